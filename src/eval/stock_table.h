@@ -1,0 +1,45 @@
+// The stock table, the run's one working store: the stock rows (the stock list and everything
+// computed for each stock) and the quote rows of the target date and of the reference trading
+// day, each sequence with its own length.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/quote_file.h"
+#include "input/stock_list.h"
+
+namespace stockscreen {
+
+// The price text of a stock row whose price is missing.
+inline constexpr std::string_view kNotFound = "Not found!";
+
+struct StockRow {
+  std::string code;
+  std::string name;
+  char rankClass = 0;    // zero when empty
+  char groupLetter = 0;  // zero when empty
+  std::string referencePrice;
+  std::string targetPrice;
+  float performance = 0;  // percentage change from the reference to the target price
+  char mark = 'N';        // 'J' when the stock did worse than its group's average
+  std::string sortKey;    // ranking key: class, mark, "%13.4f" of performance + 100
+};
+
+struct StockTable {
+  std::vector<StockRow> stocks;
+  std::vector<QuoteRow> targetQuotes;
+  std::vector<QuoteRow> referenceQuotes;
+};
+
+// Appends a stock row for every entry of the stock list, in list order.
+void addStockRows(StockTable& table, std::vector<ListedStock>&& listed);
+
+// Gives every stock row its two "Not found!" prices and the mark "N".
+void initialiseStatus(StockTable& table);
+
+// True when the row has both prices, and so takes part in the ranking.
+inline bool hasBothPrices(const StockRow& row) { return row.referencePrice != kNotFound; }
+
+}  // namespace stockscreen

@@ -1,0 +1,38 @@
+// The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
+// line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
+// quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/line_reader.h"
+
+namespace stockscreen {
+
+// One quote of a day: field 1 and field 7 of its line, unchanged.
+struct QuoteRow {
+  std::string code;
+  std::string price;
+};
+
+// Each reading takes a reader positioned at the start of the file and returns false when the
+// file cannot be read to its end.
+
+// The largest date of all index lines, or 0 when there is none.
+bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest);
+
+// The first index date in file order that is not earlier than `from`; reading stops there.
+bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
+                       std::optional<std::uint32_t>& found);
+
+// Appends, in file order, the code and price text of every quote line dated `date`.
+bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+
+// The date of an index line, or nothing for any other line.
+std::optional<std::uint32_t> indexLineDate(std::string_view line);
+
+}  // namespace stockscreen

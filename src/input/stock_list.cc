@@ -1,0 +1,48 @@
+#include "input/stock_list.h"
+
+#include <string_view>
+
+#include "text/numbers.h"
+
+namespace stockscreen {
+
+namespace {
+
+constexpr std::size_t kShortForm = 46;  // bytes up to the ranking class
+constexpr std::size_t kLongForm = 51;   // bytes up to the group letter
+
+void trimTrailingBlanks(std::string& text) {
+  while (!text.empty() && isBlank(text.back())) text.pop_back();
+}
+
+void trimBlank(char& c) {
+  if (isBlank(c)) c = 0;
+}
+
+}  // namespace
+
+bool loadStockList(LineReader& reader, std::vector<ListedStock>& stocks) {
+  std::string_view line;
+  ReadStatus status;
+  while ((status = reader.next(line)) == ReadStatus::line) {
+    if (line.size() < kShortForm) continue;
+    ListedStock stock;
+    stock.code.assign(line.substr(0, 10));
+    stock.name.assign(line.substr(10, 20));
+    stock.rankClass = line[kShortForm - 1];
+    if (line.size() >= kLongForm) stock.groupLetter = line[kLongForm - 1];
+    stocks.push_back(std::move(stock));
+  }
+  return status != ReadStatus::error;
+}
+
+void trimStockList(std::vector<ListedStock>& stocks) {
+  for (ListedStock& stock : stocks) {
+    trimTrailingBlanks(stock.code);
+    trimTrailingBlanks(stock.name);
+    trimBlank(stock.rankClass);
+    trimBlank(stock.groupLetter);
+  }
+}
+
+}  // namespace stockscreen

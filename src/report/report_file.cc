@@ -1,0 +1,49 @@
+#include "report/report_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "text/crlf_writer.h"
+#include "text/fields.h"
+#include "text/format.h"
+#include "text/numbers.h"
+
+namespace stockscreen {
+
+int reportDecimals(std::string_view priceText) {
+  FieldSplitter parts(priceText, '.');
+  std::string_view first, second;
+  if (!parts.next(first) || !parts.next(second)) return 0;
+  if (second.size() <= 2) return 2;
+  return second.size() == 3 ? 3 : 4;
+}
+
+int deleteReportFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
+
+int createReportFile(const char* path) {
+  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool writeReportFile(int fd, const std::vector<RankedRow>& rows) {
+  CrLfWriter out(fd);
+  for (const RankedRow& row : rows) {
+    double price = parsePrice(row.targetPrice);
+    switch (reportDecimals(row.targetPrice)) {
+      case 2:
+        out.print("%-10s%-20s%10.2f\n", row.code.c_str(), row.name.c_str(), price);
+        break;
+      case 3:
+        out.print("%-10s%-20s%11.3f\n", row.code.c_str(), row.name.c_str(), price);
+        break;
+      case 4:
+        out.print("%-10s%-20s%12.4f\n", row.code.c_str(), row.name.c_str(), price);
+        break;
+    }
+  }
+  bool written = out.flush();
+  return ::close(fd) == 0 && written;
+}
+
+}  // namespace stockscreen

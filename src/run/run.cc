@@ -1,0 +1,228 @@
+#include "run/run.h"
+
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "eval/performance.h"
+#include "eval/quote_matching.h"
+#include "eval/stock_table.h"
+#include "input/quote_file.h"
+#include "input/stock_list.h"
+#include "report/ranking.h"
+#include "report/report_file.h"
+#include "run/trading_dates.h"
+#include "text/files.h"
+#include "text/line_reader.h"
+#include "text/numbers.h"
+
+namespace stockscreen {
+
+namespace {
+
+struct Run {
+  explicit Run(CrLfWriter& out) : console(out) {}
+
+  CrLfWriter& console;
+  std::uint32_t targetDate = 0;
+  std::uint32_t referenceDate = 0;
+  std::uint32_t referenceTradingDay = 0;
+  FileNames names;
+  StockTable table;
+};
+
+// Each phase returns false when it stopped the run, after printing its message.
+
+// Opens an input file, printing the message of a failure.
+bool openInput(Run& run, LineReader& reader, const std::string& name) {
+  if (reader.open(name.c_str())) return true;
+  run.console.print("Error: cannot open file %s\n", name.c_str());
+  return false;
+}
+
+bool reportReadError(Run& run, const std::string& name) {
+  run.console.print("Error: cannot read file %s\n", name.c_str());
+  return false;
+}
+
+void printSkipped(Run& run, const std::vector<std::size_t>& skipped) {
+  for (std::size_t i : skipped) {
+    run.console.print("*** Skipped: %s\n", run.table.stocks[i].name.c_str());
+  }
+}
+
+// Without an argument the target date is the last trading day of the clock year's quote file.
+bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockYear) {
+  if (argc > 1) {
+    run.targetDate = parseWholeNumber(argv[1]);
+    return true;
+  }
+  std::string name = quoteFileName(clockYear);
+  if (!fileExists(name.c_str())) {
+    run.console.print("Error: file %s does not exist\n", name.c_str());
+    return false;
+  }
+  LineReader reader;
+  if (!openInput(run, reader, name)) return false;
+  run.console.print("Searching last trading day in %s\n", name.c_str());
+  run.console.flush();
+  if (!readLargestIndexDate(reader, run.targetDate)) return reportReadError(run, name);
+  return true;
+}
+
+bool checkInputsExist(Run& run) {
+  for (const std::string* name :
+       {&run.names.previousQuoteFile, &run.names.currentQuoteFile, &run.names.stockList}) {
+    if (!fileExists(name->c_str())) {
+      run.console.print("Error: file %s does not exist\n", name->c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool findReferenceTradingDay(Run& run) {
+  const std::string& name = run.names.previousQuoteFile;
+  LineReader reader;
+  if (!openInput(run, reader, name)) return false;
+  run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
+  run.console.flush();
+  std::optional<std::uint32_t> found;
+  if (!findIndexDateFrom(reader, run.referenceDate, found)) return reportReadError(run, name);
+  if (!found) {
+    run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
+                      name.c_str());
+    return false;
+  }
+  run.referenceTradingDay = *found;
+  return true;
+}
+
+bool loadStocks(Run& run) {
+  const std::string& name = run.names.stockList;
+  LineReader reader;
+  if (!openInput(run, reader, name)) return false;
+  run.console.print("Loading stock data from %s\n", name.c_str());
+  run.console.flush();
+  std::vector<ListedStock> listed;
+  if (!loadStockList(reader, listed)) return reportReadError(run, name);
+  reader.close();
+  trimStockList(listed);
+  addStockRows(run.table, std::move(listed));
+  return true;
+}
+
+bool loadQuotes(Run& run, const std::string& name, std::uint32_t date,
+                std::vector<QuoteRow>& quotes) {
+  LineReader reader;
+  if (!openInput(run, reader, name)) return false;
+  run.console.print("Loading quotes from %s\n", name.c_str());
+  run.console.flush();
+  if (!readQuotesOfDate(reader, date, quotes)) return reportReadError(run, name);
+  return true;
+}
+
+bool checkForNewStocks(Run& run) {
+  std::optional<std::size_t> newStock = findNewStock(run.table);
+  if (!newStock) return true;
+  run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
+  run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
+  return false;
+}
+
+void matchAndCompute(Run& run) {
+  initialiseStatus(run.table);
+  std::vector<std::size_t> skipped;
+  matchReferencePrices(run.table, skipped);
+  printSkipped(run, skipped);
+
+  run.console.print("Performing data checks and calculations\n");
+  run.console.flush();
+  skipped.clear();
+  matchTargetPrices(run.table, skipped);
+  printSkipped(run, skipped);
+
+  skipped.clear();
+  computePerformance(run.table, skipped);
+  printSkipped(run, skipped);
+}
+
+bool writeReport(Run& run, const std::vector<RankedRow>& rows) {
+  const char* name = run.names.reportFile.c_str();
+  if (fileExists(name)) {
+    run.console.print("Already existing file %s will be deleted.\n", name);
+    if (int error = deleteReportFile(name)) {
+      run.console.print("Error (SYS%04u): cannot delete file %s\n", static_cast<unsigned>(error),
+                        name);
+      return false;
+    }
+  }
+  int fd = createReportFile(name);
+  if (fd < 0) {
+    run.console.print("Error: cannot open file %s\n", name);
+    return false;
+  }
+  run.console.print("\nFile %s is being created\n", name);
+  run.console.flush();
+  if (!writeReportFile(fd, rows)) {
+    deleteReportFile(name);
+    run.console.print("Error: cannot write file %s\n", name);
+    return false;
+  }
+  return true;
+}
+
+// Phases 1 to 6: the argument, the dates and the file names, up to the reference trading day.
+bool runDatePhases(Run& run, int argc, const char* const* argv) {
+  if (argc > 2) {
+    run.console.print("Error: only YYYYMMDD can be used as an argument\n");
+    return false;
+  }
+  unsigned clockYear = currentYear();
+  if (!findTargetDate(run, argc, argv, clockYear)) return false;
+  run.names = fileNamesFor(run.targetDate);
+  if (!checkInputsExist(run)) return false;
+  run.referenceDate = referenceDateOf(run.targetDate);
+  return findReferenceTradingDay(run);
+}
+
+// The phases from the stock list to the report file.
+void runStockPhases(Run& run) {
+  if (!loadStocks(run)) return;
+  if (!loadQuotes(run, run.names.currentQuoteFile, run.targetDate, run.table.targetQuotes)) {
+    return;
+  }
+  if (!checkForNewStocks(run)) return;
+  if (!loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
+                  run.table.referenceQuotes)) {
+    return;
+  }
+  matchAndCompute(run);
+
+  std::vector<RankedRow> rows = keepRankedRows(run.table);
+  run.table = StockTable();
+  run.console.print("Sorting\n");
+  run.console.flush();
+  sortRankedRows(rows);
+  writeReport(run, rows);
+}
+
+}  // namespace
+
+void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
+  Run run(console);
+  try {
+    if (!runDatePhases(run, argc, argv)) return;
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return;
+  }
+  try {
+    runStockPhases(run);
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot alocate enough memory\n");
+  }
+}
+
+}  // namespace stockscreen

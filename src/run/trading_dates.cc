@@ -1,0 +1,44 @@
+#include "run/trading_dates.h"
+
+#include <ctime>
+
+#include "text/format.h"
+
+namespace stockscreen {
+
+namespace {
+
+std::string formatName(const char* format, std::uint32_t number) {
+  char text[kFormatBufferBytes];
+  return std::string(text, formatText(text, sizeof text, format, number));
+}
+
+}  // namespace
+
+unsigned currentYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (::localtime_r(&now, &local) == nullptr) return 0;
+  return static_cast<unsigned>(local.tm_year + 1900);
+}
+
+std::uint16_t targetYearOf(std::uint32_t targetDate) {
+  return static_cast<std::uint16_t>(targetDate / 10000);
+}
+
+std::string quoteFileName(std::uint32_t year) { return formatName("%04u.PRN", year); }
+
+FileNames fileNamesFor(std::uint32_t targetDate) {
+  std::uint32_t year = targetYearOf(targetDate);
+  return FileNames{quoteFileName(year), quoteFileName(year - 1u), formatName("%08u", targetDate),
+                   "AANDELEN.LST"};
+}
+
+std::uint32_t referenceDateOf(std::uint32_t targetDate) {
+  std::uint32_t year = targetYearOf(targetDate);
+  std::uint32_t month = static_cast<std::uint8_t>(targetDate / 100 % 100);
+  std::uint32_t day = static_cast<std::uint8_t>(targetDate % 100);
+  return (year - 1u) * 10000u + month * 100u + (day / 16u) * 15u + 1u;
+}
+
+}  // namespace stockscreen

@@ -1,0 +1,32 @@
+// The dates of a run and the file names that follow from them: the target date, the reference
+// date (the 1st or the 16th of the target month a year earlier), the two quote files, the
+// stock list and the report file, all in the current directory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace stockscreen {
+
+struct FileNames {
+  std::string currentQuoteFile;   // the target year's YYYY.PRN
+  std::string previousQuoteFile;  // the year before's
+  std::string reportFile;         // the target date in eight digits
+  std::string stockList;          // AANDELEN.LST
+};
+
+// The year of the local date on the system clock.
+unsigned currentYear();
+
+// The year of a target date, held in 16 bits as the quote files' names are formed from it.
+std::uint16_t targetYearOf(std::uint32_t targetDate);
+
+// The quote file of a year: "%04u.PRN".
+std::string quoteFileName(std::uint32_t year);
+
+FileNames fileNamesFor(std::uint32_t targetDate);
+
+// (year - 1) x 10000 + month x 100 + (day / 16) x 15 + 1, in unsigned 32-bit arithmetic.
+std::uint32_t referenceDateOf(std::uint32_t targetDate);
+
+}  // namespace stockscreen

@@ -1,0 +1,37 @@
+// A buffered writer to a file descriptor that writes every LF as CR LF, as the console and the
+// report file both require. It allocates nothing and remembers whether any write failed.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace stockscreen {
+
+class CrLfWriter {
+ public:
+  explicit CrLfWriter(int fd) : fd_(fd) {}
+  CrLfWriter(const CrLfWriter&) = delete;
+  CrLfWriter& operator=(const CrLfWriter&) = delete;
+
+  // Appends text, turning each LF into CR LF; writes out the buffer whenever it fills.
+  void write(std::string_view text);
+
+  // Formats as formatText does and writes the result.
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Writes out what is buffered. Returns false if this or any earlier write failed; a failed
+  // piece is dropped and later writes still go out.
+  bool flush();
+
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
+  int fd_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+  char buffer_[kBufferBytes];
+};
+
+}  // namespace stockscreen

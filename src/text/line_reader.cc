@@ -1,0 +1,111 @@
+// Block reading with the line rules applied on the fly: each LF is found with memchr inside a
+// window of 128 bytes, the zero bytes of the block are tracked with one memchr per zero, and a
+// CR LF is turned into LF in place.
+#include "text/line_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stockscreen {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const char* path) {
+  close();
+  if (!buffer_) buffer_.reset(new char[kBlockBytes]);
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  pos_ = end_ = buffer_.get();
+  zero_ = end_;
+  atEnd_ = false;
+  failed_ = false;
+  return true;
+}
+
+void LineReader::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool LineReader::fill() {
+  char* base = buffer_.get();
+  std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  if (pos_ != base) std::memmove(base, pos_, kept);
+  pos_ = base;
+  end_ = base + kept;
+  while (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes) {
+    ssize_t got = ::read(fd_, end_, kBlockBytes - static_cast<std::size_t>(end_ - base));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    if (got == 0) {
+      atEnd_ = true;
+      if (end_ != pos_ && end_[-1] == kCtrlZ) --end_;
+    }
+    end_ += got;
+  }
+  const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
+  zero_ = zero ? static_cast<const char*>(zero) : end_;
+  return true;
+}
+
+ReadStatus LineReader::next(std::string_view& text) {
+  if (failed_) return ReadStatus::error;
+  if (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes && !fill()) {
+    return ReadStatus::error;
+  }
+  std::size_t available = static_cast<std::size_t>(end_ - pos_);
+  if (available == 0) return ReadStatus::end;
+
+  // A read ends after an LF, after 127 bytes, or at the end of the file. A CR right before the
+  // LF is not counted, so an LF may stand at offset 127 of the raw bytes and still fit.
+  char* start = pos_;
+  std::size_t window = available < kMaxLineBytes + 1 ? available : kMaxLineBytes + 1;
+  char* lineEnd;  // end of the delivered bytes
+  const void* found = std::memchr(start, '\n', window);
+  if (found) {
+    char* lf = static_cast<char*>(const_cast<void*>(found));
+    if (lf != start && lf[-1] == '\r') {
+      lf[-1] = '\n';
+      lineEnd = lf;
+      pos_ = lf + 1;
+    } else if (lf - start < static_cast<std::ptrdiff_t>(kMaxLineBytes)) {
+      lineEnd = pos_ = lf + 1;
+    } else {
+      lineEnd = pos_ = start + kMaxLineBytes;
+    }
+  } else {
+    lineEnd = pos_ = start + (window < kMaxLineBytes ? window : kMaxLineBytes);
+  }
+
+  const char* textEnd = lineEnd;
+  if (zero_ < pos_) {
+    if (zero_ < lineEnd) textEnd = zero_;
+    const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
+    zero_ = zero ? static_cast<const char*>(zero) : end_;
+  }
+  text = std::string_view(start, static_cast<std::size_t>(textEnd - start));
+  return ReadStatus::line;
+}
+
+}  // namespace stockscreen

@@ -1,0 +1,139 @@
+#include "text/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_files.h"
+
+namespace stockscreen {
+namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
+// The line rules read the slow way: drop a final Ctrl-Z, turn each CR LF into LF, cut reads
+// after an LF or at 127 bytes, and end each read's text at its first zero byte.
+std::vector<std::string> referenceLines(std::string bytes) {
+  if (!bytes.empty() && bytes.back() == 26) bytes.pop_back();
+  std::string stream;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    stream += bytes[i];
+  }
+  std::vector<std::string> lines;
+  std::string read;
+  for (char c : stream) {
+    read += c;
+    if (c == '\n' || read.size() == 127) {
+      lines.push_back(read.substr(0, read.find('\0')));
+      read.clear();
+    }
+  }
+  if (!read.empty()) lines.push_back(read.substr(0, read.find('\0')));
+  return lines;
+}
+
+std::vector<std::string> readerLines(const std::string& path) {
+  LineReader reader;
+  EXPECT_TRUE(reader.open(path.c_str()));
+  std::vector<std::string> lines;
+  std::string_view text;
+  ReadStatus status;
+  while ((status = reader.next(text)) == ReadStatus::line) lines.emplace_back(text);
+  EXPECT_EQ(status, ReadStatus::end);
+  return lines;
+}
+
+std::vector<std::string> linesOf(const std::string& bytes) {
+  TempDir dir;
+  writeFile(dir.file("f"), bytes);
+  return readerLines(dir.file("f"));
+}
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST(LineReader, FollowsTheLineRules) {
+  const std::string x126(126, 'x'), x127(127, 'x');
+  const std::vector<LineCase> cases = {
+      {"empty file", "", {}},
+      {"last line without LF", "a\nbc", {"a\n", "bc"}},
+      {"CR LF reads as LF", "a\r\nb\r\n", {"a\n", "b\n"}},
+      {"lone CR is ordinary", "a\rb\n\r", {"a\rb\n", "\r"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
+      {"Ctrl-Z at the very end dropped", "a\n\x1a", {"a\n"}},
+      {"only the last Ctrl-Z dropped", "a\x1a\x1a", {"a\x1a"}},
+      {"Ctrl-Z before LF is ordinary", "a\x1a\n", {"a\x1a\n"}},
+      {"file of one Ctrl-Z", "\x1a", {}},
+      {"CR before final Ctrl-Z", "a\r\x1a", {"a\r"}},
+      {"zero byte ends the text", std::string("ab\0cd\nef", 8), {"ab", "ef"}},
+      {"zero byte first", std::string("\0\n", 2), {""}},
+      {"126 bytes and LF fit", x126 + "\n", {x126 + "\n"}},
+      {"127 bytes and LF read as two", x127 + "\n", {x127, "\n"}},
+      {"126 bytes and CR LF fit", x126 + "\r\n", {x126 + "\n"}},
+      {"127 bytes and CR LF", x127 + "\r\n", {x127, "\n"}},
+      {"126 bytes, CR, CR LF", x126 + "\r\r\n", {x126 + "\r", "\n"}},
+      {"long line in pieces", std::string(300, 'y') + "\n",
+       {std::string(127, 'y'), std::string(127, 'y'), std::string(46, 'y') + "\n"}},
+      {"127 bytes without LF at the end", x127, {x127}},
+      {"zero byte in a later piece", x127 + std::string("a\0b\n", 4), {x127, "a"}},
+  };
+  for (const LineCase& c : cases) {
+    EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
+    EXPECT_EQ(referenceLines(c.bytes), c.lines) << c.what << " (reference)";
+  }
+}
+
+// Random files larger than the read block, built from the bytes the rules care about and
+// from line lengths around 127, must read exactly as the slow reading does.
+TEST(LineReader, MatchesTheSlowReadingOnGeneratedFiles) {
+  std::mt19937 random(12345);
+  const char alphabet[] = {'a', ',', '\r', '\n', '\0', 26, 'b', '\r'};
+  TempDir dir;
+  for (int round = 0; round < 12; ++round) {
+    std::string bytes;
+    std::size_t size = 200'000 + random() % 400'000;
+    while (bytes.size() < size) {
+      std::size_t length = 100 + random() % 60;
+      std::string line(length, 'q');
+      for (int k = 0; k < 3; ++k) line[random() % length] = alphabet[random() % sizeof alphabet];
+      line += random() % 2 ? "\r\n" : "\n";
+      bytes += line;
+    }
+    if (round % 3 == 0) bytes += '\x1a';
+    if (round % 3 == 1) bytes.resize(bytes.size() - 1);
+    writeFile(dir.file("f"), bytes);
+    ASSERT_EQ(readerLines(dir.file("f")), referenceLines(bytes)) << "round " << round;
+  }
+}
+
+// CR LF pairs, long lines and a final Ctrl-Z placed around the end of the first read block.
+TEST(LineReader, KeepsTheRulesAcrossBlockEnds) {
+  TempDir dir;
+  for (std::size_t end = 262'140; end < 262'150; ++end) {
+    for (const char* tail : {"\r\nz\x1a", "\rz\n", "\x1a"}) {
+      std::string bytes;
+      while (bytes.size() < end) bytes += std::string(99, 'x') + ",\r\n";
+      bytes.resize(end);
+      bytes += tail;
+      writeFile(dir.file("f"), bytes);
+      ASSERT_EQ(readerLines(dir.file("f")), referenceLines(bytes)) << end << " " << tail;
+    }
+  }
+}
+
+TEST(LineReader, RefusesDirectoriesAndMissingFiles) {
+  TempDir dir;
+  LineReader reader;
+  EXPECT_FALSE(reader.open(dir.path().c_str()));
+  EXPECT_FALSE(reader.open(dir.file("missing").c_str()));
+}
+
+}  // namespace
+}  // namespace stockscreen

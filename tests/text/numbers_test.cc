@@ -1,0 +1,119 @@
+#include "text/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+namespace stockscreen {
+namespace {
+
+TEST(WholeNumber, ConvertsAndWrapsIn32Bits) {
+  const struct {
+    std::string_view text;
+    std::uint32_t value;
+  } cases[] = {
+      {"19980105", 19980105u},
+      {" \t\n19980105\n", 19980105u},
+      {"+42", 42u},
+      {"-1", 4294967295u},
+      {"1998-01-05", 1998u},
+      {"", 0u},
+      {"abc", 0u},
+      {"- 5", 0u},
+      {"4294967296", 0u},
+      {"4294967297", 1u},
+      {"99999999999", 1215752191u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parseWholeNumber(c.text), c.value) << c.text;
+}
+
+// Bit-exact comparison that also tells -0 from +0 and compares NaN by sign.
+void expectSameDouble(double actual, double expected, std::string_view text) {
+  if (std::isnan(expected)) {
+    EXPECT_TRUE(std::isnan(actual)) << text;
+  } else {
+    EXPECT_EQ(actual, expected) << text;
+  }
+  EXPECT_EQ(std::signbit(actual), std::signbit(expected)) << text;
+}
+
+TEST(PriceConversion, FollowsTheGrammar) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::string_view text;
+    double value;
+  } cases[] = {
+      {"45.60", 45.6},
+      {"45.60\n", 45.6},
+      {" \t\v\f\r\n12.5", 12.5},
+      {"+3", 3.0},
+      {"-3", -3.0},
+      {"5.", 5.0},
+      {".5", 0.5},
+      {".", 0.0},
+      {"", 0.0},
+      {"-", 0.0},
+      {"+", 0.0},
+      {"-.", 0.0},
+      {"-x", 0.0},
+      {"-0", -0.0},
+      {"1e5", 1e5},
+      {"1E+5", 1e5},
+      {"2.5e-3", 2.5e-3},
+      {"1e", 1.0},
+      {"1e+", 1.0},
+      {"1e-x", 1.0},
+      {"0x10", 0.0},
+      {"1,5", 1.0},
+      {"1.2.3", 1.2},
+      {"12abc", 12.0},
+      {"--5", 0.0},
+      {"inf", inf},
+      {"INF", inf},
+      {"-Infinity", -inf},
+      {"iNfInItY", inf},
+      {"infinit", inf},
+      {"in", 0.0},
+      {"NaN", nan},
+      {"-nan", -nan},
+      {"nan(123)", nan},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0e99999999999999999999", 0.0},
+      {"1e99999999999999999999", inf},
+      {"1e-99999999999999999999", 0.0},
+      {"4.9e-324", 4.9406564584124654e-324},
+      {"2.4703282292062328e-324", 4.9406564584124654e-324},
+      {"2.4703282292062327e-324", 0.0},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1.7976931348623159e308", inf},
+      {"0.000000000000000000000000000000001e-300", 0.0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+  };
+  for (const auto& c : cases) expectSameDouble(parsePrice(c.text), c.value, c.text);
+}
+
+// strtod in the C locale rounds correctly; on texts that hold only the grammar's digits,
+// point and exponent it must agree with the conversion bit for bit.
+TEST(PriceConversion, AgreesWithStrtodOnGrammarTexts) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"0", "1", "9", "5", "000", "999999", ".", "e", "e-", "e+", "-"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    int count = 1 + static_cast<int>(random() % 8);
+    for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+    if (random() % 4 == 0) text += std::to_string(random() % 400);
+    double expected = std::strtod(text.c_str(), nullptr);
+    expectSameDouble(parsePrice(text), expected, text);
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen
