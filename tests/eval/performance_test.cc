@@ -1,0 +1,109 @@
+#include "eval/performance.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace stockscreen {
+namespace {
+
+// Each pair was picked so that (target / reference - 1) x 100 lies so close to the midpoint of
+// two floats that rounding each step to a double, or computing in float, stores another value.
+TEST(Performance, RoundsEachStepToExtendedPrecision) {
+  const struct {
+    double target, reference;
+    float extended, inDouble;
+  } cases[] = {
+      {649.25858820076, 564.72, 14.9700012f, 14.9700003f},
+      {120.58825091362, 239.5, -49.6499977f, -49.6500015f},
+      {630.9495048666, 729, -13.4499998f, -13.4499989f},
+      {530.093934612, 523.86, 1.19000006f, 1.19000018f},
+      {1482.8172832901, 550.66, 169.280014f, 169.279999f},
+  };
+  for (const auto& c : cases) {
+    float performance = 0;
+    ASSERT_TRUE(computeChange(c.target, c.reference, performance));
+    EXPECT_EQ(performance, c.extended) << c.target << " / " << c.reference;
+    EXPECT_NE(performance, c.inDouble);
+    EXPECT_NE(performance, (static_cast<float>(c.target) / static_cast<float>(c.reference) - 1) *
+                               100.0f);
+  }
+}
+
+TEST(Performance, KeyNumberIsThePerformancePlusHundred) {
+  EXPECT_EQ(keyNumber(25.0f), "     125.0000");
+  EXPECT_EQ(keyNumber(-100.0f), "       0.0000");
+  EXPECT_EQ(keyNumber(14.9700012f), "     114.9700");
+  EXPECT_EQ(keyNumber(99999896.0f), "99999996.0000");  // floats are 8 apart there
+}
+
+struct Stock {
+  std::string code;
+  char rankClass, groupLetter;
+  std::string reference, target;
+};
+
+struct Result {
+  std::vector<std::string> keys;  // one per stock, "-" for a stock left out
+  std::vector<std::size_t> skipped;
+};
+
+Result compute(const std::vector<Stock>& stocks) {
+  StockTable table;
+  for (const Stock& s : stocks) {
+    StockRow row;
+    row.code = s.code;
+    row.name = s.code;
+    row.rankClass = s.rankClass;
+    row.groupLetter = s.groupLetter;
+    row.referencePrice = s.reference;
+    row.targetPrice = s.target;
+    table.stocks.push_back(row);
+  }
+  Result result;
+  computePerformance(table, result.skipped);
+  for (const StockRow& row : table.stocks) {
+    result.keys.push_back(hasBothPrices(row) ? row.sortKey : "-");
+  }
+  return result;
+}
+
+TEST(Performance, MarksStocksBelowTheirGroupAverage) {
+  Result r = compute({
+      {"UP25", 'A', 'C', "10.00", "12.50"},   // alone in group C: equals its average
+      {"LOW", 'A', 'B', "10.00", "10.00"},    // group B: 0, 10, 20 gives average 10
+      {"MID", 'B', 'B', "10.00", "11.00"},    // equal to the average keeps N
+      {"HIGH", 'A', 'B', "10.00", "12.00"},
+      {"LOWER", 'A', 'b', "10.00", "5.00"},   // lower case: in no group
+      {"NOCLS", 0, 'B', "10.00", "11.00"},    // empty class: empty key
+      {"NEW", 'A', 'B', std::string(kNotFound), "1.00"},  // no reference price: untouched
+  });
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"AN     125.0000", "AJ     100.0000",
+                                              "BN     110.0000", "AN     120.0000",
+                                              "AN      50.0000", "", "-"}));
+  EXPECT_TRUE(r.skipped.empty());
+}
+
+TEST(Performance, LeavesOutWhatCannotBeRanked) {
+  // Group B holds 0 and 20 besides the stocks left out: its average stays 10, so LOW is "J".
+  Result r = compute({
+      {"LOW", 'A', 'B', "10.00", "10.00"},
+      {"ZERO", 'A', 'B', "0.00", "10.00"},       // division by zero
+      {"NAN", 'A', 'B', "10.00", "nan"},
+      {"INFS", 'A', 'B', "inf", "INFINITY"},     // inf / inf
+      {"TGTINF", 'A', 'B', "10.00", "1e400"},
+      {"HUGE", 'A', 'B', "1e-300", "1e300"},     // beyond a float
+      {"WIDE", 'A', 'B', "1.00", "1000000.00"},  // key number 100000000.0000
+      {"HIGH", 'A', 'B', "10.00", "12.00"},
+      {"REFINF", 'A', 'C', "inf", "10.00"},       // 10 / inf - 1: -100 is rankable
+      {"EDGE", 'A', 'C', "1.00", "999999.98"},   // stored as 99999896: key still fits
+  });
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"AJ     100.0000", "-", "-", "-", "-", "-", "-",
+                                              "AN     120.0000", "AJ       0.0000",
+                                              "AN99999996.0000"}));
+  EXPECT_EQ(r.skipped, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+}
+
+}  // namespace
+}  // namespace stockscreen
