@@ -49,8 +49,8 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
     if (!hasBothPrices(row)) continue;
-    bool ranked = computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice),
-                                row.performance);
+    bool ranked =
+        computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice), row.performance);
     if (ranked) {
       numbers[i] = keyNumber(row.performance);
       ranked = numbers[i].size() <= kKeyNumberWidth;

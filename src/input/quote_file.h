@@ -26,8 +26,7 @@ struct QuoteRow {
 bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest);
 
 // The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
-                       std::optional<std::uint32_t>& found);
+bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<std::uint32_t>& found);
 
 // Appends, in file order, the code and price text of every quote line dated `date`.
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);

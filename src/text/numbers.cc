@@ -36,9 +36,8 @@ bool hasWordAt(std::string_view text, std::size_t i, std::string_view word) {
 // overflow from an underflow. The exponent is clamped, so absurdly long ones cannot wrap.
 long leadingExponent(std::string_view number) {
   std::size_t intEnd = skipDigits(number, 0);
-  std::size_t mantissaEnd = intEnd < number.size() && number[intEnd] == '.'
-                                ? skipDigits(number, intEnd + 1)
-                                : intEnd;
+  std::size_t mantissaEnd =
+      intEnd < number.size() && number[intEnd] == '.' ? skipDigits(number, intEnd + 1) : intEnd;
   long leading = 0;
   std::size_t first = number.find_first_not_of("0.");
   if (first < intEnd) {
@@ -76,7 +75,8 @@ double parsePrice(std::string_view text) {
   const double sign = negative ? -1.0 : 1.0;
 
   if (hasWordAt(text, i, "inf")) return sign * std::numeric_limits<double>::infinity();
-  if (hasWordAt(text, i, "nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  if (hasWordAt(text, i, "nan"))
+    return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
 
   std::size_t start = i;
   std::size_t intEnd = skipDigits(text, start);

@@ -100,13 +100,12 @@ TEST_F(DatesTest, WithoutArgumentTheLargestIndexDateIsTheTarget) {
   unsigned year = clockYear();
   std::string current = std::to_string(year), previous = std::to_string(year - 1);
   // The header looks like a later index line and is not counted; the dates are not in order.
-  write(current + ".PRN", "AEX,I," + current + "1231\n" + indexLine(current + "0310") +
-                              quoteLine("ABN", current + "0310", "1.00") +
-                              indexLine(current + "0325") +
-                              quoteLine("ABN", current + "0325", "12.50") +
-                              indexLine(current + "0314"));
-  write(previous + ".PRN", kHeader + indexLine(previous + "0316") +
-                               quoteLine("ABN", previous + "0316", "10.00"));
+  write(current + ".PRN",
+        "AEX,I," + current + "1231\n" + indexLine(current + "0310") +
+            quoteLine("ABN", current + "0310", "1.00") + indexLine(current + "0325") +
+            quoteLine("ABN", current + "0325", "12.50") + indexLine(current + "0314"));
+  write(previous + ".PRN",
+        kHeader + indexLine(previous + "0316") + quoteLine("ABN", previous + "0316", "10.00"));
   write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));
   RunResult result = run({});
   EXPECT_EQ(result.out, console("Searching last trading day in " + current +
@@ -188,9 +187,9 @@ TEST_F(DatesTest, IndexLinesNeedThreeFieldsAndAexExactly) {
 TEST_F(DatesTest, NoTradingDayOnOrAfterTheReferenceDateStops) {
   writeExchange();
   write("19980331", "old report\n");
-  const std::string stop =
-      console("Searching 19970316 in 1997.PRN\nError: no trading day on or after 19970316 in "
-              "1997.PRN\n");
+  const std::string stop = console(
+      "Searching 19970316 in 1997.PRN\nError: no trading day on or after 19970316 in "
+      "1997.PRN\n");
   for (const std::string& previous :
        {kHeader + indexLine("19970303") + indexLine("19970314"), kHeader, std::string()}) {
     write("1997.PRN", previous);
@@ -205,8 +204,7 @@ TEST_F(DatesTest, ADirectoryInPlaceOfAnInputCannotBeOpened) {
     std::string out;
   } cases[] = {
       {"1997.PRN", "Error: cannot open file 1997.PRN\n"},
-      {"AANDELEN.LST",
-       "Searching 19970316 in 1997.PRN\nError: cannot open file AANDELEN.LST\n"},
+      {"AANDELEN.LST", "Searching 19970316 in 1997.PRN\nError: cannot open file AANDELEN.LST\n"},
       {"1998.PRN",
        "Searching 19970316 in 1997.PRN\nLoading stock data from AANDELEN.LST\n"
        "Error: cannot open file 1998.PRN\n"},

@@ -21,14 +21,14 @@ class MatchingTest : public RunTest {
   // reference matching and of the later phases.
   std::string fullRun(const std::string& referenceSkips, const std::string& targetSkips,
                       bool replaced = false) {
-    return console("Searching 19970316 in 1997.PRN\n"
-                   "Loading stock data from AANDELEN.LST\n"
-                   "Loading quotes from 1998.PRN\n"
-                   "Loading quotes from 1997.PRN\n" +
-                   referenceSkips + "Performing data checks and calculations\n" + targetSkips +
-                   "Sorting\n" +
-                   (replaced ? "Already existing file 19980325 will be deleted.\n" : "") +
-                   "\nFile 19980325 is being created\n");
+    return console(
+        "Searching 19970316 in 1997.PRN\n"
+        "Loading stock data from AANDELEN.LST\n"
+        "Loading quotes from 1998.PRN\n"
+        "Loading quotes from 1997.PRN\n" +
+        referenceSkips + "Performing data checks and calculations\n" + targetSkips + "Sorting\n" +
+        (replaced ? "Already existing file 19980325 will be deleted.\n" : "") +
+        "\nFile 19980325 is being created\n");
   }
 };
 
@@ -62,13 +62,11 @@ TEST_F(MatchingTest, StockListColumnsFollowTheLineLength) {
 TEST_F(MatchingTest, FirstUnlistedTargetQuoteStopsTheRun) {
   write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));
   write(kTarget, "old report\n");
-  const struct {
-    std::string code;
-  } cases[] = {{"XYZ"}, {"ABN "}, {"abn"}, {"ABNABNABNABN"}};
+  const struct { std::string code; } cases[] = {{"XYZ"}, {"ABN "}, {"abn"}, {"ABNABNABNABN"}};
   for (const auto& c : cases) {
-    writeQuotes(quoteLine("ABN", kReference, "1.00"),
-                quoteLine("ABN", kTarget, "2.00") + quoteLine(c.code, kTarget, "3.00") +
-                    quoteLine("QQQ", kTarget, "4.00"));
+    writeQuotes(quoteLine("ABN", kReference, "1.00"), quoteLine("ABN", kTarget, "2.00") +
+                                                          quoteLine(c.code, kTarget, "3.00") +
+                                                          quoteLine("QQQ", kTarget, "4.00"));
     EXPECT_EQ(run({kTarget}).out, console("Searching 19970316 in 1997.PRN\n"
                                           "Loading stock data from AANDELEN.LST\n"
                                           "Loading quotes from 1998.PRN\n"
@@ -96,10 +94,9 @@ TEST_F(MatchingTest, AnIndexLineWithSevenFieldsIsAQuoteOfAex) {
 }
 
 TEST_F(MatchingTest, EachStockWithoutBothPricesIsSkippedOnceInItsPhase) {
-  write("AANDELEN.LST", listLine("NOREF", "No reference", 'A', 'B') +
-                            listLine("NOTGT", "No target", 'A', 'B') +
-                            listLine("NONE", "No quote", 'A', 'B') +
-                            listLine("BOTH", "Both", 'A', 'B'));
+  write("AANDELEN.LST",
+        listLine("NOREF", "No reference", 'A', 'B') + listLine("NOTGT", "No target", 'A', 'B') +
+            listLine("NONE", "No quote", 'A', 'B') + listLine("BOTH", "Both", 'A', 'B'));
   writeQuotes(quoteLine("NOTGT", kReference, "1.00") + quoteLine("BOTH", kReference, "1.00") +
                   quoteLine("UNLISTED", kReference, "1.00"),
               quoteLine("NOREF", kTarget, "2.00") + quoteLine("BOTH", kTarget, "2.00"));

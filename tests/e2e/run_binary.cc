@@ -63,8 +63,7 @@ std::string console(const std::string& lines) {
   return text;
 }
 
-std::string listLine(const std::string& code, const std::string& name, char rankClass,
-                     char group) {
+std::string listLine(const std::string& code, const std::string& name, char rankClass, char group) {
   char line[128];
   std::snprintf(line, sizeof line, "%-10s%-20s%15s%c%4s%c\n", code.c_str(), name.c_str(), "",
                 rankClass, "", group);

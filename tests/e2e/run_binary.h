@@ -8,13 +8,13 @@
 namespace stockscreen::testing {
 
 struct RunResult {
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error
+  std::string out;      // standard output, byte for byte
+  std::string err;      // standard error
   int exitStatus = -1;  // -1 when the process did not exit normally
 };
 
 struct RunOptions {
-  long fileSizeLimit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
 };
 
@@ -26,8 +26,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
 std::string console(const std::string& lines);
 
 // A stock list line in its fixed columns: code, name, 15 unused, class, 4 unused, group, LF.
-std::string listLine(const std::string& code, const std::string& name, char rankClass,
-                     char group);
+std::string listLine(const std::string& code, const std::string& name, char rankClass, char group);
 
 // The year of today's local date, as the tool reads it from the clock.
 unsigned clockYear();
@@ -45,7 +44,9 @@ namespace stockscreen::testing {
 // A test that runs the binary in a fresh directory of its own.
 class RunTest : public ::testing::Test {
  protected:
-  void write(const std::string& name, const std::string& bytes) { writeFile(dir.file(name), bytes); }
+  void write(const std::string& name, const std::string& bytes) {
+    writeFile(dir.file(name), bytes);
+  }
   std::string read(const std::string& name) { return readFile(dir.file(name)); }
   bool exists(const std::string& name);
 

@@ -26,8 +26,8 @@ TEST(Performance, RoundsEachStepToExtendedPrecision) {
     ASSERT_TRUE(computeChange(c.target, c.reference, performance));
     EXPECT_EQ(performance, c.extended) << c.target << " / " << c.reference;
     EXPECT_NE(performance, c.inDouble);
-    EXPECT_NE(performance, (static_cast<float>(c.target) / static_cast<float>(c.reference) - 1) *
-                               100.0f);
+    EXPECT_NE(performance,
+              (static_cast<float>(c.target) / static_cast<float>(c.reference) - 1) * 100.0f);
   }
 }
 
@@ -71,17 +71,17 @@ Result compute(const std::vector<Stock>& stocks) {
 
 TEST(Performance, MarksStocksBelowTheirGroupAverage) {
   Result r = compute({
-      {"UP25", 'A', 'C', "10.00", "12.50"},   // alone in group C: equals its average
-      {"LOW", 'A', 'B', "10.00", "10.00"},    // group B: 0, 10, 20 gives average 10
-      {"MID", 'B', 'B', "10.00", "11.00"},    // equal to the average keeps N
+      {"UP25", 'A', 'C', "10.00", "12.50"},  // alone in group C: equals its average
+      {"LOW", 'A', 'B', "10.00", "10.00"},   // group B: 0, 10, 20 gives average 10
+      {"MID", 'B', 'B', "10.00", "11.00"},   // equal to the average keeps N
       {"HIGH", 'A', 'B', "10.00", "12.00"},
-      {"LOWER", 'A', 'b', "10.00", "5.00"},   // lower case: in no group
-      {"NOCLS", 0, 'B', "10.00", "11.00"},    // empty class: empty key
+      {"LOWER", 'A', 'b', "10.00", "5.00"},               // lower case: in no group
+      {"NOCLS", 0, 'B', "10.00", "11.00"},                // empty class: empty key
       {"NEW", 'A', 'B', std::string(kNotFound), "1.00"},  // no reference price: untouched
   });
-  EXPECT_EQ(r.keys, (std::vector<std::string>{"AN     125.0000", "AJ     100.0000",
-                                              "BN     110.0000", "AN     120.0000",
-                                              "AN      50.0000", "", "-"}));
+  EXPECT_EQ(r.keys,
+            (std::vector<std::string>{"AN     125.0000", "AJ     100.0000", "BN     110.0000",
+                                      "AN     120.0000", "AN      50.0000", "", "-"}));
   EXPECT_TRUE(r.skipped.empty());
 }
 
@@ -89,19 +89,19 @@ TEST(Performance, LeavesOutWhatCannotBeRanked) {
   // Group B holds 0 and 20 besides the stocks left out: its average stays 10, so LOW is "J".
   Result r = compute({
       {"LOW", 'A', 'B', "10.00", "10.00"},
-      {"ZERO", 'A', 'B', "0.00", "10.00"},       // division by zero
+      {"ZERO", 'A', 'B', "0.00", "10.00"},  // division by zero
       {"NAN", 'A', 'B', "10.00", "nan"},
-      {"INFS", 'A', 'B', "inf", "INFINITY"},     // inf / inf
+      {"INFS", 'A', 'B', "inf", "INFINITY"},  // inf / inf
       {"TGTINF", 'A', 'B', "10.00", "1e400"},
       {"HUGE", 'A', 'B', "1e-300", "1e300"},     // beyond a float
       {"WIDE", 'A', 'B', "1.00", "1000000.00"},  // key number 100000000.0000
       {"HIGH", 'A', 'B', "10.00", "12.00"},
-      {"REFINF", 'A', 'C', "inf", "10.00"},       // 10 / inf - 1: -100 is rankable
-      {"EDGE", 'A', 'C', "1.00", "999999.98"},   // stored as 99999896: key still fits
+      {"REFINF", 'A', 'C', "inf", "10.00"},     // 10 / inf - 1: -100 is rankable
+      {"EDGE", 'A', 'C', "1.00", "999999.98"},  // stored as 99999896: key still fits
   });
-  EXPECT_EQ(r.keys, (std::vector<std::string>{"AJ     100.0000", "-", "-", "-", "-", "-", "-",
-                                              "AN     120.0000", "AJ       0.0000",
-                                              "AN99999996.0000"}));
+  EXPECT_EQ(r.keys,
+            (std::vector<std::string>{"AJ     100.0000", "-", "-", "-", "-", "-", "-",
+                                      "AN     120.0000", "AJ       0.0000", "AN99999996.0000"}));
   EXPECT_EQ(r.skipped, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
 }
 

@@ -1,0 +1,171 @@
+// Complete runs: the ranking order, the report's line formats, and replacing, refusing and
+// failing to write the report file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19980325", kReference = "19970317";
+
+struct Listed {
+  std::string code, name;
+  char rankClass, group;
+  std::string reference, target;
+};
+
+class ReportTest : public RunTest {
+ protected:
+  void writeExchange(const std::vector<Listed>& stocks) {
+    std::string list, reference = kHeader + indexLine(kReference),
+                      target = kHeader + indexLine(kTarget);
+    for (const Listed& s : stocks) {
+      list += listLine(s.code, s.name, s.rankClass, s.group);
+      reference += quoteLine(s.code, kReference, s.reference);
+      target += quoteLine(s.code, kTarget, s.target);
+    }
+    write("AANDELEN.LST", list);
+    write("1997.PRN", reference);
+    write("1998.PRN", target);
+  }
+
+  std::string consoleUpToReport() {
+    return console(
+        "Searching 19970316 in 1997.PRN\n"
+        "Loading stock data from AANDELEN.LST\n"
+        "Loading quotes from 1998.PRN\n"
+        "Loading quotes from 1997.PRN\n"
+        "Performing data checks and calculations\n"
+        "Sorting\n");
+  }
+
+  std::string created() { return console("\nFile " + kTarget + " is being created\n"); }
+  std::string replaced() {
+    return console("Already existing file " + kTarget + " will be deleted.\n") + created();
+  }
+
+  const std::vector<Listed> market = {
+      {"ASML", "ASML Holding", 'A', 'T', "100.00", "150.00"},    // +50
+      {"PHIA", "Philips", 'A', 'T', "20.00", "22.00"},           // +10, below T's 30: J
+      {"NOCL1", "No class one", ' ', 'T', "10.00", "10.00"},     // empty class sorts first
+      {"BESI", "BE Semiconductor", 'A', 'T', "10.00", "13.00"},  // +30, equal to T: N
+      {"INGA", "ING Groep", 'A', 'F', "10.00", "12.00"},         // +20
+      {"ABN", "ABN AMRO", 'A', 'F', "10.00", "12.00"},           // same key as INGA
+      {"SHELL", "Shell", 'B', 'E', "30.00", "27.00"},            // -10, below E's 0: J
+      {"UNA", "Unilever", 'B', 'E', "40.00", "44.00"},           // +10
+      {"NOCL2", "No class two", ' ', 'F', "10.00", "1.00"},
+  };
+  const std::string marketReport = console(
+      "NOCL1     No class one             10.00\n"
+      "NOCL2     No class two              1.00\n"
+      "PHIA      Philips                  22.00\n"
+      "INGA      ING Groep                12.00\n"
+      "ABN       ABN AMRO                 12.00\n"
+      "BESI      BE Semiconductor         13.00\n"
+      "ASML      ASML Holding            150.00\n"
+      "SHELL     Shell                    27.00\n"
+      "UNA       Unilever                 44.00\n");
+};
+
+TEST_F(ReportTest, RanksByClassThenMarkThenPerformance) {
+  writeExchange(market);
+  EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + created());
+  EXPECT_EQ(read(kTarget), marketReport);
+}
+
+TEST_F(ReportTest, PriceDecimalsChooseTheLineFormat) {
+  // Ranking classes in list order keep the report in list order.
+  const struct {
+    std::string price, field;  // the price text and the report's price field, "" for no line
+  } cases[] = {
+      {"12.5", "     12.50"},
+      {"12.125", "     12.125"},
+      {"12.1234", "     12.1234"},
+      {"12.12345", "     12.1235"},
+      {"2.675", "      2.675"},
+      {"1.005", "      1.005"},
+      {"12", ""},
+      {"12.", ""},
+      {".50", ""},
+      {"1.2.3", "      1.20"},
+      {"1..25", "      1.00"},
+      {"0000000000012.50", "     12.50"},  // longer than the old 15 characters
+      {"1e2.5", "    100.00"},
+  };
+  std::vector<Listed> stocks;
+  std::string expected;
+  char rankClass = 'A';
+  for (const auto& c : cases) {
+    std::string code = "S" + std::string(1, rankClass);
+    stocks.push_back({code, "Stock", rankClass++, 'X', "10.00", c.price});
+    if (!c.field.empty())
+      expected += code + std::string(8, ' ') + "Stock" + std::string(15, ' ') + c.field + "\n";
+  }
+  writeExchange(stocks);
+  // A price text that ends its quote line keeps the line end, which counts as a decimal.
+  std::string target = read("1998.PRN") + "LF1,D," + kTarget + ",1,1,1,45.60\n" + "LF2,D," +
+                       kTarget + ",1,1,1,12.\n" + "LF3,D," + kTarget + ",1,1,1,12.125\n";
+  write("1998.PRN", target);
+  write("1997.PRN", read("1997.PRN") + quoteLine("LF1", kReference, "1.00") +
+                        quoteLine("LF2", kReference, "1.00") +
+                        quoteLine("LF3", kReference, "1.00"));
+  write("AANDELEN.LST", read("AANDELEN.LST") + listLine("LF1", "Line end 1", 'X', 'X') +
+                            listLine("LF2", "Line end 2", 'Y', 'X') +
+                            listLine("LF3", "Line end 3", 'Z', 'X'));
+  EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + created());
+  EXPECT_EQ(read(kTarget), console(expected + "LF1       Line end 1               45.600\n"
+                                              "LF2       Line end 2               12.00\n"
+                                              "LF3       Line end 3               12.1250\n"));
+}
+
+TEST_F(ReportTest, ReplacesAnExistingReportOrLink) {
+  writeExchange(market);
+  write(kTarget, "old report\n");
+  EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + replaced());
+  EXPECT_EQ(read(kTarget), marketReport);
+
+  // A symbolic link of the report's name is removed; what it pointed to stays as it was.
+  ASSERT_EQ(::unlink(dir.file(kTarget).c_str()), 0);
+  write("elsewhere", "keep me\n");
+  ASSERT_EQ(::symlink("elsewhere", dir.file(kTarget).c_str()), 0);
+  EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + replaced());
+  EXPECT_EQ(read(kTarget), marketReport);
+  EXPECT_EQ(read("elsewhere"), "keep me\n");
+
+  ASSERT_EQ(::unlink(dir.file(kTarget).c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", dir.file(kTarget).c_str()), 0);
+  EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + replaced());
+  EXPECT_EQ(read(kTarget), marketReport);
+}
+
+TEST_F(ReportTest, ADirectoryOfTheReportsNameCannotBeDeleted) {
+  writeExchange(market);
+  ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
+  write(kTarget + "/inside", "x");
+  EXPECT_EQ(run({kTarget}).out,
+            consoleUpToReport() + console("Already existing file " + kTarget +
+                                          " will be deleted.\n"
+                                          "Error (SYS0021): cannot delete file " +
+                                          kTarget + "\n"));
+  EXPECT_EQ(read(kTarget + "/inside"), "x");
+}
+
+TEST_F(ReportTest, AFailedWriteLeavesNoReport) {
+  std::vector<Listed> many;
+  for (int i = 0; i < 100; ++i)
+    many.push_back({"S" + std::to_string(i), "Stock", 'A', 'B', "1", "2.00"});
+  writeExchange(many);
+  write(kTarget, "old report\n");
+  RunOptions limited;
+  limited.fileSizeLimit = 2000;  // the console text fits, the report of 4,200 bytes does not
+  EXPECT_EQ(run({kTarget}, limited).out, consoleUpToReport() + replaced() +
+                                             console("Error: cannot write file " + kTarget + "\n"));
+  EXPECT_FALSE(exists(kTarget));
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
