@@ -1,6 +1,14 @@
+// Every line is first given a quick test that can only rule it out: it looks at the first bytes
+// of a line in the shape quote files normally have, and passes anything else, whatever its
+// shape, to the exact reading with field splitting, so the results never depend on the test.
 #include "input/quote_file.h"
 
+#include <emmintrin.h>
+
+#include <cstring>
+
 #include "text/fields.h"
+#include "text/format.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
@@ -12,6 +20,53 @@ bool skipHeader(LineReader& reader, std::string_view& line, ReadStatus& status) 
   status = reader.next(line);
   return status != ReadStatus::error;
 }
+
+// True when the line cannot be an index line: field 1 starts at its first byte, which is not
+// the "A" of "AEX".
+bool cannotBeIndexLine(std::string_view line) {
+  return !line.empty() && line[0] != 'A' && line[0] != ',';
+}
+
+bool isEightDigits(std::uint64_t word) {
+  // Each byte is a digit exactly when it is at least '0' and adding 0x46 does not reach 0x80.
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  return ((word - 0x3030303030303030ull) & kHigh) == 0 &&
+         ((word + 0x4646464646464646ull) & kHigh) == 0 && (word & kHigh) == 0;
+}
+
+// The quick test of a quote line against a date, for lines whose first 16 bytes hold field 1,
+// a comma, field 2 and a comma, and whose field 3 is eight digits followed by another byte.
+class DateFilter {
+ public:
+  explicit DateFilter(std::uint32_t date) {
+    char text[kFormatBufferBytes];
+    // An eight-digit field is below 100000000, so a larger date never matches one.
+    if (date < 100'000'000u && formatText(text, sizeof text, "%08u", date) == 8) {
+      std::memcpy(&word_, text, 8);
+    }
+  }
+
+  // True when field 3 is a plain eight-digit date other than the filter's.
+  bool rulesOut(std::string_view line) const {
+    if (line.size() < 16) return false;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+    unsigned commas =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+    if (commas == 0 || (commas & 1u) != 0) return false;
+    unsigned first = static_cast<unsigned>(__builtin_ctz(commas));
+    commas &= commas - 1;
+    if (commas == 0) return false;
+    unsigned second = static_cast<unsigned>(__builtin_ctz(commas));
+    std::size_t field3 = second + 1;
+    if (second == first + 1 || field3 + 8 >= line.size()) return false;
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + field3, 8);
+    return isEightDigits(word) && !isDigit(line[field3 + 8]) && word != word_;
+  }
+
+ private:
+  std::uint64_t word_ = 0;  // the date's eight digits as they stand in memory, or 0
+};
 
 }  // namespace
 
@@ -29,6 +84,7 @@ bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
   while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
+    if (cannotBeIndexLine(line)) continue;
     std::optional<std::uint32_t> date = indexLineDate(line);
     if (date && *date > largest) largest = *date;
   }
@@ -42,6 +98,7 @@ bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
   while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
+    if (cannotBeIndexLine(line)) continue;
     std::optional<std::uint32_t> date = indexLineDate(line);
     if (date && *date >= from) {
       found = date;
@@ -52,10 +109,12 @@ bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
 }
 
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  const DateFilter filter(date);
   std::string_view line;
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
   while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
+    if (filter.rulesOut(line)) continue;
     FieldSplitter fields(line, ',');
     std::string_view code, dateField, price;
     if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) continue;

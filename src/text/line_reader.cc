@@ -1,6 +1,6 @@
-// Block reading with the line rules applied on the fly: each LF is found with memchr inside a
-// window of 128 bytes, the zero bytes of the block are tracked with one memchr per zero, and a
-// CR LF is turned into LF in place.
+// Block reading with the line rules applied on the fly: each LF is looked for inside a window of
+// 128 bytes, the zero bytes of the block are tracked with one memchr per zero, and a CR LF is
+// turned into LF in place. This file holds the general path; the header the common line.
 #include "text/line_reader.h"
 
 #include <cerrno>
@@ -37,6 +37,7 @@ bool LineReader::open(const char* path) {
   zero_ = end_;
   atEnd_ = false;
   failed_ = false;
+  resync();
   return true;
 }
 
@@ -56,6 +57,8 @@ bool LineReader::fill() {
     if (got < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
+      zero_ = pos_;  // keeps the inline path out
+      lineFeeds_ = 0;
       return false;
     }
     if (got == 0) {
@@ -69,7 +72,16 @@ bool LineReader::fill() {
   return true;
 }
 
-ReadStatus LineReader::next(std::string_view& text) {
+void LineReader::resync() {
+  char* base = buffer_.get();
+  chunk_ = base + (static_cast<std::size_t>(pos_ - base) & ~(kChunkBytes - 1));
+  lineFeeds_ = 0;
+  if (chunk_ + kChunkBytes <= end_) {
+    lineFeeds_ = lineFeedMask(chunk_) & (~std::uint64_t{0} << (pos_ - chunk_));
+  }
+}
+
+ReadStatus LineReader::nextSlow(std::string_view& text) {
   if (failed_) return ReadStatus::error;
   if (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes && !fill()) {
     return ReadStatus::error;
@@ -105,6 +117,7 @@ ReadStatus LineReader::next(std::string_view& text) {
     zero_ = zero ? static_cast<const char*>(zero) : end_;
   }
   text = std::string_view(start, static_cast<std::size_t>(textEnd - start));
+  resync();
   return ReadStatus::line;
 }
 

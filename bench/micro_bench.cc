@@ -1,0 +1,118 @@
+// Micro-benchmarks of the hot paths: the quote file readings in bytes per second, the price
+// conversion and the fixed-point formatting. The quote file is made once, in a temporary
+// directory, in the shape of the generated exchanges.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "input/quote_file.h"
+#include "text/format.h"
+#include "text/line_reader.h"
+#include "text/numbers.h"
+
+namespace stockscreen {
+namespace {
+
+constexpr int kDays = 40;
+constexpr int kStocks = 5000;
+
+// A quote file of kDays trading days with kStocks quote lines each, about 10 MB.
+const std::string& quoteFile() {
+  static const std::string path = [] {
+    char dir[] = "/tmp/stockscreen-bench-XXXXXX";
+    if (::mkdtemp(dir) == nullptr) std::abort();
+    std::string file = std::string(dir) + "/2026.PRN";
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    std::fputs("CODE,PERIOD,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n", out);
+    for (int d = 0; d < kDays; ++d) {
+      unsigned date = 20260101 + static_cast<unsigned>(d);
+      std::fprintf(out, "AEX,I,%u,912.35\n", date);
+      for (int s = 0; s < kStocks; ++s) {
+        int cents = 1000 + (s * 37 + d * 11) % 9000;
+        std::fprintf(out, "F%d,D,%u,%d.%02d,%d.%02d,%d.%02d,%d.%02d,%d\n", s, date, cents / 100,
+                     cents % 100, cents / 100 + 1, cents % 100, cents / 100 - 1, cents % 100,
+                     cents / 100, cents % 100, 1000 + s);
+      }
+    }
+    std::fclose(out);
+    return file;
+  }();
+  return path;
+}
+
+long fileBytes() {
+  static const long bytes = [] {
+    std::FILE* in = std::fopen(quoteFile().c_str(), "rb");
+    std::fseek(in, 0, SEEK_END);
+    long size = std::ftell(in);
+    std::fclose(in);
+    return size;
+  }();
+  return bytes;
+}
+
+void BM_ReadLines(benchmark::State& state) {
+  for (auto _ : state) {
+    LineReader reader;
+    reader.open(quoteFile().c_str());
+    std::string_view line;
+    std::size_t lines = 0;
+    while (reader.next(line) == ReadStatus::line) ++lines;
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_ReadLines);
+
+void BM_QuotesOfDate(benchmark::State& state) {
+  for (auto _ : state) {
+    LineReader reader;
+    reader.open(quoteFile().c_str());
+    std::vector<QuoteRow> rows;
+    readQuotesOfDate(reader, 20260101 + kDays - 1, rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_QuotesOfDate);
+
+void BM_LargestIndexDate(benchmark::State& state) {
+  for (auto _ : state) {
+    LineReader reader;
+    reader.open(quoteFile().c_str());
+    std::uint32_t largest = 0;
+    readLargestIndexDate(reader, largest);
+    benchmark::DoNotOptimize(largest);
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_LargestIndexDate);
+
+void BM_ParsePrice(benchmark::State& state) {
+  const std::string_view prices[] = {"45.60", "12.125\n", "1234.5678", "0.01", "99999.99"};
+  for (auto _ : state) {
+    for (std::string_view price : prices) benchmark::DoNotOptimize(parsePrice(price));
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_ParsePrice);
+
+void BM_FormatFixed(benchmark::State& state) {
+  const double values[] = {45.6, 12.125, 1234.5678, 0.01, 114.97000122070312};
+  char out[kFormatBufferBytes];
+  for (auto _ : state) {
+    for (double value : values) benchmark::DoNotOptimize(formatFixed(out, value, 13, 4));
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_FormatFixed);
+
+}  // namespace
+}  // namespace stockscreen
+
+BENCHMARK_MAIN();
