@@ -44,7 +44,6 @@ std::string keyNumber(float performance) {
 
 void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
   std::array<GroupStatistics, 26> groups{};
-  std::vector<std::string> numbers(table.stocks.size());
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
@@ -52,8 +51,8 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
     bool ranked =
         computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice), row.performance);
     if (ranked) {
-      numbers[i] = keyNumber(row.performance);
-      ranked = numbers[i].size() <= kKeyNumberWidth;
+      row.sortKey = keyNumber(row.performance);  // class and mark are put before it below
+      ranked = row.sortKey.size() <= kKeyNumberWidth;
     }
     if (!ranked) {
       row.referencePrice = kNotFound;
@@ -82,11 +81,11 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
       row.mark = 'J';
     }
     // "%1c%1c%13.4f": a zero first byte, from an empty ranking class, ends the key's text.
-    row.sortKey.clear();
-    if (row.rankClass != 0) {
-      row.sortKey.push_back(row.rankClass);
-      row.sortKey.push_back(row.mark);
-      row.sortKey += numbers[i];
+    if (row.rankClass == 0) {
+      row.sortKey.clear();
+    } else {
+      const char prefix[] = {row.rankClass, row.mark};
+      row.sortKey.insert(0, prefix, 2);
     }
   }
 }

@@ -22,4 +22,9 @@ void initialiseStatus(StockTable& table) {
   }
 }
 
+void releaseQuotes(StockTable& table) {
+  std::vector<QuoteRow>().swap(table.targetQuotes);
+  std::vector<QuoteRow>().swap(table.referenceQuotes);
+}
+
 }  // namespace stockscreen

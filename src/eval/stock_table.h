@@ -39,6 +39,9 @@ void addStockRows(StockTable& table, std::vector<ListedStock>&& listed);
 // Gives every stock row its two "Not found!" prices and the mark "N".
 void initialiseStatus(StockTable& table);
 
+// Frees the quote rows once every stock has its prices.
+void releaseQuotes(StockTable& table);
+
 // True when the row has both prices, and so takes part in the ranking.
 inline bool hasBothPrices(const StockRow& row) { return row.referencePrice != kNotFound; }
 

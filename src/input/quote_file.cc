@@ -21,10 +21,11 @@ bool skipHeader(LineReader& reader, std::string_view& line, ReadStatus& status) 
   return status != ReadStatus::error;
 }
 
-// True when the line cannot be an index line: field 1 starts at its first byte, which is not
-// the "A" of "AEX".
-bool cannotBeIndexLine(std::string_view line) {
-  return !line.empty() && line[0] != 'A' && line[0] != ',';
+// Reads the next line that may be an index line: lines whose field 1 starts at their first
+// byte, and that byte is not the "A" of "AEX", are passed over.
+ReadStatus nextIndexCandidate(LineReader& reader, std::string_view& line) {
+  reader.skipLinesNotStartingWith('A', ',');
+  return reader.next(line);
 }
 
 bool isEightDigits(std::uint64_t word) {
@@ -48,7 +49,7 @@ class DateFilter {
 
   // True when field 3 is a plain eight-digit date other than the filter's.
   bool rulesOut(std::string_view line) const {
-    if (line.size() < 16) return false;
+    if (!kFastPaths || line.size() < 16) return false;
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
     unsigned commas =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
@@ -83,8 +84,8 @@ bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
   std::string_view line;
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
-  while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
-    if (cannotBeIndexLine(line)) continue;
+  while (status == ReadStatus::line &&
+         (status = nextIndexCandidate(reader, line)) == ReadStatus::line) {
     std::optional<std::uint32_t> date = indexLineDate(line);
     if (date && *date > largest) largest = *date;
   }
@@ -97,8 +98,8 @@ bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
   std::string_view line;
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
-  while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
-    if (cannotBeIndexLine(line)) continue;
+  while (status == ReadStatus::line &&
+         (status = nextIndexCandidate(reader, line)) == ReadStatus::line) {
     std::optional<std::uint32_t> date = indexLineDate(line);
     if (date && *date >= from) {
       found = date;

@@ -2,25 +2,17 @@
 // ranking keys compared as unsigned bytes, a prefix before the longer text.
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <vector>
 
 #include "eval/stock_table.h"
 
 namespace stockscreen {
 
-// The fields of a stock row that the report needs.
-struct RankedRow {
-  std::string code;
-  std::string name;
-  std::string targetPrice;
-  std::string sortKey;
-};
+// The indices of the stock rows that take part in the ranking, in the order of the stock list.
+std::vector<std::size_t> keepRankedRows(const StockTable& table);
 
-// The rows that take part in the ranking, in the order of the stock list.
-std::vector<RankedRow> keepRankedRows(const StockTable& table);
-
-// Sorts by sortKey, ascending; rows with equal keys keep their order.
-void sortRankedRows(std::vector<RankedRow>& rows);
+// Sorts the ranked rows by their sortKey, ascending; rows with equal keys keep their order.
+void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked);
 
 }  // namespace stockscreen

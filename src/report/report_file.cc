@@ -26,9 +26,10 @@ int createReportFile(const char* path) {
   return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-bool writeReportFile(int fd, const std::vector<RankedRow>& rows) {
+bool writeReportFile(int fd, const StockTable& table, const std::vector<std::size_t>& ranked) {
   CrLfWriter out(fd);
-  for (const RankedRow& row : rows) {
+  for (std::size_t i : ranked) {
+    const StockRow& row = table.stocks[i];
     double price = parsePrice(row.targetPrice);
     switch (reportDecimals(row.targetPrice)) {
       case 2:

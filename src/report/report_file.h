@@ -21,8 +21,8 @@ int deleteReportFile(const char* path);
 // Creates the report as a new file that no link can redirect. Returns its descriptor or -1.
 int createReportFile(const char* path);
 
-// Writes the lines of the ranked rows to `fd` and closes it. Returns false when a write or the
-// close failed; the file is then incomplete.
-bool writeReportFile(int fd, const std::vector<RankedRow>& rows);
+// Writes the lines of the ranked rows, in their order, to `fd` and closes it. Returns false when
+// a write or the close failed; the file is then incomplete.
+bool writeReportFile(int fd, const StockTable& table, const std::vector<std::size_t>& ranked);
 
 }  // namespace stockscreen

@@ -142,13 +142,14 @@ void matchAndCompute(Run& run) {
   skipped.clear();
   matchTargetPrices(run.table, skipped);
   printSkipped(run, skipped);
+  releaseQuotes(run.table);
 
   skipped.clear();
   computePerformance(run.table, skipped);
   printSkipped(run, skipped);
 }
 
-bool writeReport(Run& run, const std::vector<RankedRow>& rows) {
+bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   const char* name = run.names.reportFile.c_str();
   if (fileExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
@@ -165,7 +166,7 @@ bool writeReport(Run& run, const std::vector<RankedRow>& rows) {
   }
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
-  if (!writeReportFile(fd, rows)) {
+  if (!writeReportFile(fd, run.table, ranked)) {
     deleteReportFile(name);
     run.console.print("Error: cannot write file %s\n", name);
     return false;
@@ -200,12 +201,11 @@ void runStockPhases(Run& run) {
   }
   matchAndCompute(run);
 
-  std::vector<RankedRow> rows = keepRankedRows(run.table);
-  run.table = StockTable();
+  std::vector<std::size_t> ranked = keepRankedRows(run.table);
   run.console.print("Sorting\n");
   run.console.flush();
-  sortRankedRows(rows);
-  writeReport(run, rows);
+  sortRankedRows(run.table, ranked);
+  writeReport(run, ranked);
 }
 
 }  // namespace

@@ -15,6 +15,14 @@ namespace stockscreen {
 // The longest line one read delivers, its LF included; longer lines come in pieces of this size.
 inline constexpr std::size_t kMaxLineBytes = 127;
 
+// The fast paths of the readings (the inline line scan, passing over lines, the date filter)
+// change no result; a build without them is the plain reading that benchmarks compare against.
+#ifdef STOCKSCREEN_PLAIN_READING
+inline constexpr bool kFastPaths = false;
+#else
+inline constexpr bool kFastPaths = true;
+#endif
+
 enum class ReadStatus { line, end, error };
 
 class LineReader {
@@ -36,6 +44,7 @@ class LineReader {
   // the LF) and no zero byte comes before it. The LFs are found 64 bytes at a time, ahead of
   // the lines, so finding one does not wait for the line before.
   ReadStatus next(std::string_view& text) {
+    if constexpr (!kFastPaths) return nextSlow(text);
     while (lineFeeds_ == 0 && chunk_ + 2 * kChunkBytes <= end_ &&
            chunk_ < pos_ + kMaxLineBytes + 1) {
       chunk_ += kChunkBytes;
@@ -61,6 +70,12 @@ class LineReader {
     }
     return nextSlow(text);
   }
+
+  // Passes over the plain lines ahead that do not start with `first` or `second`, exactly as
+  // if next() had delivered them: it stops before a line that starts with one of them, and
+  // before anything unusual (a line of 127 bytes or more, a zero byte, the end of the bytes
+  // buffered), which next() then reads.
+  void skipLinesNotStartingWith(char first, char second);
 
   // Closes the file; safe to call on a reader that is not open.
   void close();
