@@ -15,6 +15,9 @@ namespace stockscreen {
 
 namespace {
 
+// Quotes kept during the search for a trading day, at most; beyond, its quotes are read anew.
+constexpr std::size_t kMaxEarlierQuotes = 100'000;
+
 // Reads past the header line. Returns false on a read error.
 bool skipHeader(LineReader& reader, std::string_view& line, ReadStatus& status) {
   status = reader.next(line);
@@ -35,38 +38,96 @@ bool isEightDigits(std::uint64_t word) {
          ((word + 0x4646464646464646ull) & kHigh) == 0 && (word & kHigh) == 0;
 }
 
-// The quick test of a quote line against a date, for lines whose first 16 bytes hold field 1,
-// a comma, field 2 and a comma, and whose field 3 is eight digits followed by another byte.
-class DateFilter {
+// The quick look at field 3 of a line in the usual shape: field 1, a comma, field 2 and a
+// comma within the first 16 bytes, then eight digits and a byte that is no digit. Returns the
+// eight digits as a number that orders like the dates they spell, or 0 for any other line.
+std::uint64_t plainDate(std::string_view line) {
+  if (!kFastPaths || line.size() < 16) return 0;
+  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+  auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+  if (commas == 0 || (commas & 1u) != 0) return 0;
+  unsigned first = static_cast<unsigned>(__builtin_ctz(commas));
+  commas &= commas - 1;
+  if (commas == 0) return 0;
+  unsigned second = static_cast<unsigned>(__builtin_ctz(commas));
+  std::size_t field3 = second + 1;
+  if (second == first + 1 || field3 + 8 >= line.size() || isDigit(line[field3 + 8])) return 0;
+  std::uint64_t word;
+  std::memcpy(&word, line.data() + field3, 8);
+  return isEightDigits(word) ? __builtin_bswap64(word) : 0;
+}
+
+// plainDate's number for a date: below every plain date for 0, above all for nine digits.
+std::uint64_t plainDateOf(std::uint32_t date) {
+  if (date >= 100'000'000u) return ~std::uint64_t{0};
+  char text[kFormatBufferBytes];
+  formatText(text, sizeof text, "%08u", date);
+  std::uint64_t word;
+  std::memcpy(&word, text, 8);
+  return __builtin_bswap64(word);
+}
+
+// Appends the line's code and price text when it is a quote line dated `date`.
+void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  FieldSplitter fields(line, ',');
+  std::string_view code, dateField, price;
+  if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return;
+  if (parseWholeNumber(dateField) != date) return;
+  if (!fields.skip(3) || !fields.next(price)) return;
+  rows.push_back(QuoteRow{std::string(code), std::string(price)});
+}
+
+// The search for the first index line dated `from` or later, keeping the quotes dated `from`
+// or later that stand before it, since one of those dates will be the day found.
+class TradingDaySearch {
  public:
-  explicit DateFilter(std::uint32_t date) {
-    char text[kFormatBufferBytes];
-    // An eight-digit field is below 100000000, so a larger date never matches one.
-    if (date < 100'000'000u && formatText(text, sizeof text, "%08u", date) == 8) {
-      std::memcpy(&word_, text, 8);
+  explicit TradingDaySearch(std::uint32_t from) : from_(from), plainFrom_(plainDateOf(from)) {}
+
+  // Judges one line; returns true when it is the index line sought.
+  bool isFound(LineReader& reader, std::string_view line) {
+    std::uint64_t plain = plainDate(line);
+    if (plain != 0 && plain < plainFrom_) return false;
+    FieldSplitter fields(line, ',');
+    std::string_view code, dateField, price;
+    if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
+    std::uint32_t date = parseWholeNumber(dateField);
+    if (date < from_) return false;
+    if (code == "AEX") {
+      day_.date = date;
+      day_.indexLineOffset = reader.offsetOf(line.data());
+      return true;
     }
+    if (collecting_ && fields.skip(3) && fields.next(price)) keep(date, code, price);
+    return false;
   }
 
-  // True when field 3 is a plain eight-digit date other than the filter's.
-  bool rulesOut(std::string_view line) const {
-    if (!kFastPaths || line.size() < 16) return false;
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
-    unsigned commas =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
-    if (commas == 0 || (commas & 1u) != 0) return false;
-    unsigned first = static_cast<unsigned>(__builtin_ctz(commas));
-    commas &= commas - 1;
-    if (commas == 0) return false;
-    unsigned second = static_cast<unsigned>(__builtin_ctz(commas));
-    std::size_t field3 = second + 1;
-    if (second == first + 1 || field3 + 8 >= line.size()) return false;
-    std::uint64_t word;
-    std::memcpy(&word, line.data() + field3, 8);
-    return isEightDigits(word) && !isDigit(line[field3 + 8]) && word != word_;
+  // The day found, with the quotes of that day seen before its index line.
+  TradingDay result() {
+    day_.resumable = collecting_;
+    for (std::size_t i = 0; collecting_ && i < earlier_.size(); ++i) {
+      if (dates_[i] == day_.date) day_.earlierQuotes.push_back(std::move(earlier_[i]));
+    }
+    return std::move(day_);
   }
 
  private:
-  std::uint64_t word_ = 0;  // the date's eight digits as they stand in memory, or 0
+  void keep(std::uint32_t date, std::string_view code, std::string_view price) {
+    if (earlier_.size() == kMaxEarlierQuotes) {
+      collecting_ = false;
+      std::vector<QuoteRow>().swap(earlier_);
+      std::vector<std::uint32_t>().swap(dates_);
+      return;
+    }
+    earlier_.push_back(QuoteRow{std::string(code), std::string(price)});
+    dates_.push_back(date);
+  }
+
+  std::uint32_t from_;
+  std::uint64_t plainFrom_;
+  bool collecting_ = kFastPaths;
+  std::vector<QuoteRow> earlier_;
+  std::vector<std::uint32_t> dates_;
+  TradingDay day_;
 };
 
 }  // namespace
@@ -92,36 +153,52 @@ bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
   return status != ReadStatus::error;
 }
 
-bool findIndexDateFrom(LineReader& reader, std::uint32_t from,
-                       std::optional<std::uint32_t>& found) {
+bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found) {
   found.reset();
+  TradingDaySearch search(from);
   std::string_view line;
   ReadStatus status;
   if (!skipHeader(reader, line, status)) return false;
-  while (status == ReadStatus::line &&
-         (status = nextIndexCandidate(reader, line)) == ReadStatus::line) {
-    std::optional<std::uint32_t> date = indexLineDate(line);
-    if (date && *date >= from) {
-      found = date;
-      return true;
+  std::string_view batch[64];
+  while (status == ReadStatus::line) {
+    // Plain lines come in batches; anything else, and the end of the file, through next().
+    std::size_t count = reader.nextPlainLines(batch, std::size(batch));
+    if (count == 0 && (status = reader.next(line)) == ReadStatus::line) {
+      batch[0] = line;
+      count = 1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (search.isFound(reader, batch[i])) {
+        found = search.result();
+        return true;
+      }
     }
   }
   return status != ReadStatus::error;
 }
 
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
-  const DateFilter filter(date);
-  std::string_view line;
+  std::string_view header;
   ReadStatus status;
-  if (!skipHeader(reader, line, status)) return false;
-  while (status == ReadStatus::line && (status = reader.next(line)) == ReadStatus::line) {
-    if (filter.rulesOut(line)) continue;
-    FieldSplitter fields(line, ',');
-    std::string_view code, dateField, price;
-    if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) continue;
-    if (parseWholeNumber(dateField) != date) continue;
-    if (!fields.skip(3) || !fields.next(price)) continue;
-    rows.push_back(QuoteRow{std::string(code), std::string(price)});
+  if (!skipHeader(reader, header, status)) return false;
+  return status == ReadStatus::end || readQuotesFrom(reader, date, rows);
+}
+
+bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  const std::uint64_t plainTarget = plainDateOf(date);
+  std::string_view line;
+  ReadStatus status = ReadStatus::line;
+  std::string_view batch[64];
+  while (status == ReadStatus::line) {
+    std::size_t count = reader.nextPlainLines(batch, std::size(batch));
+    if (count == 0 && (status = reader.next(line)) == ReadStatus::line) {
+      batch[0] = line;
+      count = 1;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t plain = plainDate(batch[i]);
+      if (plain == 0 || plain == plainTarget) takeQuoteOfDate(batch[i], date, rows);
+    }
   }
   return status != ReadStatus::error;
 }

@@ -25,11 +25,24 @@ struct QuoteRow {
 // The largest date of all index lines, or 0 when there is none.
 bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest);
 
+// A trading day found by findIndexDateFrom. So that its quotes need not be read again from the
+// start of the file, the search also keeps where its index line stands and the quotes of that
+// day before it; when there were too many candidates for that, it is not resumable.
+struct TradingDay {
+  std::uint32_t date = 0;
+  bool resumable = false;
+  std::uint64_t indexLineOffset = 0;    // where reading its quotes may go on
+  std::vector<QuoteRow> earlierQuotes;  // its quotes before that, in file order
+};
+
 // The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<std::uint32_t>& found);
+bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found);
 
 // Appends, in file order, the code and price text of every quote line dated `date`.
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+
+// The same from the reader's position on, where a line starts that is not the header.
+bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
 // The date of an index line, or nothing for any other line.
 std::optional<std::uint32_t> indexLineDate(std::string_view line);

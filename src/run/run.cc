@@ -27,7 +27,7 @@ struct Run {
   CrLfWriter& console;
   std::uint32_t targetDate = 0;
   std::uint32_t referenceDate = 0;
-  std::uint32_t referenceTradingDay = 0;
+  TradingDay referenceTradingDay;
   FileNames names;
   StockTable table;
 };
@@ -88,14 +88,14 @@ bool findReferenceTradingDay(Run& run) {
   if (!openInput(run, reader, name)) return false;
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
-  std::optional<std::uint32_t> found;
+  std::optional<TradingDay> found;
   if (!findIndexDateFrom(reader, run.referenceDate, found)) return reportReadError(run, name);
   if (!found) {
     run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
                       name.c_str());
     return false;
   }
-  run.referenceTradingDay = *found;
+  run.referenceTradingDay = std::move(*found);
   return true;
 }
 
@@ -113,14 +113,35 @@ bool loadStocks(Run& run) {
   return true;
 }
 
-bool loadQuotes(Run& run, const std::string& name, std::uint32_t date,
-                std::vector<QuoteRow>& quotes) {
+bool loadTargetQuotes(Run& run) {
+  const std::string& name = run.names.currentQuoteFile;
   LineReader reader;
   if (!openInput(run, reader, name)) return false;
   run.console.print("Loading quotes from %s\n", name.c_str());
   run.console.flush();
-  if (!readQuotesOfDate(reader, date, quotes)) return reportReadError(run, name);
+  if (!readQuotesOfDate(reader, run.targetDate, run.table.targetQuotes)) {
+    return reportReadError(run, name);
+  }
   return true;
+}
+
+// The reference trading day's quotes. The search for the day has kept those before its index
+// line, so reading goes on from there when the file can be positioned.
+bool loadReferenceQuotes(Run& run) {
+  const std::string& name = run.names.previousQuoteFile;
+  TradingDay& day = run.referenceTradingDay;
+  LineReader reader;
+  if (!openInput(run, reader, name)) return false;
+  run.console.print("Loading quotes from %s\n", name.c_str());
+  run.console.flush();
+  bool read;
+  if (day.resumable && reader.seek(day.indexLineOffset)) {
+    run.table.referenceQuotes = std::move(day.earlierQuotes);
+    read = readQuotesFrom(reader, day.date, run.table.referenceQuotes);
+  } else {
+    read = readQuotesOfDate(reader, day.date, run.table.referenceQuotes);
+  }
+  return read || reportReadError(run, name);
 }
 
 bool checkForNewStocks(Run& run) {
@@ -191,14 +212,7 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
   if (!loadStocks(run)) return;
-  if (!loadQuotes(run, run.names.currentQuoteFile, run.targetDate, run.table.targetQuotes)) {
-    return;
-  }
-  if (!checkForNewStocks(run)) return;
-  if (!loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                  run.table.referenceQuotes)) {
-    return;
-  }
+  if (!loadTargetQuotes(run) || !checkForNewStocks(run) || !loadReferenceQuotes(run)) return;
   matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);

@@ -37,7 +37,16 @@ bool LineReader::open(const char* path) {
   zero_ = end_;
   atEnd_ = false;
   failed_ = false;
+  baseOffset_ = 0;
   resync();
+  return true;
+}
+
+bool LineReader::seek(std::uint64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+    return false;
+  }
+  baseOffset_ = offset;
   return true;
 }
 
@@ -49,6 +58,7 @@ void LineReader::close() {
 bool LineReader::fill() {
   char* base = buffer_.get();
   std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  baseOffset_ += static_cast<std::uint64_t>(pos_ - base);
   if (pos_ != base) std::memmove(base, pos_, kept);
   pos_ = base;
   end_ = base + kept;
@@ -79,6 +89,41 @@ void LineReader::resync() {
   if (chunk_ + kChunkBytes <= end_) {
     lineFeeds_ = lineFeedMask(chunk_) & (~std::uint64_t{0} << (pos_ - chunk_));
   }
+}
+
+std::size_t LineReader::nextPlainLines(std::string_view* lines, std::size_t capacity) {
+  if constexpr (!kFastPaths) return 0;
+  // The scan state is kept in locals, which no store to the lines can alias.
+  char* pos = pos_;
+  char* chunk = chunk_;
+  std::uint64_t lineFeeds = lineFeeds_;
+  const char* zero = zero_;
+  const char* lastChunk = end_ - 2 * kChunkBytes;
+  std::size_t count = 0;
+  while (count < capacity) {
+    while (lineFeeds == 0 && chunk <= lastChunk && chunk < pos + kMaxLineBytes + 1) {
+      chunk += kChunkBytes;
+      lineFeeds = lineFeedMask(chunk);
+    }
+    if (lineFeeds == 0) break;
+    char* lf = chunk + __builtin_ctzll(lineFeeds);
+    std::size_t offset = static_cast<std::size_t>(lf - pos);
+    if (lf >= zero || offset > kMaxLineBytes) break;
+    if (offset > 0 && lf[-1] == '\r') {
+      lf[-1] = '\n';
+      lines[count++] = std::string_view(pos, offset);
+    } else if (offset < kMaxLineBytes) {
+      lines[count++] = std::string_view(pos, offset + 1);
+    } else {
+      break;
+    }
+    pos = lf + 1;
+    lineFeeds &= lineFeeds - 1;
+  }
+  pos_ = pos;
+  chunk_ = chunk;
+  lineFeeds_ = lineFeeds;
+  return count;
 }
 
 void LineReader::skipLinesNotStartingWith(char first, char second) {

@@ -71,11 +71,26 @@ class LineReader {
     return nextSlow(text);
   }
 
+  // Delivers up to `capacity` plain lines ahead at once, as next() would (each LF among its
+  // first 127 bytes, or 128 with a CR before it, and no zero byte), and returns how many. It
+  // stops early before anything else, which next() then reads; 0 means next() must be called.
+  // The texts stay valid until the next call of either.
+  std::size_t nextPlainLines(std::string_view* lines, std::size_t capacity);
+
   // Passes over the plain lines ahead that do not start with `first` or `second`, exactly as
   // if next() had delivered them: it stops before a line that starts with one of them, and
   // before anything unusual (a line of 127 bytes or more, a zero byte, the end of the bytes
   // buffered), which next() then reads.
   void skipLinesNotStartingWith(char first, char second);
+
+  // Moves a freshly opened reader to a byte offset of the file, which then reads as if it
+  // started there. Returns false when the file cannot be positioned (a pipe, say).
+  bool seek(std::uint64_t offset);
+
+  // The byte offset in the file of a byte of the text last delivered (its start, say).
+  std::uint64_t offsetOf(const char* byte) const {
+    return baseOffset_ + static_cast<std::uint64_t>(byte - buffer_.get());
+  }
 
   // Closes the file; safe to call on a reader that is not open.
   void close();
@@ -115,6 +130,7 @@ class LineReader {
   // chunk_ (none when those bytes are not all read yet); between pos_ and chunk_ there is none.
   char* chunk_ = nullptr;
   std::uint64_t lineFeeds_ = 0;
+  std::uint64_t baseOffset_ = 0;  // the file offset of the buffer's first byte
 };
 
 }  // namespace stockscreen

@@ -120,6 +120,23 @@ TEST_F(MatchingTest, TheLastQuoteOfADaySuppliesThePrice) {
                                    "ABN       Second ABN               20.00\n"));
 }
 
+TEST_F(MatchingTest, ReferenceQuotesBeforeTheIndexLineCount) {
+  // Index lines sorted among the codes: ABN's reference quote stands before its day's index
+  // line, ING's both before and after it (the later one wins).
+  write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B') + listLine("ING", "ING", 'A', 'B'));
+  write("1997.PRN", kHeader + quoteLine("ABN", "19970314", "1.00") + indexLine("19970314") +
+                        quoteLine("ABN", kReference, "10.00") +
+                        quoteLine("ING", kReference, "99.00") + indexLine(kReference) +
+                        quoteLine("ING", kReference, "20.00") +
+                        quoteLine("ABN", "19970318", "1.00"));
+  write("1998.PRN", kHeader + indexLine(kTarget) + quoteLine("ABN", kTarget, "12.00") +
+                        quoteLine("ING", kTarget, "22.00"));
+  EXPECT_EQ(run({kTarget}).out, fullRun("", ""));
+  // ABN +20% is above the group's 15%, ING +10% below it.
+  EXPECT_EQ(read(kTarget), console("ING       ING                      22.00\n"
+                                   "ABN       ABN AMRO                 12.00\n"));
+}
+
 TEST_F(MatchingTest, ATargetDateWithoutQuotesGivesAnEmptyReport) {
   write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B') + listLine("ING", "ING", 'A', 'B'));
   writeQuotes(quoteLine("ABN", kReference, "1.00"), quoteLine("ABN", "19980324", "2.00"));

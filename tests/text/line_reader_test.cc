@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "slow_reading.h"
 #include "test_files.h"
 
 namespace stockscreen {
@@ -14,27 +15,7 @@ namespace {
 using testing::TempDir;
 using testing::writeFile;
 
-// The line rules read the slow way: drop a final Ctrl-Z, turn each CR LF into LF, cut reads
-// after an LF or at 127 bytes, and end each read's text at its first zero byte.
-std::vector<std::string> referenceLines(std::string bytes) {
-  if (!bytes.empty() && bytes.back() == 26) bytes.pop_back();
-  std::string stream;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    stream += bytes[i];
-  }
-  std::vector<std::string> lines;
-  std::string read;
-  for (char c : stream) {
-    read += c;
-    if (c == '\n' || read.size() == 127) {
-      lines.push_back(read.substr(0, read.find('\0')));
-      read.clear();
-    }
-  }
-  if (!read.empty()) lines.push_back(read.substr(0, read.find('\0')));
-  return lines;
-}
+using testing::slowLines;
 
 std::vector<std::string> readerLines(const std::string& path) {
   LineReader reader;
@@ -87,7 +68,7 @@ TEST(LineReader, FollowsTheLineRules) {
   };
   for (const LineCase& c : cases) {
     EXPECT_EQ(linesOf(c.bytes), c.lines) << c.what;
-    EXPECT_EQ(referenceLines(c.bytes), c.lines) << c.what << " (reference)";
+    EXPECT_EQ(slowLines(c.bytes), c.lines) << c.what << " (reference)";
   }
 }
 
@@ -110,7 +91,7 @@ TEST(LineReader, MatchesTheSlowReadingOnGeneratedFiles) {
     if (round % 3 == 0) bytes += '\x1a';
     if (round % 3 == 1) bytes.resize(bytes.size() - 1);
     writeFile(dir.file("f"), bytes);
-    ASSERT_EQ(readerLines(dir.file("f")), referenceLines(bytes)) << "round " << round;
+    ASSERT_EQ(readerLines(dir.file("f")), slowLines(bytes)) << "round " << round;
   }
 }
 
@@ -124,7 +105,7 @@ TEST(LineReader, KeepsTheRulesAcrossBlockEnds) {
       bytes.resize(end);
       bytes += tail;
       writeFile(dir.file("f"), bytes);
-      ASSERT_EQ(readerLines(dir.file("f")), referenceLines(bytes)) << end << " " << tail;
+      ASSERT_EQ(readerLines(dir.file("f")), slowLines(bytes)) << end << " " << tail;
     }
   }
 }
