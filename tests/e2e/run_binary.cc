@@ -18,7 +18,9 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
                          const RunOptions& options) {
   TempDir capture;
   std::string outPath = capture.file("out"), errPath = capture.file("err");
+  std::string peakPath = capture.file("peak");
   std::vector<std::string> argStrings = {STOCKSCREEN_BINARY};
+  if (options.measurePeak) argStrings.insert(argStrings.begin(), {PEAK_MEMORY_BINARY, peakPath});
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argStrings) argv.push_back(a.data());
@@ -51,6 +53,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (options.measurePeak) result.peakKb = std::stol(readFile(peakPath));
   return result;
 }
 
