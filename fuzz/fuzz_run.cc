@@ -1,0 +1,120 @@
+// A whole run from one input: it is cut into the two quote files, the stock list and an
+// argument, which the run reads in a private directory. The run must end without a finding of
+// the sanitizers, print only the system's own messages, and leave the input files unchanged.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fuzz_support.h"
+#include "run/run.h"
+
+namespace {
+
+using stockscreen::fuzz::check;
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when every console line is one of the system's messages.
+bool onlyKnownMessages(const std::string& out) {
+  static const char* const prefixes[] = {"Error: ",
+                                         "Error (SYS",
+                                         "Searching ",
+                                         "Loading stock data from ",
+                                         "Loading quotes from ",
+                                         "*** New: ",
+                                         "*** Add to ",
+                                         "*** Skipped: ",
+                                         "Performing data checks and calculations",
+                                         "Sorting",
+                                         "Already existing file ",
+                                         "File "};
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find("\r\n", start);
+    if (end == std::string::npos) return false;
+    std::string line = out.substr(start, end - start);
+    bool known = line.empty();
+    for (const char* prefix : prefixes) known = known || line.rfind(prefix, 0) == 0;
+    if (!known) return false;
+    start = end + 2;
+  }
+  return true;
+}
+
+// Removes every entry of the scratch directory: inputs and reports of the run before.
+void clearScratchDirectory() {
+  DIR* dir = ::opendir(".");
+  check(dir != nullptr, "opendir");
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") ::unlink(name.c_str());
+  }
+  ::closedir(dir);
+}
+
+unsigned clockYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return static_cast<unsigned>(local.tm_year + 1900);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  check(::chdir(stockscreen::fuzz::scratchDirectory().c_str()) == 0, "chdir");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  std::uint8_t shape = input.ConsumeIntegral<std::uint8_t>();
+  bool withArgument = (shape & 8) == 0;
+  std::string argument;
+  if (input.ConsumeBool()) {
+    char date[16];
+    int month = input.ConsumeIntegralInRange(1, 12), day = input.ConsumeIntegralInRange(1, 31);
+    std::snprintf(date, sizeof date, "1998%02d%02d", month, day);
+    argument = date;
+  } else {
+    argument = input.ConsumeRandomLengthString(12);
+  }
+  // With an argument the quote files are those of 1998; without, those of the clock's year.
+  unsigned year = withArgument ? 1998 : clockYear();
+  const std::string names[] = {std::to_string(year - 1) + ".PRN", std::to_string(year) + ".PRN",
+                               "AANDELEN.LST"};
+  std::string contents[3];
+  for (std::string& content : contents) content = input.ConsumeRandomLengthString(1 << 16);
+
+  clearScratchDirectory();
+  for (int i = 0; i < 3; ++i) {
+    if (shape & (1u << i)) stockscreen::fuzz::writeScratchFile(names[i], contents[i]);
+  }
+  {
+    int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    check(fd >= 0, "console file");
+    stockscreen::CrLfWriter console(fd);
+    const char* argv[] = {"stockscreen", argument.c_str(), nullptr};
+    stockscreen::runScreening(withArgument ? 2 : 1, argv, console);
+    console.flush();
+    ::close(fd);
+  }
+  check(onlyKnownMessages(readWhole("console.out")), "an unknown console message");
+  for (int i = 0; i < 3; ++i) {
+    if (shape & (1u << i)) check(readWhole(names[i]) == contents[i], "an input file changed");
+  }
+  return 0;
+}
