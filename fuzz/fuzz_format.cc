@@ -47,7 +47,8 @@ std::string shortestDigits(double magnitude, long& pointPos) {
     if (!downOk && !upOk) continue;
     std::string rest = all.substr(length);
     std::string half = "5" + std::string(rest.size() - 1, '0');
-    bool takeUp = upOk && (!downOk || rest > half || (rest == half && (down.back() - '0') % 2 == 1));
+    bool takeUp =
+        upOk && (!downOk || rest > half || (rest == half && (down.back() - '0') % 2 == 1));
     pointPos = (takeUp ? upExponent : exponent) + 1;
     return takeUp ? up : down;
   }
