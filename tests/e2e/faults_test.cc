@@ -168,7 +168,9 @@ TEST_F(FaultsTest, MemoryStaysBoundedOnLargeQuoteFiles) {
   measured.measurePeak = true;
   RunResult result = run({kTarget}, measured);
   EXPECT_EQ(result.out, console(normalRun));
+#ifndef STOCKSCREEN_SANITIZED  // the sanitizers' shadow memory and quarantine count too
   EXPECT_LT(result.peakKb, 8 * 1024) << "peak resident memory in KB";
+#endif
   struct stat after {};
   ASSERT_EQ(::stat(dir.file("1997.PRN").c_str(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
