@@ -24,7 +24,8 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const char* path) {
   close();
-  if (!buffer_) buffer_.reset(new char[kBlockBytes]);
+  // The slack behind the block keeps the address of the chunk after the last one in range.
+  if (!buffer_) buffer_.reset(new char[kBlockBytes + 2 * kChunkBytes]);
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
@@ -98,10 +99,10 @@ std::size_t LineReader::nextPlainLines(std::string_view* lines, std::size_t capa
   char* chunk = chunk_;
   std::uint64_t lineFeeds = lineFeeds_;
   const char* zero = zero_;
-  const char* lastChunk = end_ - 2 * kChunkBytes;
+  const char* end = end_;
   std::size_t count = 0;
   while (count < capacity) {
-    while (lineFeeds == 0 && chunk <= lastChunk && chunk < pos + kMaxLineBytes + 1) {
+    while (lineFeeds == 0 && chunk + 2 * kChunkBytes <= end && chunk < pos + kMaxLineBytes + 1) {
       chunk += kChunkBytes;
       lineFeeds = lineFeedMask(chunk);
     }
