@@ -18,11 +18,8 @@ namespace {
 // Quotes kept during the search for a trading day, at most; beyond, its quotes are read anew.
 constexpr std::size_t kMaxEarlierQuotes = 100'000;
 
-// Reads past the header line. Returns false on a read error.
-bool skipHeader(LineReader& reader, std::string_view& line, ReadStatus& status) {
-  status = reader.next(line);
-  return status != ReadStatus::error;
-}
+// Lines read at once.
+constexpr std::size_t kBatchLines = 64;
 
 // Reads the next line that may be an index line: lines whose field 1 starts at their first
 // byte, and that byte is not the "A" of "AEX", are passed over.
@@ -143,8 +140,7 @@ std::optional<std::uint32_t> indexLineDate(std::string_view line) {
 bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
   largest = 0;
   std::string_view line;
-  ReadStatus status;
-  if (!skipHeader(reader, line, status)) return false;
+  ReadStatus status = reader.next(line);  // the header
   while (status == ReadStatus::line &&
          (status = nextIndexCandidate(reader, line)) == ReadStatus::line) {
     std::optional<std::uint32_t> date = indexLineDate(line);
@@ -156,17 +152,11 @@ bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
 bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found) {
   found.reset();
   TradingDaySearch search(from);
-  std::string_view line;
-  ReadStatus status;
-  if (!skipHeader(reader, line, status)) return false;
-  std::string_view batch[64];
-  while (status == ReadStatus::line) {
-    // Plain lines come in batches; anything else, and the end of the file, through next().
-    std::size_t count = reader.nextPlainLines(batch, std::size(batch));
-    if (count == 0 && (status = reader.next(line)) == ReadStatus::line) {
-      batch[0] = line;
-      count = 1;
-    }
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status = reader.next(batch[0]);  // the header
+  while (status == ReadStatus::line &&
+         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       if (search.isFound(reader, batch[i])) {
         found = search.result();
@@ -179,22 +169,17 @@ bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<Tra
 
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
   std::string_view header;
-  ReadStatus status;
-  if (!skipHeader(reader, header, status)) return false;
-  return status == ReadStatus::end || readQuotesFrom(reader, date, rows);
+  ReadStatus status = reader.next(header);
+  return status == ReadStatus::end ||
+         (status == ReadStatus::line && readQuotesFrom(reader, date, rows));
 }
 
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
   const std::uint64_t plainTarget = plainDateOf(date);
-  std::string_view line;
-  ReadStatus status = ReadStatus::line;
-  std::string_view batch[64];
-  while (status == ReadStatus::line) {
-    std::size_t count = reader.nextPlainLines(batch, std::size(batch));
-    if (count == 0 && (status = reader.next(line)) == ReadStatus::line) {
-      batch[0] = line;
-      count = 1;
-    }
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status;
+  while ((status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       std::uint64_t plain = plainDate(batch[i]);
       if (plain == 0 || plain == plainTarget) takeQuoteOfDate(batch[i], date, rows);

@@ -41,6 +41,14 @@ bool openInput(Run& run, LineReader& reader, const std::string& name) {
   return false;
 }
 
+// Opens an input file and prints that its reading starts, `message` naming it with "%s".
+bool startReading(Run& run, LineReader& reader, const std::string& name, const char* message) {
+  if (!openInput(run, reader, name)) return false;
+  run.console.print(message, name.c_str());
+  run.console.flush();
+  return true;
+}
+
 bool reportReadError(Run& run, const std::string& name) {
   run.console.print("Error: cannot read file %s\n", name.c_str());
   return false;
@@ -64,9 +72,7 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
     return false;
   }
   LineReader reader;
-  if (!openInput(run, reader, name)) return false;
-  run.console.print("Searching last trading day in %s\n", name.c_str());
-  run.console.flush();
+  if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
   if (!readLargestIndexDate(reader, run.targetDate)) return reportReadError(run, name);
   return true;
 }
@@ -102,9 +108,7 @@ bool findReferenceTradingDay(Run& run) {
 bool loadStocks(Run& run) {
   const std::string& name = run.names.stockList;
   LineReader reader;
-  if (!openInput(run, reader, name)) return false;
-  run.console.print("Loading stock data from %s\n", name.c_str());
-  run.console.flush();
+  if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
   std::vector<ListedStock> listed;
   if (!loadStockList(reader, listed)) return reportReadError(run, name);
   reader.close();
@@ -116,9 +120,7 @@ bool loadStocks(Run& run) {
 bool loadTargetQuotes(Run& run) {
   const std::string& name = run.names.currentQuoteFile;
   LineReader reader;
-  if (!openInput(run, reader, name)) return false;
-  run.console.print("Loading quotes from %s\n", name.c_str());
-  run.console.flush();
+  if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   if (!readQuotesOfDate(reader, run.targetDate, run.table.targetQuotes)) {
     return reportReadError(run, name);
   }
@@ -131,9 +133,7 @@ bool loadReferenceQuotes(Run& run) {
   const std::string& name = run.names.previousQuoteFile;
   TradingDay& day = run.referenceTradingDay;
   LineReader reader;
-  if (!openInput(run, reader, name)) return false;
-  run.console.print("Loading quotes from %s\n", name.c_str());
-  run.console.flush();
+  if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   bool read;
   if (day.resumable && reader.seek(day.indexLineOffset)) {
     run.table.referenceQuotes = std::move(day.earlierQuotes);

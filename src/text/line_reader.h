@@ -71,11 +71,17 @@ class LineReader {
     return nextSlow(text);
   }
 
-  // Delivers up to `capacity` plain lines ahead at once, as next() would (each LF among its
-  // first 127 bytes, or 128 with a CR before it, and no zero byte), and returns how many. It
-  // stops early before anything else, which next() then reads; 0 means next() must be called.
-  // The texts stay valid until the next call of either.
-  std::size_t nextPlainLines(std::string_view* lines, std::size_t capacity);
+  // Reads up to `capacity` lines at once, the same lines next() would deliver one by one, and
+  // sets `count` to how many; the status is that of next(). The texts stay valid until the
+  // next read. A run of plain lines (each LF among its first 127 bytes, or 128 with a CR before
+  // it, and no zero byte) comes whole; any other line alone.
+  ReadStatus nextLines(std::string_view* lines, std::size_t capacity, std::size_t& count) {
+    count = nextPlainLines(lines, capacity);
+    if (count > 0) return ReadStatus::line;
+    ReadStatus status = next(lines[0]);
+    count = status == ReadStatus::line ? 1 : 0;
+    return status;
+  }
 
   // Passes over the plain lines ahead that do not start with `first` or `second`, exactly as
   // if next() had delivered them: it stops before a line that starts with one of them, and
@@ -115,6 +121,7 @@ class LineReader {
     lineFeeds_ &= lineFeeds_ - 1;
   }
 
+  std::size_t nextPlainLines(std::string_view* lines, std::size_t capacity);
   ReadStatus nextSlow(std::string_view& text);
   bool fill();    // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.
   void resync();  // Points the LF scan at pos_ after the general path has moved it.
