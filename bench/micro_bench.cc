@@ -85,9 +85,9 @@ void BM_LargestIndexDate(benchmark::State& state) {
   for (auto _ : state) {
     LineReader reader;
     reader.open(quoteFile().c_str());
-    std::uint32_t largest = 0;
-    readLargestIndexDate(reader, largest);
-    benchmark::DoNotOptimize(largest);
+    TradingDay last;
+    readLargestIndexDate(reader, last);
+    benchmark::DoNotOptimize(last.date);
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }

@@ -36,9 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (reader.next(line) == ReadStatus::line) lines.emplace_back(line);
   check(lines == testing::slowLines(bytes), "lines differ from the slow reading");
 
-  std::uint32_t largest = 0;
-  check(reader.open(path.c_str()) && readLargestIndexDate(reader, largest), "largest: read");
+  TradingDay last;
+  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last), "largest: read");
+  const std::uint32_t largest = last.date;
   check(largest == testing::slowLargestIndexDate(bytes), "largest index date differs");
+  if (last.resumable) {
+    std::vector<QuoteRow> resumed = last.earlierQuotes;
+    check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
+              readQuotesFrom(reader, largest, resumed),
+          "last day's quotes: read");
+    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
+          "last day's quotes differ");
+  }
 
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
@@ -53,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
       std::vector<QuoteRow> resumed = day->earlierQuotes;
-      check(reader.open(path.c_str()) && reader.seek(day->indexLineOffset) &&
+      check(reader.open(path.c_str()) && reader.seek(day->resumeOffset) &&
                 readQuotesFrom(reader, day->date, resumed),
             "resumed quotes: read");
       check(pairsOf(resumed) == quotes, "resumed quotes of the day differ");

@@ -18,15 +18,11 @@ namespace {
 // Quotes kept during the search for a trading day, at most; beyond, its quotes are read anew.
 constexpr std::size_t kMaxEarlierQuotes = 100'000;
 
+// Dates whose first line the search for the largest index date remembers, at most.
+constexpr std::size_t kMaxOpenDates = 1024;
+
 // Lines read at once.
 constexpr std::size_t kBatchLines = 64;
-
-// Reads the next line that may be an index line: lines whose field 1 starts at their first
-// byte, and that byte is not the "A" of "AEX", are passed over.
-ReadStatus nextIndexCandidate(LineReader& reader, std::string_view& line) {
-  reader.skipLinesNotStartingWith('A', ',');
-  return reader.next(line);
-}
 
 bool isEightDigits(std::uint64_t word) {
   // Each byte is a digit exactly when it is at least '0' and adding 0x46 does not reach 0x80.
@@ -91,7 +87,7 @@ class TradingDaySearch {
     if (date < from_) return false;
     if (code == "AEX") {
       day_.date = date;
-      day_.indexLineOffset = reader.offsetOf(line.data());
+      day_.resumeOffset = reader.offsetOf(line.data());
       return true;
     }
     if (collecting_ && fields.skip(3) && fields.next(price)) keep(date, code, price);
@@ -127,6 +123,67 @@ class TradingDaySearch {
   TradingDay day_;
 };
 
+// The search for the largest index date. Any date not below the largest so far may turn out to
+// be the last trading day, so the first line of each such date is remembered; the quotes of
+// the day found then start at its first line.
+class LastTradingDaySearch {
+ public:
+  // Judges one line of the file after the header.
+  void judge(LineReader& reader, std::string_view line) {
+    // A plain line below the largest date changes nothing, nor does a further line of a date
+    // whose first line is known, unless it may be an index line.
+    std::uint64_t plain = plainDate(line);
+    if (plain != 0 && (plain < plainLargest_ || (plain == plainLatest_ && line[0] != 'A'))) return;
+    FieldSplitter fields(line, ',');
+    std::string_view code, dateField;
+    if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return;
+    std::uint32_t date = parseWholeNumber(dateField);
+    if (code == "AEX" && date > largest_) raiseLargest(date);
+    if (date < largest_ || !open_) return;
+    plainLatest_ = plain;
+    for (const OpenDate& known : dates_) {
+      if (known.date == date) return;
+    }
+    if (dates_.size() == kMaxOpenDates) {
+      open_ = false;
+      dates_.clear();
+      return;
+    }
+    dates_.push_back(OpenDate{date, reader.offsetOf(line.data())});
+  }
+
+  TradingDay result() const {
+    TradingDay day;
+    day.date = largest_;
+    for (const OpenDate& known : dates_) {
+      if (open_ && known.date == largest_) {
+        day.resumable = true;
+        day.resumeOffset = known.firstLine;
+      }
+    }
+    return day;
+  }
+
+ private:
+  struct OpenDate {
+    std::uint32_t date;
+    std::uint64_t firstLine;
+  };
+
+  void raiseLargest(std::uint32_t date) {
+    largest_ = date;
+    plainLargest_ = plainDateOf(date);
+    plainLatest_ = 0;
+    std::erase_if(dates_, [&](const OpenDate& known) { return known.date < date; });
+  }
+
+  std::uint32_t largest_ = 0;
+  std::uint64_t plainLargest_ = 0;
+  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is known, or 0
+  bool open_ = kFastPaths;
+  std::vector<OpenDate> dates_;  // the dates not below largest_, with their first lines
+};
+
 }  // namespace
 
 std::optional<std::uint32_t> indexLineDate(std::string_view line) {
@@ -137,15 +194,16 @@ std::optional<std::uint32_t> indexLineDate(std::string_view line) {
   return parseWholeNumber(date);
 }
 
-bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest) {
-  largest = 0;
-  std::string_view line;
-  ReadStatus status = reader.next(line);  // the header
+bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
+  LastTradingDaySearch search;
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status = reader.next(batch[0]);  // the header
   while (status == ReadStatus::line &&
-         (status = nextIndexCandidate(reader, line)) == ReadStatus::line) {
-    std::optional<std::uint32_t> date = indexLineDate(line);
-    if (date && *date > largest) largest = *date;
+         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+    for (std::size_t i = 0; i < count; ++i) search.judge(reader, batch[i]);
   }
+  last = search.result();
   return status != ReadStatus::error;
 }
 

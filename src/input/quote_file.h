@@ -22,18 +22,19 @@ struct QuoteRow {
 // Each reading takes a reader positioned at the start of the file and returns false when the
 // file cannot be read to its end.
 
-// The largest date of all index lines, or 0 when there is none.
-bool readLargestIndexDate(LineReader& reader, std::uint32_t& largest);
-
-// A trading day found by findIndexDateFrom. So that its quotes need not be read again from the
-// start of the file, the search also keeps where its index line stands and the quotes of that
-// day before it; when there were too many candidates for that, it is not resumable.
+// A trading day found by a reading of a quote file. So that its quotes need not be read again
+// from the start of the file, the reading also tells where reading them may go on and the
+// quotes of that day before that point; when it saw too much for that, it is not resumable.
 struct TradingDay {
   std::uint32_t date = 0;
   bool resumable = false;
-  std::uint64_t indexLineOffset = 0;    // where reading its quotes may go on
+  std::uint64_t resumeOffset = 0;       // the start of a line
   std::vector<QuoteRow> earlierQuotes;  // its quotes before that, in file order
 };
+
+// The largest date of all index lines, or 0 when there is none; resumable at the first line
+// dated that day.
+bool readLargestIndexDate(LineReader& reader, TradingDay& last);
 
 // The first index date in file order that is not earlier than `from`; reading stops there.
 bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found);

@@ -28,6 +28,8 @@ struct Run {
   std::uint32_t targetDate = 0;
   std::uint32_t referenceDate = 0;
   TradingDay referenceTradingDay;
+  std::string lastDayFile;  // the quote file searched for the last trading day, if any
+  TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
 };
@@ -73,7 +75,9 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
-  if (!readLargestIndexDate(reader, run.targetDate)) return reportReadError(run, name);
+  if (!readLargestIndexDate(reader, run.lastTradingDay)) return reportReadError(run, name);
+  run.targetDate = run.lastTradingDay.date;
+  run.lastDayFile = name;
   return true;
 }
 
@@ -117,31 +121,34 @@ bool loadStocks(Run& run) {
   return true;
 }
 
-bool loadTargetQuotes(Run& run) {
-  const std::string& name = run.names.currentQuoteFile;
-  LineReader reader;
-  if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  if (!readQuotesOfDate(reader, run.targetDate, run.table.targetQuotes)) {
-    return reportReadError(run, name);
-  }
-  return true;
-}
-
-// The reference trading day's quotes. The search for the day has kept those before its index
-// line, so reading goes on from there when the file can be positioned.
-bool loadReferenceQuotes(Run& run) {
-  const std::string& name = run.names.previousQuoteFile;
-  TradingDay& day = run.referenceTradingDay;
+// Loads the quotes of a trading day. When the search for the day has read the same file, it
+// tells where they start and holds the quotes before that: reading goes on from there, when
+// the file can be positioned.
+bool loadQuotes(Run& run, const std::string& name, TradingDay& day, std::vector<QuoteRow>& quotes) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   bool read;
-  if (day.resumable && reader.seek(day.indexLineOffset)) {
-    run.table.referenceQuotes = std::move(day.earlierQuotes);
-    read = readQuotesFrom(reader, day.date, run.table.referenceQuotes);
+  if (day.resumable && reader.seek(day.resumeOffset)) {
+    quotes = std::move(day.earlierQuotes);
+    read = readQuotesFrom(reader, day.date, quotes);
   } else {
-    read = readQuotesOfDate(reader, day.date, run.table.referenceQuotes);
+    read = readQuotesOfDate(reader, day.date, quotes);
   }
   return read || reportReadError(run, name);
+}
+
+bool loadTargetQuotes(Run& run) {
+  TradingDay day;
+  day.date = run.targetDate;
+  // The last trading day of the clock year's file: that file names the target year again,
+  // unless its index lines are dated in another year.
+  if (run.lastDayFile == run.names.currentQuoteFile) day = std::move(run.lastTradingDay);
+  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
+}
+
+bool loadReferenceQuotes(Run& run) {
+  return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
+                    run.table.referenceQuotes);
 }
 
 bool checkForNewStocks(Run& run) {

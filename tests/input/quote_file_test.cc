@@ -98,9 +98,16 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
 void expectReadingsMatch(const std::string& path, const std::string& bytes) {
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
-  std::uint32_t largest = 1;
-  ASSERT_TRUE(readLargestIndexDate(reader, largest));
-  EXPECT_EQ(largest, testing::slowLargestIndexDate(bytes));
+  TradingDay last;
+  ASSERT_TRUE(readLargestIndexDate(reader, last));
+  EXPECT_EQ(last.date, testing::slowLargestIndexDate(bytes));
+  if (last.resumable) {
+    std::vector<QuoteRow> resumed = last.earlierQuotes;
+    ASSERT_TRUE(reader.open(path.c_str()));
+    ASSERT_TRUE(reader.seek(last.resumeOffset));
+    ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
+    EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
+  }
 
   for (std::uint32_t from : {0u, 20250103u, 20250104u, 20250107u, 99999999u}) {
     std::optional<TradingDay> day;
@@ -120,7 +127,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes) {
     if (day->resumable) {
       std::vector<QuoteRow> resumed = day->earlierQuotes;
       ASSERT_TRUE(reader.open(path.c_str()));
-      ASSERT_TRUE(reader.seek(day->indexLineOffset));
+      ASSERT_TRUE(reader.seek(day->resumeOffset));
       ASSERT_TRUE(readQuotesFrom(reader, day->date, resumed));
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed";
     }
