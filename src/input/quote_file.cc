@@ -186,14 +186,6 @@ class LastTradingDaySearch {
 
 }  // namespace
 
-std::optional<std::uint32_t> indexLineDate(std::string_view line) {
-  FieldSplitter fields(line, ',');
-  std::string_view first, date;
-  if (!fields.next(first) || first != "AEX") return std::nullopt;
-  if (!fields.skip(1) || !fields.next(date)) return std::nullopt;
-  return parseWholeNumber(date);
-}
-
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
   LastTradingDaySearch search;
   std::string_view batch[kBatchLines];

@@ -45,7 +45,4 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
 // The same from the reader's position on, where a line starts that is not the header.
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
-// The date of an index line, or nothing for any other line.
-std::optional<std::uint32_t> indexLineDate(std::string_view line);
-
 }  // namespace stockscreen

@@ -127,22 +127,6 @@ std::size_t LineReader::nextPlainLines(std::string_view* lines, std::size_t capa
   return count;
 }
 
-void LineReader::skipLinesNotStartingWith(char first, char second) {
-  if constexpr (!kFastPaths) return;
-  for (;;) {
-    while (lineFeeds_ == 0) {
-      char* following = chunk_ + kChunkBytes;
-      if (following + kChunkBytes > end_ || following >= pos_ + kMaxLineBytes) return;
-      chunk_ = following;
-      lineFeeds_ = lineFeedMask(chunk_);
-    }
-    char* lf = chunk_ + __builtin_ctzll(lineFeeds_);
-    if (lf - pos_ >= static_cast<std::ptrdiff_t>(kMaxLineBytes) - 1 || lf >= zero_) return;
-    if (*pos_ == first || *pos_ == second) return;
-    consumeThrough(lf);
-  }
-}
-
 ReadStatus LineReader::nextSlow(std::string_view& text) {
   if (failed_) return ReadStatus::error;
   if (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes && !fill()) {

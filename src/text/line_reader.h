@@ -83,12 +83,6 @@ class LineReader {
     return status;
   }
 
-  // Passes over the plain lines ahead that do not start with `first` or `second`, exactly as
-  // if next() had delivered them: it stops before a line that starts with one of them, and
-  // before anything unusual (a line of 127 bytes or more, a zero byte, the end of the bytes
-  // buffered), which next() then reads.
-  void skipLinesNotStartingWith(char first, char second);
-
   // Moves a freshly opened reader to a byte offset of the file, which then reads as if it
   // started there. Returns false when the file cannot be positioned (a pipe, say).
   bool seek(std::uint64_t offset);

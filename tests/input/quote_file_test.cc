@@ -147,17 +147,29 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnHostileFiles) {
   }
 }
 
-TEST(QuoteFile, IndexLinesAndQuoteLinesByTheirFields) {
+TEST(QuoteFile, IndexLinesByTheirFields) {
   const struct {
     std::string line;
-    std::optional<std::uint32_t> index;
+    std::uint32_t date;  // 0 for a line that is no index line
   } cases[] = {
-      {"AEX,X,19980105\n", 19980105u},  {"AEX,,19980105\n", std::nullopt},
-      {",AEX,,X,,19980105", 19980105u}, {"AEX,X,\n", 0u},  // the line end is field 3
-      {"AEX\n", std::nullopt},          {"AEX ,X,19980105", std::nullopt},
+      {"AEX,X,19980105\n", 19980105u},
+      {"AEX,,19980105\n", 0},
+      {",AEX,,X,,19980105", 19980105u},
+      {"AEX,X,\n", 0},  // the line end is field 3
+      {"AEX\n", 0},
+      {"AEX ,X,19980105", 0},
+      {"aex,X,19980105", 0},
       {"AEX,X, 1998-01-05", 1998u},
+      {"AEX,X,19980105,1,2,3,45.60,9", 19980105u},
   };
-  for (const auto& c : cases) EXPECT_EQ(indexLineDate(c.line), c.index) << c.line;
+  TempDir dir;
+  for (const auto& c : cases) {
+    writeFile(dir.file("f"), "AEX,X,29991231\n" + c.line);  // the header is never one
+    LineReader reader;
+    TradingDay last;
+    ASSERT_TRUE(reader.open(dir.file("f").c_str()) && readLargestIndexDate(reader, last));
+    EXPECT_EQ(last.date, c.date) << c.line;
+  }
 }
 
 }  // namespace
