@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t largest = last.date;
   check(largest == testing::slowLargestIndexDate(bytes), "largest index date differs");
   if (last.resumable) {
-    std::vector<QuoteRow> resumed = last.earlierQuotes;
+    std::vector<QuoteRow> resumed;
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
               readQuotesFrom(reader, largest, resumed),
           "last day's quotes: read");
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh), "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
-      std::vector<QuoteRow> resumed = day->earlierQuotes;
+      std::vector<QuoteRow> resumed;
       check(reader.open(path.c_str()) && reader.seek(day->resumeOffset) &&
                 readQuotesFrom(reader, day->date, resumed),
             "resumed quotes: read");

@@ -15,10 +15,8 @@ namespace stockscreen {
 
 namespace {
 
-// Quotes kept during the search for a trading day, at most; beyond, its quotes are read anew.
-constexpr std::size_t kMaxEarlierQuotes = 100'000;
-
-// Dates whose first line the search for the largest index date remembers, at most.
+// Dates whose first line a search for a trading day notes, at most; beyond, the quotes of the
+// day are read from the start of the file.
 constexpr std::size_t kMaxOpenDates = 1024;
 
 // Lines read at once.
@@ -70,118 +68,126 @@ void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<Quot
   rows.push_back(QuoteRow{std::string(code), std::string(price)});
 }
 
-// The search for the first index line dated `from` or later, keeping the quotes dated `from`
-// or later that stand before it, since one of those dates will be the day found.
+// The first line of each date from some date on that a search has seen, so that the quotes of
+// the day it finds can be read from that day's first line. It gives up beyond kMaxOpenDates.
+class FirstLines {
+ public:
+  // Notes the line of `date` that starts at `offset`, unless that date has an earlier line.
+  void note(std::uint32_t date, std::uint64_t offset) {
+    if (!open_ || find(date)) return;
+    if (dates_.size() == kMaxOpenDates) {
+      open_ = false;
+      dates_.clear();
+      return;
+    }
+    dates_.push_back(FirstLine{date, offset});
+  }
+
+  // Forgets the dates before `date`.
+  void dropBefore(std::uint32_t date) {
+    std::erase_if(dates_, [&](const FirstLine& line) { return line.date < date; });
+  }
+
+  // Where the day's lines start, when known.
+  std::optional<std::uint64_t> find(std::uint32_t date) const {
+    for (const FirstLine& line : dates_) {
+      if (line.date == date) return line.offset;
+    }
+    return std::nullopt;
+  }
+
+  bool open() const { return open_; }
+
+ private:
+  struct FirstLine {
+    std::uint32_t date;
+    std::uint64_t offset;
+  };
+
+  bool open_ = kFastPaths;
+  std::vector<FirstLine> dates_;
+};
+
+// The search for the first index line dated `from` or later. The lines dated `from` or later
+// before it are noted, since one of those dates is the day found.
 class TradingDaySearch {
  public:
   explicit TradingDaySearch(std::uint32_t from) : from_(from), plainFrom_(plainDateOf(from)) {}
 
-  // Judges one line; returns true when it is the index line sought.
+  // Judges one line after the header; returns true when it is the index line sought.
   bool isFound(LineReader& reader, std::string_view line) {
+    // A plain line before `from` is no candidate, nor is a further line of a date already
+    // noted unless it may be an index line.
     std::uint64_t plain = plainDate(line);
-    if (plain != 0 && plain < plainFrom_) return false;
+    if (plain != 0 && (plain < plainFrom_ || (plain == plainLatest_ && line[0] != 'A'))) {
+      return false;
+    }
     FieldSplitter fields(line, ',');
-    std::string_view code, dateField, price;
+    std::string_view code, dateField;
     if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
     std::uint32_t date = parseWholeNumber(dateField);
     if (date < from_) return false;
+    std::uint64_t offset = reader.offsetOf(line.data());
     if (code == "AEX") {
       day_.date = date;
-      day_.resumeOffset = reader.offsetOf(line.data());
+      day_.resumable = firstLines_.open();
+      day_.resumeOffset = firstLines_.find(date).value_or(offset);
       return true;
     }
-    if (collecting_ && fields.skip(3) && fields.next(price)) keep(date, code, price);
+    firstLines_.note(date, offset);
+    plainLatest_ = plain;
     return false;
   }
 
-  // The day found, with the quotes of that day seen before its index line.
-  TradingDay result() {
-    day_.resumable = collecting_;
-    for (std::size_t i = 0; collecting_ && i < earlier_.size(); ++i) {
-      if (dates_[i] == day_.date) day_.earlierQuotes.push_back(std::move(earlier_[i]));
-    }
-    return std::move(day_);
-  }
+  TradingDay result() const { return day_; }
 
  private:
-  void keep(std::uint32_t date, std::string_view code, std::string_view price) {
-    if (earlier_.size() == kMaxEarlierQuotes) {
-      collecting_ = false;
-      std::vector<QuoteRow>().swap(earlier_);
-      std::vector<std::uint32_t>().swap(dates_);
-      return;
-    }
-    earlier_.push_back(QuoteRow{std::string(code), std::string(price)});
-    dates_.push_back(date);
-  }
-
   std::uint32_t from_;
   std::uint64_t plainFrom_;
-  bool collecting_ = kFastPaths;
-  std::vector<QuoteRow> earlier_;
-  std::vector<std::uint32_t> dates_;
+  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is noted, or 0
+  FirstLines firstLines_;
   TradingDay day_;
 };
 
-// The search for the largest index date. Any date not below the largest so far may turn out to
-// be the last trading day, so the first line of each such date is remembered; the quotes of
-// the day found then start at its first line.
+// The search for the largest index date. Any date not before the largest so far may turn out
+// to be the last trading day, so the first line of each such date is noted.
 class LastTradingDaySearch {
  public:
-  // Judges one line of the file after the header.
+  // Judges one line after the header.
   void judge(LineReader& reader, std::string_view line) {
-    // A plain line below the largest date changes nothing, nor does a further line of a date
-    // whose first line is known, unless it may be an index line.
+    // A plain line before the largest date changes nothing, nor does a further line of a date
+    // already noted unless it may be an index line.
     std::uint64_t plain = plainDate(line);
     if (plain != 0 && (plain < plainLargest_ || (plain == plainLatest_ && line[0] != 'A'))) return;
     FieldSplitter fields(line, ',');
     std::string_view code, dateField;
     if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return;
     std::uint32_t date = parseWholeNumber(dateField);
-    if (code == "AEX" && date > largest_) raiseLargest(date);
-    if (date < largest_ || !open_) return;
+    if (code == "AEX" && date > largest_) {
+      largest_ = date;
+      plainLargest_ = plainDateOf(date);
+      plainLatest_ = 0;
+      firstLines_.dropBefore(date);
+    }
+    if (date < largest_) return;
+    firstLines_.note(date, reader.offsetOf(line.data()));
     plainLatest_ = plain;
-    for (const OpenDate& known : dates_) {
-      if (known.date == date) return;
-    }
-    if (dates_.size() == kMaxOpenDates) {
-      open_ = false;
-      dates_.clear();
-      return;
-    }
-    dates_.push_back(OpenDate{date, reader.offsetOf(line.data())});
   }
 
   TradingDay result() const {
     TradingDay day;
     day.date = largest_;
-    for (const OpenDate& known : dates_) {
-      if (open_ && known.date == largest_) {
-        day.resumable = true;
-        day.resumeOffset = known.firstLine;
-      }
-    }
+    std::optional<std::uint64_t> first = firstLines_.find(largest_);
+    day.resumable = firstLines_.open() && first.has_value();
+    day.resumeOffset = first.value_or(0);
     return day;
   }
 
  private:
-  struct OpenDate {
-    std::uint32_t date;
-    std::uint64_t firstLine;
-  };
-
-  void raiseLargest(std::uint32_t date) {
-    largest_ = date;
-    plainLargest_ = plainDateOf(date);
-    plainLatest_ = 0;
-    std::erase_if(dates_, [&](const OpenDate& known) { return known.date < date; });
-  }
-
   std::uint32_t largest_ = 0;
   std::uint64_t plainLargest_ = 0;
-  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is known, or 0
-  bool open_ = kFastPaths;
-  std::vector<OpenDate> dates_;  // the dates not below largest_, with their first lines
+  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is noted, or 0
+  FirstLines firstLines_;
 };
 
 }  // namespace

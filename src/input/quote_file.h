@@ -22,18 +22,16 @@ struct QuoteRow {
 // Each reading takes a reader positioned at the start of the file and returns false when the
 // file cannot be read to its end.
 
-// A trading day found by a reading of a quote file. So that its quotes need not be read again
-// from the start of the file, the reading also tells where reading them may go on and the
-// quotes of that day before that point; when it saw too much for that, it is not resumable.
+// A trading day found by a search of a quote file. So that its quotes need not be read again
+// from the start of the file, the search also tells where the day's first line starts; when it
+// saw too many dates to keep track, it is not resumable.
 struct TradingDay {
   std::uint32_t date = 0;
   bool resumable = false;
-  std::uint64_t resumeOffset = 0;       // the start of a line
-  std::vector<QuoteRow> earlierQuotes;  // its quotes before that, in file order
+  std::uint64_t resumeOffset = 0;  // the start of the first line dated `date`
 };
 
-// The largest date of all index lines, or 0 when there is none; resumable at the first line
-// dated that day.
+// The largest date of all index lines, or 0 when there is none.
 bool readLargestIndexDate(LineReader& reader, TradingDay& last);
 
 // The first index date in file order that is not earlier than `from`; reading stops there.

@@ -105,7 +105,7 @@ bool findReferenceTradingDay(Run& run) {
                       name.c_str());
     return false;
   }
-  run.referenceTradingDay = std::move(*found);
+  run.referenceTradingDay = *found;
   return true;
 }
 
@@ -122,18 +122,15 @@ bool loadStocks(Run& run) {
 }
 
 // Loads the quotes of a trading day. When the search for the day has read the same file, it
-// tells where they start and holds the quotes before that: reading goes on from there, when
-// the file can be positioned.
-bool loadQuotes(Run& run, const std::string& name, TradingDay& day, std::vector<QuoteRow>& quotes) {
+// tells where the day's first line stands, and reading starts there if the file can be
+// positioned.
+bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
+                std::vector<QuoteRow>& quotes) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  bool read;
-  if (day.resumable && reader.seek(day.resumeOffset)) {
-    quotes = std::move(day.earlierQuotes);
-    read = readQuotesFrom(reader, day.date, quotes);
-  } else {
-    read = readQuotesOfDate(reader, day.date, quotes);
-  }
+  bool read = day.resumable && reader.seek(day.resumeOffset)
+                  ? readQuotesFrom(reader, day.date, quotes)
+                  : readQuotesOfDate(reader, day.date, quotes);
   return read || reportReadError(run, name);
 }
 
@@ -142,7 +139,7 @@ bool loadTargetQuotes(Run& run) {
   day.date = run.targetDate;
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
-  if (run.lastDayFile == run.names.currentQuoteFile) day = std::move(run.lastTradingDay);
+  if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
   return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
 }
 

@@ -15,8 +15,9 @@ namespace stockscreen {
 // The longest line one read delivers, its LF included; longer lines come in pieces of this size.
 inline constexpr std::size_t kMaxLineBytes = 127;
 
-// The fast paths of the readings (the inline line scan, passing over lines, the date filter)
-// change no result; a build without them is the plain reading that benchmarks compare against.
+// The fast paths of the readings (the inline line scan, lines in batches, the date filter, the
+// reading of a day's quotes from where a search left off) change no result; a build without
+// them is the plain reading that benchmarks and tests compare against.
 #ifdef STOCKSCREEN_PLAIN_READING
 inline constexpr bool kFastPaths = false;
 #else

@@ -102,7 +102,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(readLargestIndexDate(reader, last));
   EXPECT_EQ(last.date, testing::slowLargestIndexDate(bytes));
   if (last.resumable) {
-    std::vector<QuoteRow> resumed = last.earlierQuotes;
+    std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
     ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
@@ -125,7 +125,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes) {
     EXPECT_EQ(pairsOf(fresh), quotes) << from;
 
     if (day->resumable) {
-      std::vector<QuoteRow> resumed = day->earlierQuotes;
+      std::vector<QuoteRow> resumed;
       ASSERT_TRUE(reader.open(path.c_str()));
       ASSERT_TRUE(reader.seek(day->resumeOffset));
       ASSERT_TRUE(readQuotesFrom(reader, day->date, resumed));
