@@ -21,6 +21,7 @@ namespace stockscreen {
 
 namespace {
 
+// The state of one run, from the argument to the report.
 struct Run {
   explicit Run(CrLfWriter& out) : console(out) {}
 
