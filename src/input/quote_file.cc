@@ -17,7 +17,7 @@ namespace {
 
 // Dates whose first line a search for a trading day notes, at most; beyond, the quotes of the
 // day are read from the start of the file.
-constexpr std::size_t kMaxOpenDates = 1024;
+constexpr std::size_t kMaxOpenDates = 64;
 
 // Lines read at once.
 constexpr std::size_t kBatchLines = 64;

@@ -45,6 +45,8 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
         return d + "x";
       case 5:
         return d.substr(0, 7);
+      case 6:  // many dates, more than the searches keep track of
+        return std::to_string(20250108 + random() % 200);
       default:
         return d;
     }
