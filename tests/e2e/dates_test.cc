@@ -127,6 +127,31 @@ TEST_F(DatesTest, WithoutArgumentTheLargestIndexDateIsTheTarget) {
   EXPECT_EQ(read(current + "0325"), console("ABN       ABN AMRO                 12.50\n"));
 }
 
+TEST_F(DatesTest, TheClockYearFileMayNameAnotherTargetYear) {
+  // The clock year's file holds a trading day of the next year: that year's file then supplies
+  // the target quotes, and the clock year's file is the previous year's.
+  unsigned year = clockYear();
+  std::string current = std::to_string(year), next = std::to_string(year + 1);
+  write(current + ".PRN", kHeader + indexLine(current + "0316") +
+                              quoteLine("ABN", current + "0316", "10.00") +
+                              indexLine(next + "0320") + quoteLine("ABN", next + "0320", "99.99"));
+  write(next + ".PRN",
+        kHeader + indexLine(next + "0320") + quoteLine("ABN", next + "0320", "12.50"));
+  write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));
+  EXPECT_EQ(run({}).out, console("Searching last trading day in " + current + ".PRN\nSearching " +
+                                 current + "0316 in " + current +
+                                 ".PRN\n"
+                                 "Loading stock data from AANDELEN.LST\n"
+                                 "Loading quotes from " +
+                                 next + ".PRN\nLoading quotes from " + current +
+                                 ".PRN\n"
+                                 "Performing data checks and calculations\n"
+                                 "Sorting\n"
+                                 "\nFile " +
+                                 next + "0320 is being created\n"));
+  EXPECT_EQ(read(next + "0320"), console("ABN       ABN AMRO                 12.50\n"));
+}
+
 TEST_F(DatesTest, WithoutIndexLinesTheTargetDateIsZero) {
   std::string current = std::to_string(clockYear());
   write(current + ".PRN", kHeader + quoteLine("ABN", current + "0310", "1.00"));
