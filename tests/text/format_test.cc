@@ -53,6 +53,10 @@ TEST(FixedFormat, RoundsTheShortestDecimalHalfAwayFromZero) {
     EXPECT_EQ(fixed(c.value, c.width, c.decimals), c.text) << c.value;
   }
   EXPECT_EQ(fixed(1e300, 0, 2), "1" + std::string(300, '0') + ".00");
+  // The shortest decimal is not always the 16 digits nearest the binary value (those end in 2
+  // here and do not convert back).
+  EXPECT_EQ(fixed(5.282945311356653e269, 0, 4),
+            "5282945311356653" + std::string(254, '0') + ".0000");
 }
 
 TEST(FormatText, PadsEachConversionAndNeverCuts) {
