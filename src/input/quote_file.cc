@@ -58,12 +58,20 @@ std::uint64_t plainDateOf(std::uint32_t date) {
   return __builtin_bswap64(word);
 }
 
+// Takes field 1 and the date of field 3; returns false when the line has fewer fields.
+bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& date) {
+  std::string_view dateField;
+  if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
+  date = parseWholeNumber(dateField);
+  return true;
+}
+
 // Appends the line's code and price text when it is a quote line dated `date`.
 void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<QuoteRow>& rows) {
   FieldSplitter fields(line, ',');
-  std::string_view code, dateField, price;
-  if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return;
-  if (parseWholeNumber(dateField) != date) return;
+  std::string_view code, price;
+  std::uint32_t lineDate;
+  if (!codeAndDate(fields, code, lineDate) || lineDate != date) return;
   if (!fields.skip(3) || !fields.next(price)) return;
   rows.push_back(QuoteRow{std::string(code), std::string(price)});
 }
@@ -72,8 +80,16 @@ void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<Quot
 // the day it finds can be read from that day's first line. It gives up beyond kMaxOpenDates.
 class FirstLines {
  public:
-  // Notes the line of `date` that starts at `offset`, unless that date has an earlier line.
-  void note(std::uint32_t date, std::uint64_t offset) {
+  // True when the line is a further one of the date noted last, which changes nothing unless
+  // it may be an index line; `plain` is its plainDate.
+  bool isFurtherLine(std::uint64_t plain, std::string_view line) const {
+    return plain != 0 && plain == plainLatest_ && line[0] != 'A';
+  }
+
+  // Notes the line of `date` that starts at `offset`, unless that date has an earlier line;
+  // `plain` is its plainDate.
+  void note(std::uint32_t date, std::uint64_t offset, std::uint64_t plain) {
+    plainLatest_ = plain;
     if (!open_ || find(date)) return;
     if (dates_.size() == kMaxOpenDates) {
       open_ = false;
@@ -86,6 +102,7 @@ class FirstLines {
   // Forgets the dates before `date`.
   void dropBefore(std::uint32_t date) {
     std::erase_if(dates_, [&](const FirstLine& line) { return line.date < date; });
+    plainLatest_ = 0;
   }
 
   // Where the day's lines start, when known.
@@ -106,6 +123,7 @@ class FirstLines {
 
   bool open_ = kFastPaths;
   std::vector<FirstLine> dates_;
+  std::uint64_t plainLatest_ = 0;  // the plain date of the line noted last, or 0
 };
 
 // The search for the first index line dated `from` or later. The lines dated `from` or later
@@ -116,17 +134,12 @@ class TradingDaySearch {
 
   // Judges one line after the header; returns true when it is the index line sought.
   bool isFound(LineReader& reader, std::string_view line) {
-    // A plain line before `from` is no candidate, nor is a further line of a date already
-    // noted unless it may be an index line.
     std::uint64_t plain = plainDate(line);
-    if (plain != 0 && (plain < plainFrom_ || (plain == plainLatest_ && line[0] != 'A'))) {
-      return false;
-    }
+    if ((plain != 0 && plain < plainFrom_) || firstLines_.isFurtherLine(plain, line)) return false;
     FieldSplitter fields(line, ',');
-    std::string_view code, dateField;
-    if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
-    std::uint32_t date = parseWholeNumber(dateField);
-    if (date < from_) return false;
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date) || date < from_) return false;
     std::uint64_t offset = reader.offsetOf(line.data());
     if (code == "AEX") {
       day_.date = date;
@@ -134,8 +147,7 @@ class TradingDaySearch {
       day_.resumeOffset = firstLines_.find(date).value_or(offset);
       return true;
     }
-    firstLines_.note(date, offset);
-    plainLatest_ = plain;
+    firstLines_.note(date, offset, plain);
     return false;
   }
 
@@ -144,7 +156,6 @@ class TradingDaySearch {
  private:
   std::uint32_t from_;
   std::uint64_t plainFrom_;
-  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is noted, or 0
   FirstLines firstLines_;
   TradingDay day_;
 };
@@ -155,23 +166,19 @@ class LastTradingDaySearch {
  public:
   // Judges one line after the header.
   void judge(LineReader& reader, std::string_view line) {
-    // A plain line before the largest date changes nothing, nor does a further line of a date
-    // already noted unless it may be an index line.
+    // A plain line before the largest date changes nothing.
     std::uint64_t plain = plainDate(line);
-    if (plain != 0 && (plain < plainLargest_ || (plain == plainLatest_ && line[0] != 'A'))) return;
+    if ((plain != 0 && plain < plainLargest_) || firstLines_.isFurtherLine(plain, line)) return;
     FieldSplitter fields(line, ',');
-    std::string_view code, dateField;
-    if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return;
-    std::uint32_t date = parseWholeNumber(dateField);
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date)) return;
     if (code == "AEX" && date > largest_) {
       largest_ = date;
       plainLargest_ = plainDateOf(date);
-      plainLatest_ = 0;
       firstLines_.dropBefore(date);
     }
-    if (date < largest_) return;
-    firstLines_.note(date, reader.offsetOf(line.data()));
-    plainLatest_ = plain;
+    if (date >= largest_) firstLines_.note(date, reader.offsetOf(line.data()), plain);
   }
 
   TradingDay result() const {
@@ -186,7 +193,6 @@ class LastTradingDaySearch {
  private:
   std::uint32_t largest_ = 0;
   std::uint64_t plainLargest_ = 0;
-  std::uint64_t plainLatest_ = 0;  // a plain date whose first line is noted, or 0
   FirstLines firstLines_;
 };
 

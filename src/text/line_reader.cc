@@ -1,7 +1,9 @@
 // Block reading with the line rules applied on the fly: each LF is looked for inside a window of
 // 128 bytes, the zero bytes of the block are tracked with one memchr per zero, and a CR LF is
-// turned into LF in place. This file holds the general path; the header the common line.
+// turned into LF in place. Plain lines are handed out in batches; the general path reads one.
 #include "text/line_reader.h"
+
+#include <emmintrin.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,7 +18,20 @@ namespace stockscreen {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kChunkBytes = 64;
 constexpr char kCtrlZ = 26;
+
+// Bit i is set when p[i] is an LF, for i from 0 to 63.
+std::uint64_t lineFeedMask(const char* p) {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
+    mask |= std::uint64_t{bits} << (16 * i);
+  }
+  return mask;
+}
 
 }  // namespace
 

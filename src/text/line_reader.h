@@ -3,8 +3,6 @@
 // and a zero byte ending the text of its line. Reads in large blocks; allocates only on open.
 #pragma once
 
-#include <emmintrin.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,36 +38,8 @@ class LineReader {
   // Reads the next line. On ReadStatus::line, `text` holds the line's bytes up to its first zero
   // byte (with its LF, if it has one before that), valid until the next call. ReadStatus::error
   // means the file could not be read; the reader then stays at that state.
-  //
-  // Inline for the common line: its LF is among the next 127 bytes (128 when a CR stands before
-  // the LF) and no zero byte comes before it. The LFs are found 64 bytes at a time, ahead of
-  // the lines, so finding one does not wait for the line before.
   ReadStatus next(std::string_view& text) {
-    if constexpr (!kFastPaths) return nextSlow(text);
-    while (lineFeeds_ == 0 && chunk_ + 2 * kChunkBytes <= end_ &&
-           chunk_ < pos_ + kMaxLineBytes + 1) {
-      chunk_ += kChunkBytes;
-      lineFeeds_ = lineFeedMask(chunk_);
-    }
-    if (lineFeeds_ != 0) {
-      char* lf = chunk_ + __builtin_ctzll(lineFeeds_);
-      char* start = pos_;
-      std::size_t offset = static_cast<std::size_t>(lf - start);
-      if (lf < zero_ && offset <= kMaxLineBytes) {
-        if (offset > 0 && lf[-1] == '\r') {
-          lf[-1] = '\n';
-          consumeThrough(lf);
-          text = std::string_view(start, offset);
-          return ReadStatus::line;
-        }
-        if (offset < kMaxLineBytes) {
-          consumeThrough(lf);
-          text = std::string_view(start, offset + 1);
-          return ReadStatus::line;
-        }
-      }
-    }
-    return nextSlow(text);
+    return nextPlainLines(&text, 1) == 1 ? ReadStatus::line : nextSlow(text);
   }
 
   // Reads up to `capacity` lines at once, the same lines next() would deliver one by one, and
@@ -97,25 +67,9 @@ class LineReader {
   void close();
 
  private:
-  static constexpr std::size_t kChunkBytes = 64;
-
-  // Bit i is set when p[i] is an LF, for i from 0 to 63.
-  static std::uint64_t lineFeedMask(const char* p) {
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-      mask |= std::uint64_t{bits} << (16 * i);
-    }
-    return mask;
-  }
-
-  void consumeThrough(char* lf) {
-    pos_ = lf + 1;
-    lineFeeds_ &= lineFeeds_ - 1;
-  }
-
+  // Delivers the plain lines ahead, at most `capacity`: each has its LF among its first 127
+  // bytes (128 with a CR before the LF) and no zero byte. The LFs are found 64 bytes at a time,
+  // ahead of the lines, so finding one does not wait for the line before.
   std::size_t nextPlainLines(std::string_view* lines, std::size_t capacity);
   ReadStatus nextSlow(std::string_view& text);
   bool fill();    // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.

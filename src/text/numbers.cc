@@ -75,8 +75,9 @@ double parsePrice(std::string_view text) {
   const double sign = negative ? -1.0 : 1.0;
 
   if (hasWordAt(text, i, "inf")) return sign * std::numeric_limits<double>::infinity();
-  if (hasWordAt(text, i, "nan"))
+  if (hasWordAt(text, i, "nan")) {
     return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  }
 
   std::size_t start = i;
   std::size_t intEnd = skipDigits(text, start);
