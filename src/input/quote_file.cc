@@ -3,10 +3,9 @@
 // shape, to the exact reading with field splitting, so the results never depend on the test.
 #include "input/quote_file.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
+#include "platform/scan_kernels.h"
 #include "text/fields.h"
 #include "text/format.h"
 #include "text/numbers.h"
@@ -22,30 +21,21 @@ constexpr std::size_t kMaxOpenDates = 64;
 // Lines read at once.
 constexpr std::size_t kBatchLines = 64;
 
-bool isEightDigits(std::uint64_t word) {
-  // Each byte is a digit exactly when it is at least '0' and adding 0x46 does not reach 0x80.
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  return ((word - 0x3030303030303030ull) & kHigh) == 0 &&
-         ((word + 0x4646464646464646ull) & kHigh) == 0 && (word & kHigh) == 0;
-}
-
 // The quick look at field 3 of a line in the usual shape: field 1, a comma, field 2 and a
 // comma within the first 16 bytes, then eight digits and a byte that is no digit. Returns the
 // eight digits as a number that orders like the dates they spell, or 0 for any other line.
 std::uint64_t plainDate(std::string_view line) {
   if (!kFastPaths || line.size() < 16) return 0;
-  __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
-  auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(','))));
+  std::uint32_t commas = kernels::commaMask16(line.data());
   if (commas == 0 || (commas & 1u) != 0) return 0;
-  unsigned first = static_cast<unsigned>(__builtin_ctz(commas));
+  auto first = static_cast<unsigned>(kernels::lowestBit(commas));
   commas &= commas - 1;
   if (commas == 0) return 0;
-  unsigned second = static_cast<unsigned>(__builtin_ctz(commas));
+  auto second = static_cast<unsigned>(kernels::lowestBit(commas));
   std::size_t field3 = second + 1;
   if (second == first + 1 || field3 + 8 >= line.size() || isDigit(line[field3 + 8])) return 0;
-  std::uint64_t word;
-  std::memcpy(&word, line.data() + field3, 8);
-  return isEightDigits(word) ? __builtin_bswap64(word) : 0;
+  std::uint64_t word = kernels::loadBigEndian64(line.data() + field3);
+  return kernels::isEightDigits(word) ? word : 0;
 }
 
 // plainDate's number for a date: below every plain date for 0, above all for nine digits.
@@ -53,9 +43,7 @@ std::uint64_t plainDateOf(std::uint32_t date) {
   if (date >= 100'000'000u) return ~std::uint64_t{0};
   char text[kFormatBufferBytes];
   formatText(text, sizeof text, "%08u", date);
-  std::uint64_t word;
-  std::memcpy(&word, text, 8);
-  return __builtin_bswap64(word);
+  return kernels::loadBigEndian64(text);
 }
 
 // Takes field 1 and the date of field 3; returns false when the line has fewer fields.

@@ -1,10 +1,5 @@
 #include "report/report_file.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "text/crlf_writer.h"
 #include "text/fields.h"
 #include "text/format.h"
@@ -20,14 +15,9 @@ int reportDecimals(std::string_view priceText) {
   return second.size() == 3 ? 3 : 4;
 }
 
-int deleteReportFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
-
-int createReportFile(const char* path) {
-  return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-bool writeReportFile(int fd, const StockTable& table, const std::vector<std::size_t>& ranked) {
-  CrLfWriter out(fd);
+bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
+                     const std::vector<std::size_t>& ranked) {
+  CrLfWriter out(file.handle);
   for (std::size_t i : ranked) {
     const StockRow& row = table.stocks[i];
     double price = parsePrice(row.targetPrice);
@@ -43,8 +33,11 @@ bool writeReportFile(int fd, const StockTable& table, const std::vector<std::siz
         break;
     }
   }
-  bool written = out.flush();
-  return ::close(fd) == 0 && written;
+  if (!out.flush()) {
+    platform::discardNewFile(file);
+    return false;
+  }
+  return platform::publishNewFile(file, path);
 }
 
 }  // namespace stockscreen

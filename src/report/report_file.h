@@ -1,11 +1,12 @@
 // The report file, named after the target date: one line per ranked stock with a usable price,
 // "%-10s%-20s%10.2f", "%11.3f" or "%12.4f" by the decimals of its price text, every LF written
-// as CR LF. An earlier file of the name is deleted first; the new one is created afresh.
+// as CR LF. It is written where no reader sees it and named only once it is complete.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "report/ranking.h"
 
 namespace stockscreen {
@@ -15,14 +16,10 @@ namespace stockscreen {
 // no second part and the stock gets no line.
 int reportDecimals(std::string_view priceText);
 
-// Deletes the file of that name (never a directory). Returns 0 or the error number.
-int deleteReportFile(const char* path);
-
-// Creates the report as a new file that no link can redirect. Returns its descriptor or -1.
-int createReportFile(const char* path);
-
-// Writes the lines of the ranked rows, in their order, to `fd` and closes it. Returns false when
-// a write or the close failed; the file is then incomplete.
-bool writeReportFile(int fd, const StockTable& table, const std::vector<std::size_t>& ranked);
+// Writes the lines of the ranked rows, in their order, to the new file, flushes it to disk and
+// gives it the name `path`, which must still be free. Returns false when a write, the flush or
+// the naming failed; nothing of the new file is left then.
+bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
+                     const std::vector<std::size_t>& ranked);
 
 }  // namespace stockscreen

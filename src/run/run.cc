@@ -10,10 +10,10 @@
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
 #include "input/stock_list.h"
+#include "platform/platform.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
 #include "run/trading_dates.h"
-#include "text/files.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
 
@@ -70,7 +70,7 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
     return true;
   }
   std::string name = quoteFileName(clockYear);
-  if (!fileExists(name.c_str())) {
+  if (!platform::entryExists(name.c_str())) {
     run.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
@@ -85,7 +85,7 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
 bool checkInputsExist(Run& run) {
   for (const std::string* name :
        {&run.names.previousQuoteFile, &run.names.currentQuoteFile, &run.names.stockList}) {
-    if (!fileExists(name->c_str())) {
+    if (!platform::entryExists(name->c_str())) {
       run.console.print("Error: file %s does not exist\n", name->c_str());
       return false;
     }
@@ -177,23 +177,21 @@ void matchAndCompute(Run& run) {
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   const char* name = run.names.reportFile.c_str();
-  if (fileExists(name)) {
+  if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
-    if (int error = deleteReportFile(name)) {
-      run.console.print("Error (SYS%04u): cannot delete file %s\n", static_cast<unsigned>(error),
-                        name);
+    if (unsigned error = platform::deleteFile(name)) {
+      run.console.print("Error (SYS%04u): cannot delete file %s\n", error, name);
       return false;
     }
   }
-  int fd = createReportFile(name);
-  if (fd < 0) {
+  platform::NewFile file;
+  if (!platform::createNewFile(name, file)) {
     run.console.print("Error: cannot open file %s\n", name);
     return false;
   }
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
-  if (!writeReportFile(fd, run.table, ranked)) {
-    deleteReportFile(name);
+  if (!writeReportFile(file, name, run.table, ranked)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
   }
@@ -206,7 +204,7 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
     run.console.print("Error: only YYYYMMDD can be used as an argument\n");
     return false;
   }
-  unsigned clockYear = currentYear();
+  unsigned clockYear = platform::localYear();
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;

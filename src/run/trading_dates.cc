@@ -1,7 +1,5 @@
 #include "run/trading_dates.h"
 
-#include <ctime>
-
 #include "text/format.h"
 
 namespace stockscreen {
@@ -14,13 +12,6 @@ std::string formatName(const char* format, std::uint32_t number) {
 }
 
 }  // namespace
-
-unsigned currentYear() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (::localtime_r(&now, &local) == nullptr) return 0;
-  return static_cast<unsigned>(local.tm_year + 1900);
-}
 
 std::uint16_t targetYearOf(std::uint32_t targetDate) {
   return static_cast<std::uint16_t>(targetDate / 10000);

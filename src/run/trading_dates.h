@@ -15,9 +15,6 @@ struct FileNames {
   std::string stockList;          // AANDELEN.LST
 };
 
-// The year of the local date on the system clock.
-unsigned currentYear();
-
 // The year of a target date, held in 16 bits as the quote files' names are formed from it.
 std::uint16_t targetYearOf(std::uint32_t targetDate);
 

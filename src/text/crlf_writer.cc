@@ -1,12 +1,8 @@
-// Writes go out with write(2) in a loop over short writes; EINTR is retried and any other
-// error marks the writer as failed and drops the piece.
+// A full buffer goes out whole through the platform's write; a failure marks the writer as
+// failed and drops the piece.
 #include "text/crlf_writer.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <cstring>
-
-#include <unistd.h>
 
 #include "text/format.h"
 
@@ -30,19 +26,8 @@ void CrLfWriter::print(const char* format, ...) {
 }
 
 bool CrLfWriter::flush() {
-  const char* pos = buffer_;
-  std::size_t left = used_;
+  if (used_ > 0 && !platform::writeAll(file_, buffer_, used_)) failed_ = true;
   used_ = 0;
-  while (left > 0) {
-    ssize_t written = ::write(fd_, pos, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      failed_ = true;
-      break;
-    }
-    pos += written;
-    left -= static_cast<std::size_t>(written);
-  }
   return !failed_;
 }
 

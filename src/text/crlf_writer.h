@@ -1,15 +1,17 @@
-// A buffered writer to a file descriptor that writes every LF as CR LF, as the console and the
+// A buffered writer to an open file that writes every LF as CR LF, as the console and the
 // report file both require. It allocates nothing and remembers whether any write failed.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace stockscreen {
 
 class CrLfWriter {
  public:
-  explicit CrLfWriter(int fd) : fd_(fd) {}
+  explicit CrLfWriter(platform::Handle file) : file_(file) {}
   CrLfWriter(const CrLfWriter&) = delete;
   CrLfWriter& operator=(const CrLfWriter&) = delete;
 
@@ -28,7 +30,7 @@ class CrLfWriter {
  private:
   static constexpr std::size_t kBufferBytes = 64 * 1024;
 
-  int fd_;
+  platform::Handle file_;
   std::size_t used_ = 0;
   bool failed_ = false;
   char buffer_[kBufferBytes];

@@ -3,15 +3,11 @@
 // turned into LF in place. Plain lines are handed out in batches; the general path reads one.
 #include "text/line_reader.h"
 
-#include <emmintrin.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/scan_kernels.h"
 
 namespace stockscreen {
 
@@ -21,17 +17,7 @@ constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kChunkBytes = 64;
 constexpr char kCtrlZ = 26;
 
-// Bit i is set when p[i] is an LF, for i from 0 to 63.
-std::uint64_t lineFeedMask(const char* p) {
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeed)));
-    mask |= std::uint64_t{bits} << (16 * i);
-  }
-  return mask;
-}
+using kernels::lineFeedMask;
 
 }  // namespace
 
@@ -41,25 +27,35 @@ bool LineReader::open(const char* path) {
   close();
   // The slack behind the block keeps the address of the chunk after the last one in range.
   if (!buffer_) buffer_.reset(new char[kBlockBytes + 2 * kChunkBytes]);
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  file_ = platform::openInput(path);
+  if (file_ == platform::kNoHandle) return false;
+  start();
+  return true;
+}
+
+void LineReader::openMemory(std::string_view text) {
+  close();
+  if (!buffer_) buffer_.reset(new char[kBlockBytes + 2 * kChunkBytes]);
+  memory_ = text;
+  memoryPos_ = 0;
+  inMemory_ = true;
+  start();
+}
+
+void LineReader::start() {
   pos_ = end_ = buffer_.get();
   zero_ = end_;
   atEnd_ = false;
   failed_ = false;
   baseOffset_ = 0;
   resync();
-  return true;
 }
 
 bool LineReader::seek(std::uint64_t offset) {
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+  if (inMemory_) {
+    if (offset > memory_.size()) return false;
+    memoryPos_ = static_cast<std::size_t>(offset);
+  } else if (!platform::seekInput(file_, offset)) {
     return false;
   }
   baseOffset_ = offset;
@@ -67,8 +63,17 @@ bool LineReader::seek(std::uint64_t offset) {
 }
 
 void LineReader::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  platform::closeInput(file_);
+  file_ = platform::kNoHandle;
+  inMemory_ = false;
+}
+
+std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
+  if (!inMemory_) return platform::readInput(file_, to, size);
+  std::size_t count = std::min(size, memory_.size() - memoryPos_);
+  if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);
+  memoryPos_ += count;
+  return static_cast<std::ptrdiff_t>(count);
 }
 
 bool LineReader::fill() {
@@ -79,9 +84,8 @@ bool LineReader::fill() {
   pos_ = base;
   end_ = base + kept;
   while (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes) {
-    ssize_t got = ::read(fd_, end_, kBlockBytes - static_cast<std::size_t>(end_ - base));
+    std::ptrdiff_t got = read(end_, kBlockBytes - static_cast<std::size_t>(end_ - base));
     if (got < 0) {
-      if (errno == EINTR) continue;
       failed_ = true;
       zero_ = pos_;  // keeps the inline path out
       lineFeeds_ = 0;
@@ -122,7 +126,7 @@ std::size_t LineReader::nextPlainLines(std::string_view* lines, std::size_t capa
       lineFeeds = lineFeedMask(chunk);
     }
     if (lineFeeds == 0) break;
-    char* lf = chunk + __builtin_ctzll(lineFeeds);
+    char* lf = chunk + kernels::lowestBit(lineFeeds);
     std::size_t offset = static_cast<std::size_t>(lf - pos);
     if (lf >= zero || offset > kMaxLineBytes) break;
     if (offset > 0 && lf[-1] == '\r') {

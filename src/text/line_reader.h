@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/platform.h"
+
 namespace stockscreen {
 
 // The longest line one read delivers, its LF included; longer lines come in pieces of this size.
@@ -34,6 +36,10 @@ class LineReader {
   // Opens a file for reading. Fails for a name that cannot be opened and for a directory.
   // Throws std::bad_alloc when the read buffer cannot be allocated.
   bool open(const char* path);
+
+  // Reads the bytes of `text` as if they were a file's; they must outlive the reading.
+  // Throws std::bad_alloc when the read buffer cannot be allocated.
+  void openMemory(std::string_view text);
 
   // Reads the next line. On ReadStatus::line, `text` holds the line's bytes up to its first zero
   // byte (with its LF, if it has one before that), valid until the next call. ReadStatus::error
@@ -75,7 +81,13 @@ class LineReader {
   bool fill();    // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.
   void resync();  // Points the LF scan at pos_ after the general path has moved it.
 
-  int fd_ = -1;
+  void start();  // Empties the buffer of a freshly opened reader.
+  std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
+
+  platform::Handle file_ = platform::kNoHandle;
+  std::string_view memory_;    // the bytes read from memory, when not reading a file
+  std::size_t memoryPos_ = 0;  // the first of them not read yet
+  bool inMemory_ = false;
   std::unique_ptr<char[]> buffer_;
   char* pos_ = nullptr;         // first byte not yet delivered
   char* end_ = nullptr;         // end of the bytes read so far

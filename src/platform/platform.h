@@ -1,0 +1,69 @@
+// What the program needs of the operating system, in one interface: input files, the existence
+// test, deletion with the platform's own error number, the report file's steps, the local year
+// and the set-up of the process. posix.cc and windows.cc implement it; the build picks one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace stockscreen::platform {
+
+// An open file: a descriptor on POSIX systems, a handle on Windows.
+using Handle = std::intptr_t;
+inline constexpr Handle kNoHandle = -1;
+
+// Prepares the process before anything else is opened: on POSIX systems, closed standard
+// descriptors are opened on /dev/null so that no file of the run takes their place, and SIGPIPE
+// and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error;
+// on Windows, nothing translates the line ends the program writes.
+void setUpProcess();
+
+// The year of the local date on the system clock.
+unsigned localYear();
+
+// True when any entry has this name: a file, a directory, or a link that points nowhere.
+bool entryExists(const char* path);
+
+// Opens a file for reading in binary mode. Returns kNoHandle for a name that cannot be opened
+// and for a directory.
+Handle openInput(const char* path);
+
+// Reads up to `size` bytes, retrying an interrupted call. Returns the number of bytes read, 0 at
+// the end of the file, or -1 when the file cannot be read.
+std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size);
+
+// Positions an input file at a byte offset; false when it cannot be positioned (a pipe, say).
+bool seekInput(Handle file, std::uint64_t offset);
+
+void closeInput(Handle file);
+
+// Deletes the file of that name (never a directory). Returns 0, or the platform's own error
+// number: errno on POSIX systems, the Win32 error code on Windows.
+unsigned deleteFile(const char* path);
+
+// Standard output, where every console message goes.
+Handle standardOutput();
+
+// Writes all of `data`, over short and interrupted writes. False when a write failed.
+bool writeAll(Handle file, const char* data, std::size_t size);
+
+// A new file that is written where no reader sees it and named only once it is complete.
+struct NewFile {
+  Handle handle = kNoHandle;
+  std::string temporaryName;  // empty when the file has no name at all until it is named
+};
+
+// Creates the new file for `path` in the same directory: without a name where the system
+// allows it, else as an exclusively created temporary file. False when it cannot be created.
+bool createNewFile(const char* path, NewFile& file);
+
+// Flushes the complete file to disk, closes it and gives it the name `path`, which must still
+// be free: an entry that took the name meanwhile is neither followed nor replaced. Then flushes
+// the directory. False on any failure, and then nothing of the file is left.
+bool publishNewFile(NewFile& file, const char* path);
+
+// Closes and removes a new file that is not to be named.
+void discardNewFile(NewFile& file);
+
+}  // namespace stockscreen::platform

@@ -1,0 +1,190 @@
+// The platform interface on POSIX systems (Linux): descriptors, lstat and unlink, and a report
+// that is written as an unnamed file (O_TMPFILE) and linked under its name once it is complete.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace stockscreen::platform {
+
+namespace {
+
+int descriptor(Handle file) { return static_cast<int>(file); }
+
+// The directory that holds `path`: the part before its last "/", or "." for a bare name.
+std::string directoryOf(const char* path) {
+  std::string name(path);
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Flushes a directory's entries to disk. A file system that cannot flush a directory (EINVAL)
+// keeps its entries as well as it can, which is not a failure of the run.
+bool flushDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return flushed;
+}
+
+// An exclusively created file beside `path` whose name no other run picks: the report's name
+// behind a dot, with the process number and a counter.
+bool createTemporaryFile(const char* path, NewFile& file) {
+  std::string name(path);
+  std::size_t slash = name.rfind('/');
+  std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string prefix = name.substr(0, baseStart) + "." + name.substr(baseStart) + "." +
+                       std::to_string(::getpid()) + ".";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = prefix + std::to_string(attempt) + ".tmp";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file.handle = fd;
+      file.temporaryName = std::move(temporary);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Gives the unnamed file its name. Through /proc the link needs no privilege; without /proc,
+// AT_EMPTY_PATH links the descriptor itself where the process may.
+bool linkUnnamed(int fd, const char* path) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno != ENOENT) return false;
+  return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0;
+}
+
+}  // namespace
+
+void setUpProcess() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is this one, since those below it are open by now.
+      if (::open("/dev/null", O_RDWR) < 0) ::_exit(0);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+unsigned localYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (::localtime_r(&now, &local) == nullptr) return 0;
+  return static_cast<unsigned>(local.tm_year + 1900);
+}
+
+bool entryExists(const char* path) {
+  struct stat info;
+  return ::lstat(path, &info) == 0;
+}
+
+Handle openInput(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kNoHandle;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  return fd;
+}
+
+std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(descriptor(file), buffer, size);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool seekInput(Handle file, std::uint64_t offset) {
+  auto position = static_cast<off_t>(offset);
+  if (position < 0 || static_cast<std::uint64_t>(position) != offset) return false;
+  return ::lseek(descriptor(file), position, SEEK_SET) == position;
+}
+
+void closeInput(Handle file) {
+  if (file != kNoHandle) ::close(descriptor(file));
+}
+
+unsigned deleteFile(const char* path) {
+  return ::unlink(path) == 0 ? 0u : static_cast<unsigned>(errno);
+}
+
+Handle standardOutput() { return 1; }
+
+bool writeAll(Handle file, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(descriptor(file), data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool createNewFile(const char* path, NewFile& file) {
+  file = NewFile{};
+  int fd = ::open(directoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    file.handle = fd;
+    return true;
+  }
+  // A file system without unnamed files gets a temporary name that is dropped when done.
+  return createTemporaryFile(path, file);
+}
+
+bool publishNewFile(NewFile& file, const char* path) {
+  int fd = descriptor(file.handle);
+  if (::fsync(fd) != 0) {
+    discardNewFile(file);
+    return false;
+  }
+  bool named;
+  if (file.temporaryName.empty()) {
+    // The unnamed file must get its name before the close, which would let it go.
+    named = linkUnnamed(fd, path);
+    bool closed = ::close(fd) == 0;
+    file.handle = kNoHandle;
+    if (named && !closed) {
+      ::unlink(path);
+      named = false;
+    }
+  } else {
+    bool closed = ::close(fd) == 0;
+    file.handle = kNoHandle;
+    // link() never replaces an entry, unlike rename().
+    named = closed && ::link(file.temporaryName.c_str(), path) == 0;
+    ::unlink(file.temporaryName.c_str());
+    file.temporaryName.clear();
+  }
+  if (!named) return false;
+  if (!flushDirectory(directoryOf(path))) {
+    ::unlink(path);
+    return false;
+  }
+  return true;
+}
+
+void discardNewFile(NewFile& file) {
+  if (file.handle != kNoHandle) ::close(descriptor(file.handle));
+  file.handle = kNoHandle;
+  if (!file.temporaryName.empty()) ::unlink(file.temporaryName.c_str());
+  file.temporaryName.clear();
+}
+
+}  // namespace stockscreen::platform
