@@ -36,8 +36,10 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (int fd : options.closedDescriptors) ::close(fd);
     if (options.fileSizeLimit >= 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
+      // The default action, not whatever the test runner set: the tool must cope with it.
+      std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -53,6 +55,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (options.measurePeak) result.peakKb = std::stol(readFile(peakPath));
   return result;
 }

@@ -11,13 +11,15 @@ struct RunResult {
   std::string out;      // standard output, byte for byte
   std::string err;      // standard error
   int exitStatus = -1;  // -1 when the process did not exit normally
+  int signal = 0;       // the signal that ended the process, if one did
   long peakKb = -1;     // peak resident memory, when measured
 };
 
 struct RunOptions {
-  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
+  std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed
 };
 
 // Runs the binary with `args` (argv[1] on) in `directory`, stdin closed.
