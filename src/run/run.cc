@@ -238,6 +238,8 @@ void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
   try {
     runStockPhases(run);
   } catch (const std::bad_alloc&) {
+    // The one-l spelling is the tool's own text for the stock phases, kept on purpose: scripts
+    // tell the two allocation failures apart by it.
     console.print("Error: cannot alocate enough memory\n");
   }
 }
