@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Benchmarks the release build on generated exchanges of 264, 5,000 and 20,000 stocks (two years
-# of weekdays each). Per size it prints the input size, the median wall time of the tool with a
-# date argument, the median ratio to `wc -l` over the same bytes (the previous year's file twice,
-# the target year's once) run alternately with it, the peak resident memory, and whether the
-# output is byte-identical to that of the plain reading.
+# Benchmarks the release build (the bench preset) on generated exchanges of 264, 5,000 and 20,000
+# stocks (two years of weekdays each). Per size it prints the input size, the median wall time of
+# the tool with a date argument, the median ratio to `wc -l` over the same bytes (the previous
+# year's file twice, the target year's once) run alternately with it, the peak resident memory,
+# and whether the output is byte-identical to that of the plain reading (the plain preset).
 #
 #   bench/run.sh [RUNS]     (default 9 runs per size; data goes to $BENCH_DIR or /tmp)
 set -euo pipefail
@@ -12,13 +12,13 @@ runs=${1:-9}
 work=${BENCH_DIR:-/tmp}/stockscreen-bench
 mkdir -p "$work"
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTOCKSCREEN_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" >/dev/null
-cmake -S . -B build-bench-plain -DCMAKE_BUILD_TYPE=Release -DSTOCKSCREEN_TESTS=OFF \
-  -DSTOCKSCREEN_PLAIN_READING=ON >/dev/null
-cmake --build build-bench-plain -j"$(nproc)" --target stockscreen >/dev/null
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" >/dev/null
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
 tool=$PWD/build-bench/stockscreen
-plain=$PWD/build-bench-plain/stockscreen
+plain=$PWD/build-plain/stockscreen
 generator=$PWD/build-bench/bench/generate_exchange
 
 now() { date +%s%N; }
