@@ -3,7 +3,6 @@
 // to its name once it is complete. The narrow "A" functions suffice: every name the program
 // forms (the quote files, the stock list, the report, the temporary file) is ASCII.
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 
 #include <climits>
