@@ -33,8 +33,9 @@ mkdir -p "$WINEPREFIX"
 startWineserver() {
   for _ in 1 2 3; do
     setsid wineserver -p </dev/null >/dev/null 2>&1 && return 0
-    # One is running already: a persistent one is kept; one that is about to end is waited for.
-    timeout 10 wineserver -w </dev/null >/dev/null 2>&1 || return 0
+    # One is running already: a persistent one is kept; one that is about to end (it ends as
+    # soon as its last client is gone, 3 s at most) is waited for.
+    timeout 5 wineserver -w </dev/null >/dev/null 2>&1 || return 0
   done
   echo "cannot start a persistent wineserver" >&2
   return 1
