@@ -65,6 +65,7 @@ class CrashTest : public RunTest {
 };
 
 TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
+  if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
   TempDir counts;
   auto killAt = [&](unsigned long at) {
     RunOptions options;
@@ -85,13 +86,16 @@ TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
     SCOPED_TRACE("killed at call " + std::to_string(at));
     writeInputs();
     RunResult result = killAt(at);
+#ifndef _WIN32
     EXPECT_EQ(result.signal, SIGKILL);
+#endif
     expectOnlyInputsAnd({kOldReport, normalReport});
     if (HasFailure()) return;
   }
 }
 
 TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
+  if (kOnWindows) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) needs POSIX";
   runNormally();
   writeInputs();
   RunOptions limited;
@@ -106,7 +110,10 @@ TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
 
 TEST_F(CrashTest, ClosedStandardDescriptorsTakeNoFileOfTheRun) {
   runNormally();
-  const std::vector<std::vector<int>> cases = {{0}, {1}, {2}, {0, 1, 2}};
+  // The Windows runner can start the binary without standard output only.
+  const std::vector<std::vector<int>> cases =
+      kOnWindows ? std::vector<std::vector<int>>{{1}}
+                 : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1, 2}};
   for (const std::vector<int>& closed : cases) {
     SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " + std::to_string(closed[0]));
     writeInputs();

@@ -78,6 +78,7 @@ class FaultInjectionTest : public RunTest {
 };
 
 TEST_F(FaultInjectionTest, EveryReachableFailureEndsCleanly) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
   for (const std::string kind : {"read", "malloc", "write", "close"}) {
 #ifdef STOCKSCREEN_SANITIZED
     if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed

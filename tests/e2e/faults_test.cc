@@ -83,6 +83,7 @@ TEST_F(FaultsTest, BrokenInputFilesStopWithTheirMessage) {
 }
 
 TEST_F(FaultsTest, DanglingLinksCannotBeOpened) {
+  if (kOnWindows) GTEST_SKIP() << "symbolic links are left out on Windows";
   const struct {
     std::string name, out;
   } cases[] = {
@@ -135,6 +136,7 @@ TEST_F(FaultsTest, OddBytesFollowTheLineRules) {
 }
 
 TEST_F(FaultsTest, AReadOnlyReportIsReplaced) {
+  if (kOnWindows) GTEST_SKIP() << "Windows refuses to delete a read-only file (windows_test.cc)";
   write(kTarget, "old report\n");
   ASSERT_EQ(::chmod(dir.file(kTarget).c_str(), 0444), 0);
   EXPECT_EQ(runAndKeepInputs(), console(normalRun.substr(0, normalRun.size() - created.size()) +
@@ -144,6 +146,7 @@ TEST_F(FaultsTest, AReadOnlyReportIsReplaced) {
 }
 
 TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
+  if (kOnWindows) GTEST_SKIP() << "a read-only folder does not protect its files on Windows";
   if (::geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
   write(kTarget, "old report\n");
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
@@ -156,6 +159,7 @@ TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
 
 // The quote files are read in blocks: a run over 100 MB of quotes stays within a few MB.
 TEST_F(FaultsTest, MemoryStaysBoundedOnLargeQuoteFiles) {
+  if (kOnWindows) GTEST_SKIP() << "the peak memory is measured on Linux only (wait4)";
   std::string day = indexLine("19970101");
   for (int i = 0; i < 2000; ++i) day += quoteLine("X" + std::to_string(i), "19970101", "1.00");
   {

@@ -128,6 +128,7 @@ TEST_F(ReportTest, ReplacesAnExistingReportOrLink) {
   EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + replaced());
   EXPECT_EQ(read(kTarget), marketReport);
 
+  if (kOnWindows) GTEST_SKIP() << "symbolic links are left out on Windows";
   // A symbolic link of the report's name is removed; what it pointed to stays as it was.
   ASSERT_EQ(::unlink(dir.file(kTarget).c_str()), 0);
   write("elsewhere", "keep me\n");
@@ -147,14 +148,16 @@ TEST_F(ReportTest, ADirectoryOfTheReportsNameCannotBeDeleted) {
   ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
   write(kTarget + "/inside", "x");
   EXPECT_EQ(run({kTarget}).out,
-            consoleUpToReport() + console("Already existing file " + kTarget +
-                                          " will be deleted.\n"
-                                          "Error (SYS0021): cannot delete file " +
-                                          kTarget + "\n"));
+            consoleUpToReport() +
+                console("Already existing file " + kTarget +
+                        " will be deleted.\n"
+                        "Error (SYS" +
+                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
   EXPECT_EQ(read(kTarget + "/inside"), "x");
 }
 
 TEST_F(ReportTest, AFailedWriteLeavesNoReport) {
+  if (kOnWindows) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) needs POSIX";
   std::vector<Listed> many;
   for (int i = 0; i < 100; ++i)
     many.push_back({"S" + std::to_string(i), "Stock", 'A', 'B', "1", "2.00"});

@@ -1,18 +1,138 @@
 #include "e2e/run_binary.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cwchar>
+#else
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "test_files.h"
 
 namespace stockscreen::testing {
+
+#ifdef _WIN32
+
+namespace {
+
+// Text in the code page through which the binary's narrow arguments and names pass.
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int length =
+      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                        length);
+  return converted;
+}
+
+// One argument quoted so that the C runtime of the child splits it back out unchanged:
+// backslashes double only in front of a quote, which is escaped itself.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(2 * backslashes, L'\\');
+  return text + L"\"";
+}
+
+// The parent's environment with the extra entries after it, as CreateProcessW takes it.
+std::wstring environmentBlock(const std::vector<std::string>& extra) {
+  std::wstring block;
+  wchar_t* inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    block.append(entry).push_back(L'\0');
+  }
+  ::FreeEnvironmentStringsW(inherited);
+  for (const std::string& entry : extra) block.append(wide(entry)).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
+                         const RunOptions& options) {
+  if (options.fileSizeLimit >= 0 || options.measurePeak) {
+    throw std::runtime_error("file-size limits and peak memory are measured on POSIX only");
+  }
+  // Resolved against the folder the tests started in, before any child has another one.
+  static const std::wstring binary = std::filesystem::absolute(STOCKSCREEN_BINARY).wstring();
+  TempDir capture;
+  std::string outPath = capture.file("out"), errPath = capture.file("err");
+  std::wstring commandLine = quoted(binary);
+  for (const std::string& a : args) commandLine += L" " + quoted(wide(a));
+  std::wstring environment = environmentBlock(options.environment);
+
+  HANDLE in = openInheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = openInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = openInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  bool closedOutput = std::find(options.closedDescriptors.begin(), options.closedDescriptors.end(),
+                                1) != options.closedDescriptors.end();
+  startup.hStdOutput = closedOutput ? nullptr : out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+                 err != INVALID_HANDLE_VALUE &&
+                 ::CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                  wide(directory).c_str(), &startup, &process);
+  for (HANDLE h : {in, out, err}) {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+  if (!started) throw std::runtime_error("cannot start " + std::string(STOCKSCREEN_BINARY));
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  RunResult result;
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  // An exception that ended the process leaves its status code (0xC...) as the exit code.
+  result.exitStatus = (code & 0xC0000000u) == 0xC0000000u ? -1 : static_cast<int>(code);
+  return result;
+}
+
+unsigned clockYear() {
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  return local.wYear;
+}
+
+#else
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
@@ -60,6 +180,15 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
   return result;
 }
 
+unsigned clockYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return static_cast<unsigned>(local.tm_year + 1900);
+}
+
+#endif
+
 std::string console(const std::string& lines) {
   std::string text;
   for (char c : lines) {
@@ -76,16 +205,7 @@ std::string listLine(const std::string& code, const std::string& name, char rank
   return line;
 }
 
-unsigned clockYear() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return static_cast<unsigned>(local.tm_year + 1900);
-}
-
 }  // namespace stockscreen::testing
-
-#include <filesystem>
 
 namespace stockscreen::testing {
 

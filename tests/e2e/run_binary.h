@@ -5,7 +5,32 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+
+#include <cerrno>
+
+// The POSIX calls of the end-to-end tests that Windows lacks. Its mkdir takes no mode; links
+// and owner ids are never reached there, since the tests that need them skip on Windows.
+inline int mkdir(const char* path, int /*mode*/) { return ::_mkdir(path); }
+inline int symlink(const char* /*target*/, const char* /*path*/) {
+  errno = ENOSYS;
+  return -1;
+}
+inline unsigned geteuid() { return 0; }
+#endif
+
 namespace stockscreen::testing {
+
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
+// The platform's error number for deleting a directory, as "Error (SYS%04u)" prints it:
+// ERROR_ACCESS_DENIED on Windows, EISDIR on Linux.
+inline const std::string kDirectoryDeleteError = kOnWindows ? "0005" : "0021";
 
 struct RunResult {
   std::string out;      // standard output, byte for byte
@@ -15,6 +40,7 @@ struct RunResult {
   long peakKb = -1;     // peak resident memory, when measured
 };
 
+// The file-size limit and the peak memory need POSIX; tests that use them skip on Windows.
 struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
@@ -22,7 +48,8 @@ struct RunOptions {
   std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed
 };
 
-// Runs the binary with `args` (argv[1] on) in `directory`, stdin closed.
+// Runs the binary with `args` (argv[1] on) in `directory`, stdin on /dev/null (NUL on
+// Windows), stdout and stderr captured in files (stdout stays empty when it is closed).
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options = {});
 
