@@ -47,14 +47,13 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 wineboot --init </dev/null >/dev/null 2>&1
 
 # --- The Windows build and its whole test suite under Wine.
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
-cmake --build build-windows -j"$jobs"
-ctest --test-dir build-windows --output-on-failure -j"$jobs" </dev/null
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs cmake --workflow --preset windows \
+  </dev/null
 
 # --- Same bytes as the Linux build.
 if [ ! -x build/stockscreen ] || [ ! -x build/bench/generate_exchange ]; then
-  cmake -S . -B build
-  cmake --build build -j"$jobs" --target stockscreen generate_exchange
+  cmake --preset default
+  cmake --build --preset default -j"$jobs" --target stockscreen generate_exchange
 fi
 linuxTool=$root/build/stockscreen
 windowsTool=$root/build-windows/stockscreen.exe
