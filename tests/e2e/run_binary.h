@@ -18,7 +18,13 @@ struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
+  // POSIX process mechanics, for the tests that need them:
+  bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
+  bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
 };
+
+// The user and group an unprivileged run gets when the tests run as root.
+inline constexpr unsigned kUnprivilegedId = 65534;
 
 // Runs the binary with `args` (argv[1] on) in `directory`, stdin closed.
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
