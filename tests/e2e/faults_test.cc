@@ -145,16 +145,37 @@ TEST_F(FaultsTest, AReadOnlyReportIsReplaced) {
   EXPECT_EQ(read(kTarget), normalReport);
 }
 
+// POSIX only: as root, the run drops to an unprivileged user, since root may delete anywhere.
 TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
   if (kOnWindows) GTEST_SKIP() << "a read-only folder does not protect its files on Windows";
-  if (::geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
   write(kTarget, "old report\n");
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  EXPECT_EQ(runAndKeepInputs(), console(normalRun.substr(0, normalRun.size() - created.size()) +
-                                        "Sorting\nAlready existing file 19980325 will be deleted.\n"
-                                        "Error (SYS0013): cannot delete file 19980325\n"));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);  // also lets that user in
+  RunOptions unprivileged;
+  unprivileged.unprivileged = true;
+  auto before = files();
+  SCOPED_TRACE("as root the run drops to uid " + std::to_string(kUnprivilegedId) +
+               ", which must reach the folder and the binary");
+  EXPECT_EQ(run({kTarget}, unprivileged).out,
+            console(normalRun.substr(0, normalRun.size() - created.size()) +
+                    "Sorting\nAlready existing file 19980325 will be deleted.\n"
+                    "Error (SYS0013): cannot delete file 19980325\n"));
+  EXPECT_EQ(files(), before);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(read(kTarget), "old report\n");
+}
+
+// POSIX only: a console that nobody reads neither ends the run nor stops the report.
+TEST_F(FaultsTest, AConsolePipeWithoutReaderStillGetsTheReportWritten) {
+  write(kTarget, "old report\n");
+  RunOptions closedPipe;
+  closedPipe.stdoutWithoutReader = true;
+  auto before = files();
+  EXPECT_EQ(run({kTarget}, closedPipe).out, "");
+  auto after = files();
+  EXPECT_EQ(after[kTarget], normalReport);
+  before.erase(kTarget);
+  after.erase(kTarget);
+  EXPECT_EQ(after, before);
 }
 
 // The quote files are read in blocks: a run over 100 MB of quotes stays within a few MB.

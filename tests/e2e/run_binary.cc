@@ -15,6 +15,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,6 +153,22 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.stdoutWithoutReader) {
+      // A write to it fails with EPIPE and raises SIGPIPE, with its default action of ending
+      // the process unless the program ignores it.
+      int ends[2];
+      if (::pipe(ends) != 0) ::_exit(126);
+      ::close(ends[0]);
+      out = ends[1];
+      std::signal(SIGPIPE, SIG_DFL);
+    }
+    // Root may write into any folder; an unprivileged user only where the permissions allow.
+    // The folder and the binary must be reachable for that user.
+    if (options.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+         ::setuid(kUnprivilegedId) != 0)) {
+      ::_exit(125);
+    }
     if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);

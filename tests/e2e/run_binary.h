@@ -46,7 +46,13 @@ struct RunOptions {
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
   std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed
+  // POSIX process mechanics, for the tests that need them:
+  bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
+  bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
 };
+
+// The user and group an unprivileged run gets when the tests run as root.
+inline constexpr unsigned kUnprivilegedId = 65534;
 
 // Runs the binary with `args` (argv[1] on) in `directory`, stdin on /dev/null (NUL on
 // Windows), stdout and stderr captured in files (stdout stays empty when it is closed).
