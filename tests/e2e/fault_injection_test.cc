@@ -207,6 +207,7 @@ TEST_F(FaultInjectionTest, EveryReachableFailureShowsWhatItOwes) {
 }
 
 TEST_F(FaultInjectionTest, AFileLinkedInUnderTheReportsNameIsLeftAlone) {
+  if (kOnWindows) GTEST_SKIP() << "the link is planted with LD_PRELOAD, on Linux only";
   write("other", "another file\n");
   RunOptions options = preloaded();
   options.environment.push_back("FAULT_LINK_AFTER_UNLINK=" + dir.file("other"));

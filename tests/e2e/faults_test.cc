@@ -166,6 +166,7 @@ TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
 
 // POSIX only: a console that nobody reads neither ends the run nor stops the report.
 TEST_F(FaultsTest, AConsolePipeWithoutReaderStillGetsTheReportWritten) {
+  if (kOnWindows) GTEST_SKIP() << "a pipe without reader is set up with POSIX calls";
   write(kTarget, "old report\n");
   RunOptions closedPipe;
   closedPipe.stdoutWithoutReader = true;
