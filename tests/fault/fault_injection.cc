@@ -58,7 +58,8 @@ __attribute__((destructor)) void finish() {
   } while (counted != 0);
   while (n > 0) text[length++] = digits[--n];
   text[length++] = '\n';
-  int fd = static_cast<int>(::syscall(SYS_open, countFile, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  int fd = static_cast<int>(
+      ::syscall(SYS_openat, AT_FDCWD, countFile, O_WRONLY | O_CREAT | O_TRUNC, 0600));
   if (fd < 0) return;
   ::syscall(SYS_write, fd, text, length);
   ::syscall(SYS_close, fd);
