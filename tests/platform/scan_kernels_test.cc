@@ -1,6 +1,8 @@
 // The byte scans of this build (SSE2, NEON, or the scalar ones where neither is built) against
 // their scalar twins, and the date word helpers against plain references. Every block lies at
-// the very end of its allocation, so that a sanitizer build reports a read past it.
+// the very end of its allocation, so that a sanitizer build reports a read past it, or right
+// before a page that may not be read, which stops any build (a sanitizer does not see every
+// vector load).
 #include "platform/scan_kernels.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,15 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace stockscreen::kernels {
 namespace {
@@ -27,6 +37,47 @@ class TailBlock {
 
  private:
   std::unique_ptr<char[]> storage_;
+  char* block_;
+};
+
+// `size` bytes right before a page that may not be read.
+class GuardedBlock {
+ public:
+  explicit GuardedBlock(std::size_t size) {
+#ifdef _WIN32
+    SYSTEM_INFO system;
+    ::GetSystemInfo(&system);
+    page_ = system.dwPageSize;
+    pages_ = static_cast<char*>(
+        ::VirtualAlloc(nullptr, 2 * page_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD previous;
+    if (pages_ == nullptr || !::VirtualProtect(pages_ + page_, page_, PAGE_NOACCESS, &previous)) {
+      throw std::runtime_error("no guard page");
+    }
+#else
+    page_ = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* pages =
+        ::mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::runtime_error("no pages");
+    pages_ = static_cast<char*>(pages);
+    if (::mprotect(pages_ + page_, page_, PROT_NONE) != 0) throw std::runtime_error("no guard");
+#endif
+    block_ = pages_ + page_ - size;
+  }
+  ~GuardedBlock() {
+#ifdef _WIN32
+    ::VirtualFree(pages_, 0, MEM_RELEASE);
+#else
+    ::munmap(pages_, 2 * page_);
+#endif
+  }
+  GuardedBlock(const GuardedBlock&) = delete;
+  GuardedBlock& operator=(const GuardedBlock&) = delete;
+  char* data() { return block_; }
+
+ private:
+  std::size_t page_;
+  char* pages_;
   char* block_;
 };
 
@@ -239,6 +290,20 @@ TEST(ScanKernels, IsEightDigitsOnRandomWords) {
                      : static_cast<unsigned char>(byte % 16 < 12 ? '0' + byte % 10 : byte);
     }
     ASSERT_TRUE(sameDigitTest(bytes));
+  }
+}
+
+TEST(ScanKernels, ScansOfBlocksBeforeAnUnreadablePage) {
+  std::mt19937 random(4096);
+  GuardedBlock lines(kBlockBytes), commas(kCommaBytes), word(8);
+  for (int round = 0; round < 10'000; ++round) {
+    for (std::size_t i = 0; i < kBlockBytes; ++i) lines.data()[i] = randomByte(random);
+    for (std::size_t i = 0; i < kCommaBytes; ++i) commas.data()[i] = randomByte(random);
+    for (std::size_t i = 0; i < 8; ++i) word.data()[i] = static_cast<char>('0' + random() % 11);
+    ASSERT_TRUE(sameMasks(lines.data()));
+    ASSERT_EQ(commaMask16(commas.data()), scalar::commaMask16(commas.data()))
+        << hexOf(commas.data(), kCommaBytes);
+    ASSERT_TRUE(sameDigitTest(reinterpret_cast<const unsigned char*>(word.data())));
   }
 }
 
