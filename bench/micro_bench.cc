@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot paths: the quote file readings in bytes per second, the price
-// conversion and the fixed-point formatting. The quote file is made once, in a temporary
-// directory, in the shape of the generated exchanges.
+// conversion, the fixed-point formatting, and the byte scans, vector and scalar. The quote file is
+// made once, in a temporary directory, in the shape of the generated exchanges.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/quote_file.h"
+#include "platform/scan_kernels.h"
 #include "text/format.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
@@ -111,6 +112,48 @@ void BM_FormatFixed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_FormatFixed);
+
+// 64 KB of quote lines in memory, for the byte scans.
+const std::string& quoteBytes() {
+  static const std::string bytes = [] {
+    std::string text;
+    char line[96];
+    for (int s = 0; text.size() < (64u << 10); ++s) {
+      std::snprintf(line, sizeof line, "F%d,D,20260101,%d.%02d,%d.25,%d.75,%d.50,%d\n", s,
+                    10 + s % 90, s % 100, 11 + s % 90, 9 + s % 90, 10 + s % 90, 1000 + s);
+      text += line;
+    }
+    text.resize(64u << 10);
+    return text;
+  }();
+  return bytes;
+}
+
+template <std::uint64_t (*mask)(const char*)>
+void BM_LineFeedMask(benchmark::State& state) {
+  const std::string& bytes = quoteBytes();
+  for (auto _ : state) {
+    std::uint64_t all = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 64) all ^= mask(bytes.data() + at);
+    benchmark::DoNotOptimize(all);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_LineFeedMask<kernels::scalar::lineFeedMask>)->Name("BM_LineFeedMask/scalar");
+BENCHMARK(BM_LineFeedMask<kernels::lineFeedMask>)->Name("BM_LineFeedMask/vector");
+
+template <std::uint32_t (*mask)(const char*)>
+void BM_CommaMask16(benchmark::State& state) {
+  const std::string& bytes = quoteBytes();
+  for (auto _ : state) {
+    std::uint32_t all = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 16) all ^= mask(bytes.data() + at);
+    benchmark::DoNotOptimize(all);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CommaMask16<kernels::scalar::commaMask16>)->Name("BM_CommaMask16/scalar");
+BENCHMARK(BM_CommaMask16<kernels::commaMask16>)->Name("BM_CommaMask16/vector");
 
 }  // namespace
 }  // namespace stockscreen

@@ -191,15 +191,21 @@ TEST_F(FaultsTest, MemoryStaysBoundedOnLargeQuoteFiles) {
   struct stat before {};
   ASSERT_EQ(::stat(dir.file("1997.PRN").c_str(), &before), 0);
   RunOptions measured;
+#ifndef STOCKSCREEN_EMULATOR
   measured.measurePeak = true;
+#endif
   RunResult result = run({kTarget}, measured);
   EXPECT_EQ(result.out, console(normalRun));
-#ifndef STOCKSCREEN_SANITIZED  // the sanitizers' shadow memory and quarantine count too
+#if !defined(STOCKSCREEN_SANITIZED) && !defined(STOCKSCREEN_EMULATOR)
+  // The sanitizers' shadow memory and quarantine count too.
   EXPECT_LT(result.peakKb, 8 * 1024) << "peak resident memory in KB";
 #endif
   struct stat after {};
   ASSERT_EQ(::stat(dir.file("1997.PRN").c_str(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "peak memory not checked: an emulated run's peak counts the emulator's own";
+#endif
 }
 
 }  // namespace

@@ -135,12 +135,36 @@ unsigned clockYear() {
 
 #else
 
+namespace {
+
+// The words that start the tool: in a cross build the emulator's first (STOCKSCREEN_EMULATOR),
+// with the LD_PRELOAD entries of `environment` moved to its options, since in the environment
+// they would be loaded into the emulator itself.
+std::vector<std::string> toolCommand(std::vector<std::string>& environment) {
+  std::vector<std::string> words;
+#ifdef STOCKSCREEN_EMULATOR
+  words = {STOCKSCREEN_EMULATOR};
+  std::erase_if(environment, [&](const std::string& entry) {
+    if (entry.rfind("LD_PRELOAD=", 0) != 0) return false;
+    words.insert(words.end(), {"-E", entry});
+    return true;
+  });
+#else
+  (void)environment;
+#endif
+  words.push_back(STOCKSCREEN_BINARY);
+  return words;
+}
+
+}  // namespace
+
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
   TempDir capture;
   std::string outPath = capture.file("out"), errPath = capture.file("err");
   std::string peakPath = capture.file("peak");
-  std::vector<std::string> argStrings = {STOCKSCREEN_BINARY};
+  std::vector<std::string> environment = options.environment;
+  std::vector<std::string> argStrings = toolCommand(environment);
   if (options.measurePeak) argStrings.insert(argStrings.begin(), {PEAK_MEMORY_BINARY, peakPath});
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -181,8 +205,8 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
-    ::execv(argv[0], argv.data());
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

@@ -80,7 +80,8 @@ bool endsWith(const char* text, const char* suffix) {
 
 // Text output without the C library, which may be the very thing that fails.
 void writeWhole(const char* path, const char* text, std::size_t length) {
-  int fd = static_cast<int>(::syscall(SYS_open, path, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  int fd =
+      static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0600));
   if (fd < 0) return;
   ::syscall(SYS_write, fd, text, length);
   ::syscall(SYS_close, fd);
