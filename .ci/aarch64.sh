@@ -8,12 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc)}
 
-apt-get update
-apt-get install -y --no-install-recommends g++-aarch64-linux-gnu qemu-user
+# Packages: installed only when one is missing.
+packages=(g++-aarch64-linux-gnu qemu-user)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
 
-cmake -S . -B build-aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/aarch64-linux-gnu.cmake
-cmake --build build-aarch64 -j"$jobs"
-ctest --test-dir build-aarch64 --output-on-failure -j"$jobs"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs cmake --workflow --preset aarch64
 
 native=$PWD/build/stockscreen
 emulated=(qemu-aarch64 -L /usr/aarch64-linux-gnu "$PWD/build-aarch64/stockscreen")
