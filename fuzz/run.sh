@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run)
+[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run extended)
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCKSCREEN_FUZZ=ON \
   -DSTOCKSCREEN_TESTS=OFF >/dev/null

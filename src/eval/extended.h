@@ -58,8 +58,9 @@ inline void multiplyWide(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
 inline std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                 std::uint64_t& remainder) {
   Uint128 dividend = (static_cast<Uint128>(high) << 64) | low;
-  remainder = static_cast<std::uint64_t>(dividend % divisor);
-  return static_cast<std::uint64_t>(dividend / divisor);
+  std::uint64_t quotient = static_cast<std::uint64_t>(dividend / divisor);
+  remainder = low - quotient * divisor;  // below divisor, so its low word is all of it
+  return quotient;
 }
 
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
@@ -353,16 +354,19 @@ inline SoftExtended operator/(SoftExtended a, SoftExtended b) {
   if (isZero(b)) return isZero(a) ? defaultNan() : infinity(negative);
   if (isZero(a)) return zero(negative);
   Unrounded x = unpack(a), y = unpack(b);
-  // 128 quotient bits of x.high / y.high, the first of them the one before the binary point.
+  // 64 quotient bits of x.high / y.high, the first of them the one before the binary point when
+  // x.high >= y.high and the one after it otherwise; then the next bit and whether any follow.
   bool atLeastOne = x.high >= y.high;
   std::uint64_t remainder = 0;
-  std::uint64_t first = divideWide(atLeastOne ? x.high - y.high : x.high, 0, y.high, remainder);
-  std::uint64_t second = divideWide(remainder, 0, y.high, remainder);
-  Unrounded quotient{negative, x.exponent - y.exponent, first, second | (remainder != 0 ? 1 : 0)};
+  std::uint64_t bits = divideWide(atLeastOne ? x.high - y.high : x.high, 0, y.high, remainder);
+  Unrounded quotient{negative, x.exponent - y.exponent, bits, 0};
   if (atLeastOne) {
-    shiftRightSticky(quotient.high, quotient.low, 1);
-    quotient.high |= kTopBit;
+    quotient.high = kTopBit | bits >> 1;
+    quotient.low = (bits << 63) | (remainder != 0 ? 1 : 0);
   } else {
+    bool nextBit = remainder >= y.high - remainder;  // twice the remainder reaches the divisor
+    bool more = nextBit ? remainder != y.high - remainder : remainder != 0;
+    quotient.low = (nextBit ? kTopBit : 0) | (more ? 1 : 0);
     --quotient.exponent;
   }
   return roundToExtended(quotient);

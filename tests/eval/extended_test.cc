@@ -335,6 +335,69 @@ TEST(SoftExtendedMatchesNative, RoundsToDoubleAndFloat) {
   }
 }
 
+// A price text as quote files hold them: cents, or as many digits as 15 characters take, now
+// and then negative, and sometimes one of the texts the run cannot rank.
+std::string priceText(Operands& operands) {
+  static const char* const kOdd[] = {"0.00",  "nan",    "-NAN",      "inf",        "-INFINITY",
+                                     "1e400", "1e-300", "0.0000001", "99999999.99"};
+  char text[32];
+  const char* sign = operands.below(10) == 0 ? "-" : "";
+  std::uint64_t choice = operands.below(16);
+  if (choice == 0) return kOdd[operands.below(std::size(kOdd))];
+  std::uint64_t whole = 10 + operands.below(9990);  // tens to thousands
+  if (choice < 8) {
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%02" PRIu64, sign, whole, operands.below(100));
+  } else {
+    int decimals = (whole >= 1000 ? 10 : whole >= 100 ? 11 : 12) - (*sign != 0 ? 1 : 0);
+    std::uint64_t fraction = operands.bits() % 1'000'000'000'000;
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%012" PRIu64, sign, whole, fraction);
+    text[std::strlen(text) - static_cast<std::size_t>(12 - decimals)] = 0;
+  }
+  return text;
+}
+
+// The change, the key number and the group sums and averages of generated price pairs, each
+// computed in both types.
+TEST(SoftExtendedMatchesNative, ComputesPerformanceAlike) {
+  if (!kNativeIsExtended) GTEST_SKIP() << kNoNative;
+  Operands operands(8);
+  int failures = 0;
+  float nativeSum = 0, softSum = 0;
+  std::size_t members = 0;
+  for (long i = 0; i < kPairs / 10 && failures < 10; ++i) {
+    std::string target = priceText(operands), reference = priceText(operands);
+    double t = parsePrice(target), r = parsePrice(reference);
+    float nativeChange = -1, softChange = -1;
+    bool nativeRanked = computeChangeIn<long double>(t, r, nativeChange);
+    bool softRanked = computeChangeIn<SoftExtended>(t, r, softChange);
+    bool same = nativeRanked == softRanked && std::bit_cast<std::uint32_t>(nativeChange) ==
+                                                  std::bit_cast<std::uint32_t>(softChange);
+    if (same && nativeRanked) {
+      same = std::bit_cast<std::uint64_t>(keyValueIn<long double>(nativeChange)) ==
+             std::bit_cast<std::uint64_t>(keyValueIn<SoftExtended>(softChange));
+      // Groups of 20 members on average, one after the other.
+      nativeSum = groupSumIn<long double>(nativeSum, nativeChange);
+      softSum = groupSumIn<SoftExtended>(softSum, softChange);
+      ++members;
+      float nativeAverage = groupAverageIn<long double>(nativeSum, members);
+      float softAverage = groupAverageIn<SoftExtended>(softSum, members);
+      same =
+          same &&
+          std::bit_cast<std::uint32_t>(nativeSum) == std::bit_cast<std::uint32_t>(softSum) &&
+          std::bit_cast<std::uint32_t>(nativeAverage) == std::bit_cast<std::uint32_t>(softAverage);
+      if (operands.below(20) == 0) {  // the next group
+        nativeSum = softSum = 0;
+        members = 0;
+      }
+    }
+    if (!same) {
+      ++failures;
+      ADD_FAILURE() << target << " / " << reference << ": " << softChange << " instead of "
+                    << nativeChange;
+    }
+  }
+}
+
 // The edge classes with their results written out: checked in software everywhere, and against
 // the native type where it is the 80-bit format.
 SoftExtended d(double value) { return SoftExtended(value); }
