@@ -8,7 +8,6 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -68,7 +67,7 @@ constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
 constexpr std::uint16_t kSignBit = 0x8000;
 constexpr int kMaxBiased = 0x7fff;
 
-// The parameters of a binary format: bits of significand (with the integer bit), exponent bias
+// The parameters of a binary format: bits of significand (with the integer bit), exponent bias,
 // the all-ones exponent field of infinity and NaN, and the width.
 struct Format {
   int precision;

@@ -28,6 +28,11 @@ bool computeChange(double target, double reference, float& performance);
 // precision and rounded to a double.
 std::string keyNumber(float performance);
 
+// Computes performance, marks and keys for every stock row with both prices. A stock whose
+// change cannot be ranked, or whose key number is wider than 13 characters, is left out: it
+// loses its reference price, joins no group, and its index is appended to `skipped`.
+void computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
+
 // The price arithmetic in the extended type Number, each operation rounded there: the run
 // computes in Extended, and the tests also compare the native and the software type with these.
 
@@ -59,10 +64,5 @@ template <class Number>
 float groupAverageIn(float sum, std::size_t count) {
   return static_cast<float>(Number(sum) / Number(static_cast<std::uint64_t>(count)));
 }
-
-// Computes performance, marks and keys for every stock row with both prices. A stock whose
-// change cannot be ranked, or whose key number is wider than 13 characters, is left out: it
-// loses its reference price, joins no group, and its index is appended to `skipped`.
-void computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
 
 }  // namespace stockscreen

@@ -27,12 +27,12 @@ namespace {
 constexpr bool kNativeIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
 constexpr const char* kNoNative = "long double is not the 80-bit extended format here";
 
-// Ten million operand pairs per operation in optimised builds; a twentieth of that in builds
-// without NDEBUG or with the sanitizers, which run the same loops 20 to 50 times slower.
+// Ten million operand pairs per operation in optimised builds; a fifth of that in builds without
+// NDEBUG or with the sanitizers, which run the same loops up to 20 times slower.
 #if defined(NDEBUG) && !defined(STOCKSCREEN_SANITIZED) && !defined(__SANITIZE_ADDRESS__)
 constexpr long kPairs = 10'000'000;
 #else
-constexpr long kPairs = 500'000;
+constexpr long kPairs = 2'000'000;
 #endif
 
 struct Bits {
@@ -218,8 +218,8 @@ class Operands {
   // unit, or one unit of the last bit more or less.
   SoftExtended nearTie(std::uint16_t signExponent) {
     unsigned position = static_cast<unsigned>(1 + below(63));
-    std::uint64_t below_mask = (std::uint64_t{1} << position) - 1;
-    std::uint64_t significand = (bits() & ~below_mask) | (std::uint64_t{1} << (position - 1));
+    std::uint64_t belowMask = (std::uint64_t{1} << position) - 1;
+    std::uint64_t significand = (bits() & ~belowMask) | (std::uint64_t{1} << (position - 1));
     significand += below(3) - 1;
     return canonical(signExponent, significand);
   }
