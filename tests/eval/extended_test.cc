@@ -16,7 +16,6 @@
 #include <iterator>
 #include <limits>
 #include <string>
-#include <vector>
 
 #include "eval/performance.h"
 #include "text/numbers.h"
