@@ -1,15 +1,19 @@
 // Micro-benchmarks of the hot paths: the quote file readings in bytes per second, the price
-// conversion, the fixed-point formatting, and the byte scans, vector and scalar. The quote file is
-// made once, in a temporary directory, in the shape of the generated exchanges.
+// conversion, the fixed-point formatting, the byte scans, vector and scalar, and the change of a
+// stock in both extended types. The quote file is made once, in a temporary directory, in the
+// shape of the generated exchanges.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "eval/performance.h"
 #include "input/quote_file.h"
 #include "platform/scan_kernels.h"
 #include "text/format.h"
@@ -154,6 +158,50 @@ void BM_CommaMask16(benchmark::State& state) {
 }
 BENCHMARK(BM_CommaMask16<kernels::scalar::commaMask16>)->Name("BM_CommaMask16/scalar");
 BENCHMARK(BM_CommaMask16<kernels::commaMask16>)->Name("BM_CommaMask16/vector");
+
+}  // namespace
+}  // namespace stockscreen
+
+namespace stockscreen {
+namespace {
+
+// Reference and target prices in cents, as in the generated exchanges: 5.00 to 205.00, moved by
+// up to 40 % over the year.
+const std::vector<std::pair<double, double>>& pricePairs() {
+  static const std::vector<std::pair<double, double>> pairs = [] {
+    std::vector<std::pair<double, double>> made;
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    for (int i = 0; i < 1000; ++i) {
+      long reference = 500 + next(20000);
+      long target = reference + reference * (static_cast<long>(next(8001)) - 4000) / 10000;
+      made.emplace_back(static_cast<double>(target) / 100, static_cast<double>(reference) / 100);
+    }
+    return made;
+  }();
+  return pairs;
+}
+
+// The cost per stock of computeChange's steps in the type Number.
+template <class Number>
+void BM_ChangePerStock(benchmark::State& state) {
+  const auto& pairs = pricePairs();
+  for (auto _ : state) {
+    for (const auto& [target, reference] : pairs) {
+      float performance = 0;
+      benchmark::DoNotOptimize(computeChangeIn<Number>(target, reference, performance));
+      benchmark::DoNotOptimize(performance);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(pairs.size()));
+}
+BENCHMARK_TEMPLATE(BM_ChangePerStock, SoftExtended);
+#if LDBL_MANT_DIG == 64
+BENCHMARK_TEMPLATE(BM_ChangePerStock, long double);
+#endif
 
 }  // namespace
 }  // namespace stockscreen

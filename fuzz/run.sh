@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run)
+[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run extended)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
