@@ -44,7 +44,8 @@ const std::string kNameTakenEnd =
 
 // Where a failed call stood, as the interposition library notes it.
 struct Note {
-  std::string where;  // reading, writing, console, unnamed; outside, clock, optional, run
+  std::string where;  // reading, writing, console, unnamed; outside, clock, optional, run;
+                      // ahead: on a thread that reads a file before its phase
   std::string names;  // the descriptor's file name, the size of a failed console write, or
                       // the files closed before an allocation, each followed by a tab
 };
@@ -59,6 +60,8 @@ struct Expected {
 
 Expected expectedFor(const std::string& kind, const Note& note) {
   Expected e;
+  // A reading ahead that fails leaves its file to be read in its phase, as without it.
+  if (note.where == "ahead") return e;
   if (kind == "malloc") {
     // Outside main, or inside the clock, whose year a run with an argument does not use.
     if (note.where == "outside" || note.where == "clock") return e;

@@ -103,7 +103,11 @@ void writeNote(const char* where, const char* names) {
   writeWhole(noteFile, text, length);
 }
 
+// True on the thread that runs main; the run may read ahead on others.
+bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
 void noteDescriptor(int fd, std::size_t count = 0) {
+  if (!onMainThread()) return writeNote("ahead", "");
   if (fd == 1 || fd == 2) {
     char digits[32];
     std::size_t length = sizeof digits - 1;
@@ -130,9 +134,10 @@ void rememberOpen(int fd, const char* path, int flags) {
 
 void rememberClose(int fd) {
   if (fd < 0 || fd >= kTrackedDescriptors || !opened[fd].named) return;
+  opened[fd].named = false;
+  if (!onMainThread()) return;  // a reading ahead ends no phase
   append(closedNames, closedLength, sizeof closedNames, opened[fd].name);
   append(closedNames, closedLength, sizeof closedNames, "\t");
-  opened[fd].named = false;
 }
 
 #ifndef FAULT_INJECTION_WITHOUT_MALLOC
@@ -142,10 +147,11 @@ int inClock = 0;     // inside localtime
 int inOptional = 0;  // inside the nothrow operator new
 
 void noteAllocation() {
-  writeNote(stage != kMain   ? "outside"
-            : inClock > 0    ? "clock"
-            : inOptional > 0 ? "optional"
-                             : "run",
+  writeNote(stage != kMain    ? "outside"
+            : !onMainThread() ? "ahead"
+            : inClock > 0     ? "clock"
+            : inOptional > 0  ? "optional"
+                              : "run",
             closedNames);
 }
 
