@@ -24,11 +24,33 @@ bool computeChange(double target, double reference, float& performance) {
   return computeChangeIn<Extended>(target, reference, performance);
 }
 
+namespace {
+
+// Writes the key number of a change into `text` (kFormatBufferBytes long) and returns its length.
+std::size_t formatKeyNumber(char* text, float performance) {
+  double number = keyValueIn<Extended>(performance);
+  return formatFixed(text, number, static_cast<int>(kKeyNumberWidth), 4);
+}
+
+// A change whose key number is wider than its 13 columns cannot be ranked by comparing texts.
+bool keyNumberFits(float performance) {
+  char text[kFormatBufferBytes];
+  return formatKeyNumber(text, performance) <= kKeyNumberWidth;
+}
+
+// "%1c%1c%13.4f" of the ranking class, the mark and the key number. A zero first byte, from an
+// empty ranking class, ends the key's text.
+std::string rankingKey(const StockRow& row) {
+  if (row.rankClass == 0) return std::string();
+  char text[2 + kFormatBufferBytes] = {row.rankClass, row.mark};
+  return std::string(text, 2 + formatKeyNumber(text + 2, row.performance));
+}
+
+}  // namespace
+
 std::string keyNumber(float performance) {
   char text[kFormatBufferBytes];
-  double number = keyValueIn<Extended>(performance);
-  std::size_t length = formatFixed(text, number, static_cast<int>(kKeyNumberWidth), 4);
-  return std::string(text, length);
+  return std::string(text, formatKeyNumber(text, performance));
 }
 
 void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
@@ -37,12 +59,9 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
     if (!hasBothPrices(row)) continue;
-    bool ranked =
-        computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice), row.performance);
-    if (ranked) {
-      row.sortKey = keyNumber(row.performance);  // class and mark are put before it below
-      ranked = row.sortKey.size() <= kKeyNumberWidth;
-    }
+    bool ranked = computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice),
+                                row.performance) &&
+                  keyNumberFits(row.performance);
     if (!ranked) {
       row.referencePrice = kNotFound;
       skipped.push_back(i);
@@ -66,13 +85,7 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
     if (group >= 0 && row.performance < groups[static_cast<std::size_t>(group)].average) {
       row.mark = 'J';
     }
-    // "%1c%1c%13.4f": a zero first byte, from an empty ranking class, ends the key's text.
-    if (row.rankClass == 0) {
-      row.sortKey.clear();
-    } else {
-      const char prefix[] = {row.rankClass, row.mark};
-      row.sortKey.insert(0, prefix, 2);
-    }
+    row.sortKey = rankingKey(row);
   }
 }
 
