@@ -1,6 +1,8 @@
 // The yardstick of the benchmark: reads the files named on the command line once each, from
 // start to end, with read() calls of 256 KiB into one buffer, and does nothing else with the
-// bytes. A run of the tool is timed against it over the bytes that the run must read.
+// bytes. A run of the tool is timed against it over the bytes that the run must read. The
+// buffer starts at a page boundary: on some processors a read into an address that is no
+// multiple of 32 takes several times as long, which a careful reader avoids.
 //
 //   bare_read FILE...
 #include <fcntl.h>
@@ -8,7 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 
 namespace {
 
@@ -32,12 +34,14 @@ bool readWhole(const char* path, char* buffer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<char[]> buffer(new char[kBlockBytes]);
+  char* buffer = static_cast<char*>(std::aligned_alloc(4096, kBlockBytes));
+  if (buffer == nullptr) return 1;
   for (int i = 1; i < argc; ++i) {
-    if (!readWhole(argv[i], buffer.get())) {
+    if (!readWhole(argv[i], buffer)) {
       std::perror(argv[i]);
       return 1;
     }
   }
+  std::free(buffer);
   return 0;
 }
