@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/quote_file.h"
+#include "platform/scan_kernels.h"
 #include "text/format.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
@@ -92,6 +93,31 @@ void BM_LargestIndexDate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }
 BENCHMARK(BM_LargestIndexDate);
+
+// The quote lines of kDays days in memory, for the kernels.
+const std::string& quoteBytes() {
+  static const std::string bytes = [] {
+    std::FILE* in = std::fopen(quoteFile().c_str(), "rb");
+    std::string all(static_cast<std::size_t>(fileBytes()), '\0');
+    if (std::fread(all.data(), 1, all.size(), in) != all.size()) std::abort();
+    std::fclose(in);
+    return all;
+  }();
+  return bytes;
+}
+
+// The date run scan over 256 KiB of quote lines (a read block) that hold no date of the range,
+// as in a search that passes over the days before the one it looks for.
+template <std::size_t (*scan)(const char*, std::size_t, std::uint64_t, std::uint64_t)>
+void BM_DateRunScan(benchmark::State& state) {
+  const std::string& bytes = quoteBytes();
+  const std::size_t size = 256 * 1024;
+  const std::uint64_t lo = kernels::loadBigEndian64("20270101"), hi = lo;
+  for (auto _ : state) benchmark::DoNotOptimize(scan(bytes.data(), size, lo, hi));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_DateRunScan<kernels::firstDateRunOfInterest>)->Name("BM_DateRunScan");
+BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
 
 void BM_ParsePrice(benchmark::State& state) {
   const std::string_view prices[] = {"45.60", "12.125\n", "1234.5678", "0.01", "99999.99"};

@@ -1,6 +1,8 @@
 // Every line is first given a quick test that can only rule it out: it looks at the first bytes
 // of a line in the shape quote files normally have, and passes anything else, whatever its
 // shape, to the exact reading with field splitting, so the results never depend on the test.
+// Before that, the date run scan passes over whole stretches of lines that cannot hold a date
+// a reading looks for, without splitting them into lines.
 #include "input/quote_file.h"
 
 #include <cstring>
@@ -18,8 +20,12 @@ namespace {
 // day are read from the start of the file.
 constexpr std::size_t kMaxOpenDates = 64;
 
-// Lines read at once.
+// Lines read at once; after a date run scan, the lines read before the next one.
 constexpr std::size_t kBatchLines = 64;
+constexpr std::size_t kLinesPerScan = 8;
+
+// How far back from a date run of interest its line's start is looked for.
+constexpr std::size_t kLineStartLookBack = 1024;
 
 // The quick look at field 3 of a line in the usual shape: field 1, a comma, field 2 and a
 // comma within the first 16 bytes, then eight digits and a byte that is no digit. Returns the
@@ -45,6 +51,66 @@ std::uint64_t plainDateOf(std::uint32_t date) {
   formatText(text, sizeof text, "%08u", date);
   return kernels::loadBigEndian64(text);
 }
+
+// The dates that the date run scan stops at, as a range of its eight-digit words. Only dates
+// of eight digits or more can be told apart from the other numbers of a line in that way.
+struct DateRunRange {
+  bool usable = false;
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+};
+
+constexpr std::uint64_t kLeastEightDigits = 10'000'000;
+constexpr std::uint64_t kMostEightDigits = 99'999'999;
+
+// The lines dated `from` or later; above eight digits, the scan stops only at longer runs.
+DateRunRange datesFrom(std::uint64_t from) {
+  if (!kFastPaths || from < kLeastEightDigits) return {};
+  if (from > kMostEightDigits) return {true, 0, 0};
+  return {true, plainDateOf(static_cast<std::uint32_t>(from)), plainDateOf(kMostEightDigits)};
+}
+
+// The lines dated `date`.
+DateRunRange datesOn(std::uint32_t date) {
+  if (!kFastPaths || date < kLeastEightDigits) return {};
+  if (date > kMostEightDigits) return {true, 0, 0};
+  return {true, plainDateOf(date), plainDateOf(date)};
+}
+
+// The start of the line that holds byte `at` of whole lines, or 0 when it is not found near.
+std::size_t startOfLineAt(std::string_view bytes, std::size_t at) {
+  std::size_t stop = at > kLineStartLookBack ? at - kLineStartLookBack : 0;
+  for (std::size_t i = at; i > stop; --i) {
+    if (bytes[i - 1] == '\n') return i;
+  }
+  return 0;
+}
+
+// Passes over the lines ahead of a reader that hold no date of a range, found with the date
+// run scan. The lines from the one where the scan stopped on are judged one by one, and the
+// scan runs again once the reader is past that line.
+class LinePasser {
+ public:
+  explicit LinePasser(LineReader& reader) : reader_(reader) {}
+
+  // Passes over the lines before the next one that may hold a date of `range`, and returns how
+  // many lines to read before the next call.
+  std::size_t passOver(const DateRunRange& range) {
+    if (!range.usable) return kBatchLines;
+    if (reader_.offset() < scanAgainAt_) return kLinesPerScan;
+    std::string_view ahead = reader_.bufferedBytes();
+    std::size_t at =
+        kernels::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
+    // Where nothing stops the scan, the rest of the lines read so far are passed over.
+    scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
+    if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);
+    return kLinesPerScan;
+  }
+
+ private:
+  LineReader& reader_;
+  std::uint64_t scanAgainAt_ = 0;  // the file offset the reader must pass for the next scan
+};
 
 // Takes field 1 and the date of field 3; returns false when the line has fewer fields.
 bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& date) {
@@ -141,6 +207,9 @@ class TradingDaySearch {
 
   TradingDay result() const { return day_; }
 
+  // The lines that the search must judge: those dated `from` or later.
+  DateRunRange linesToJudge() const { return datesFrom(from_); }
+
  private:
   std::uint32_t from_;
   std::uint64_t plainFrom_;
@@ -169,6 +238,11 @@ class LastTradingDaySearch {
     if (date >= largest_) firstLines_.note(date, reader.offsetOf(line.data()), plain);
   }
 
+  // The lines that the search must judge: those dated after the largest date so far. A line
+  // of that date or an earlier one changes nothing, since the first line of the largest date
+  // is noted as soon as it is the largest (unless the notes have given up).
+  DateRunRange linesToJudge() const { return datesFrom(std::uint64_t{largest_} + 1); }
+
   TradingDay result() const {
     TradingDay day;
     day.date = largest_;
@@ -188,11 +262,13 @@ class LastTradingDaySearch {
 
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
   LastTradingDaySearch search;
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status = reader.next(batch[0]);  // the header
   while (status == ReadStatus::line &&
-         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+         (status = reader.nextLines(batch, passer.passOver(search.linesToJudge()), count)) ==
+             ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) search.judge(reader, batch[i]);
   }
   last = search.result();
@@ -202,11 +278,13 @@ bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
 bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found) {
   found.reset();
   TradingDaySearch search(from);
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status = reader.next(batch[0]);  // the header
   while (status == ReadStatus::line &&
-         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+         (status = reader.nextLines(batch, passer.passOver(search.linesToJudge()), count)) ==
+             ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       if (search.isFound(reader, batch[i])) {
         found = search.result();
@@ -226,10 +304,13 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
 
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
   const std::uint64_t plainTarget = plainDateOf(date);
+  const DateRunRange linesToJudge = datesOn(date);
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status;
-  while ((status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+  while ((status = reader.nextLines(batch, passer.passOver(linesToJudge), count)) ==
+         ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       std::uint64_t plain = plainDate(batch[i]);
       if (plain == 0 || plain == plainTarget) takeQuoteOfDate(batch[i], date, rows);
