@@ -246,50 +246,44 @@ inline bool hasMinus(const char* p) {
 namespace masks {
 
 // The date run scan over the digit and minus masks of 64 bytes at a time (of the vector
-// kernels, or of the scalar ones for a test), with the scalar scan for the last bytes.
+// kernels, or of the scalar ones for a test), with the scalar scan for the last bytes. Each
+// 64 bytes judge the runs that start in their first 56, whose first nine bytes they hold; the
+// next 64 start there.
 template <std::uint64_t (*digitMaskOf)(const char*), std::uint64_t (*minusMaskOf)(const char*),
           bool (*hasMinusOf)(const char*)>
 std::size_t firstDateRunOfInterest(const char* p, std::size_t n, std::uint64_t lo,
                                    std::uint64_t hi) {
-  auto shifted = [](std::uint64_t low, std::uint64_t high, int by) {
-    return low >> by | high << (64 - by);
-  };
-  // The masks of the 64 bytes ahead tell whether a run near the end of a block goes on.
+  constexpr std::size_t kStep = 56;
+  constexpr std::uint64_t kOwn = (std::uint64_t{1} << kStep) - 1;
   std::size_t i = 0;
-  std::uint64_t digits = n >= 128 ? digitMaskOf(p) : 0;
-  bool minus = n >= 128 && hasMinusOf(p);
   std::uint64_t before = 0;  // bit 0: the byte before the 64 is a digit
-  for (; i + 128 <= n; i += 64) {
-    std::uint64_t next = digitMaskOf(p + i + 64);
-    bool nextMinus = hasMinusOf(p + i + 64);
+  for (; i + 64 <= n; i += kStep) {
+    std::uint64_t digits = digitMaskOf(p + i);
     // Bit j of run8 is set when the eight bytes from j on are digits; of run9, nine.
-    std::uint64_t run2 = digits & shifted(digits, next, 1);
-    std::uint64_t run2Next = next & next >> 1;
-    std::uint64_t run4 = run2 & shifted(run2, run2Next, 2);
-    std::uint64_t run4Next = run2Next & run2Next >> 2;
-    std::uint64_t run8 = run4 & shifted(run4, run4Next, 4);
-    std::uint64_t run9 = run8 & shifted(digits, next, 8);
-    std::uint64_t starts = digits & ~(digits << 1 | before);
+    std::uint64_t run2 = digits & digits >> 1;
+    std::uint64_t run4 = run2 & run2 >> 2;
+    std::uint64_t run8 = run4 & run4 >> 4;
+    std::uint64_t run9 = run8 & digits >> 8;
+    std::uint64_t starts = digits & ~(digits << 1 | before) & kOwn;
     std::uint64_t longs = starts & run9;
     std::uint64_t eights = starts & run8 & ~run9;
-    // The first two runs of eight are tested without a branch; the loads stay inside the
-    // next 64 bytes when there is no such run.
+    before = digits >> (kStep - 1) & 1;
+    // The first two runs of eight are tested without a branch; with none, the loads stay in
+    // the 64 bytes.
     std::uint64_t second = eights & (eights - 1);
     bool inRange =
-        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(eights)), lo, hi) & (eights != 0)) |
-        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(second)), lo, hi) & (second != 0));
-    if ((longs | (second & (second - 1))) != 0 || minus || inRange) {
-      std::uint64_t stops = longs | (minus ? minusMaskOf(p + i) : 0);
-      if (stops != 0) eights &= (stops & (~stops + 1)) - 1;  // those before the first stop
-      for (; eights != 0; eights &= eights - 1) {
-        std::size_t at = i + static_cast<std::size_t>(std::countr_zero(eights));
-        if (isWordInRange(loadBigEndian64(p + at), lo, hi)) return at;
-      }
-      if (stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
+        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(eights | ~kOwn)), lo, hi) &
+         (eights != 0)) |
+        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(second | ~kOwn)), lo, hi) &
+         (second != 0));
+    if ((longs | (second & (second - 1))) == 0 && !inRange && !hasMinusOf(p + i)) continue;
+    std::uint64_t stops = longs | (minusMaskOf(p + i) & kOwn);
+    if (stops != 0) eights &= (stops & (~stops + 1)) - 1;  // those before the first stop
+    for (; eights != 0; eights &= eights - 1) {
+      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(eights));
+      if (isWordInRange(loadBigEndian64(p + at), lo, hi)) return at;
     }
-    before = digits >> 63;
-    digits = next;
-    minus = nextMinus;
+    if (stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
   }
   return scalar::firstDateRunFrom(p, n, i, lo, hi);
 }
