@@ -47,6 +47,10 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
         return d.substr(0, 7);
       case 6:  // many dates, more than the searches keep track of
         return std::to_string(20250108 + random() % 200);
+      case 7:  // wraps to d
+        return "-" + std::to_string(4294967296ull - std::stoull(d));
+      case 8:  // above every date of eight digits
+        return "-" + std::to_string(random() % 100);
       default:
         return d;
     }
@@ -97,7 +101,80 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
   return bytes;
 }
 
-void expectReadingsMatch(const std::string& path, const std::string& bytes) {
+// One of the lines a quote file in date order may hold beside its usual ones, for a day dated
+// `date`: the date in other spellings (some of which convert to it), lines of other shapes, a
+// line that becomes a quote line in its second piece, zero bytes, long digit runs and minus
+// signs elsewhere in a line.
+std::string oddLine(std::mt19937& random, const std::string& date, const std::string& code) {
+  std::uint64_t value = std::stoull(date);
+  switch (random() % 18) {
+    case 16:  // converts to a date above every date of eight digits
+      return "AEX,I,-" + std::to_string(1 + random() % 99);
+    case 17:
+      return code + ",D, -" + std::to_string(random() % 10) + ",1,1,1,15.00,9";
+    case 0:
+      return code + ", D, " + date + ",1,1,1,1.25,9";
+    case 1:
+      return code + ",D,+" + date + ",1,1,1,2.50,9";
+    case 2:
+      return code + ",D,0" + date + ",1,1,1,3.75,9";
+    case 3:
+      return code + ",D," + std::to_string(value + 4294967296ull) + ",1,1,1,4.00,9";
+    case 4:
+      return code + ",D,-" + std::to_string(4294967296ull - value) + ",1,1,1,5.00,9";
+    case 5:
+      return code + ",,D,,," + date + ",1,1,1,6.00";
+    case 6:
+      return std::string(127 - random() % 3, 'y') + code + ",D," + date + ",1,1,1,7.00,9";
+    case 7:
+      return code + ",D," + date + std::string(1, '\0') + ",1,1,1,8.00,9";
+    case 8:
+      return code + ",D," + date + ",123456789012,1,1,9.00,9";
+    case 9:
+      return code + ",D," + date + ",-1,1,1,-10.00,9";
+    case 10:
+      return "AEX,I," + std::to_string(value + random() % 3) + ",1,2,3,500.00";
+    case 11:
+      return "AEX,I," + std::to_string(value - 1);
+    case 12:
+      return code + ",D," + date.substr(0, 7) + ",1,1,1,11.00,9";
+    case 13:
+      return code + ",D," + date + "5,1,1,1,12.00,9";
+    case 14:
+      return code + ",D-" + date + ",1,1,1,13.00,9";
+    default:
+      return code + ",D," + date + "," + std::to_string(value) + "," + date + ",1,14.00";
+  }
+}
+
+// A quote file as an exchange writes it, a day after the other with an index line and a quote
+// line per stock, long enough to reach past the first read blocks, with odd lines among the
+// usual ones at `oddShare` (one in that many).
+std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsigned oddShare) {
+  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  for (int d = 0; d < days; ++d) {
+    std::string date = std::to_string(20250102 + d);
+    std::string lineEnd = random() % 4 == 0 ? "\r\n" : "\n";
+    bool indexFirst = random() % 5 != 0;
+    if (indexFirst) bytes += "AEX,I," + date + ",912.35" + lineEnd;
+    for (int k = 0; k < stocks; ++k) {
+      std::string code = "S" + std::to_string(k);
+      if (oddShare != 0 && random() % oddShare == 0) {
+        bytes += oddLine(random, date, code) + lineEnd;
+        continue;
+      }
+      bytes += code + ",D," + date + ",1.00,1.10,0.90," + std::to_string(random() % 1000) + "." +
+               std::to_string(random() % 100) + "," + std::to_string(random() % 100000) + lineEnd;
+    }
+    if (!indexFirst && random() % 2 == 0) bytes += "AEX,I," + date + lineEnd;
+  }
+  if (random() % 2 == 0) bytes += '\x1a';
+  return bytes;
+}
+
+void expectReadingsMatch(const std::string& path, const std::string& bytes,
+                         const std::vector<std::uint32_t>& froms = {0u, 20250103u, 20250104u,
+                                                                    20250107u, 99999999u}) {
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
@@ -111,7 +188,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes) {
     EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
   }
 
-  for (std::uint32_t from : {0u, 20250103u, 20250104u, 20250107u, 99999999u}) {
+  for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(findIndexDateFrom(reader, from, day));
@@ -145,6 +222,45 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnHostileFiles) {
     writeFile(dir.file("f"), bytes);
     SCOPED_TRACE("round " + std::to_string(round));
     expectReadingsMatch(dir.file("f"), bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Files in date order, which the date run scan passes over in long stretches, with odd lines
+// among the usual ones: rarely, often, and with the lines of one day starting around the end
+// of the first read block.
+TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
+  std::mt19937 random(1998);
+  TempDir dir;
+  const std::vector<std::uint32_t> froms = {0u,        20250101u, 20250102u, 20250103u,
+                                            20250110u, 20250117u, 20250131u, 20250200u};
+  for (int round = 0; round < 12; ++round) {
+    unsigned oddShare = round < 4 ? 0u : round < 8 ? 500u : 20u;
+    std::string bytes =
+        dayOrderedQuoteFile(random, 30, 100 + static_cast<int>(random() % 500), oddShare);
+    writeFile(dir.file("f"), bytes);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectReadingsMatch(dir.file("f"), bytes, froms);
+    if (HasFatalFailure()) return;
+  }
+  for (int shift : {-70, -9, -8, -1, 0, 1, 7, 8, 60}) {
+    // Day 2 starts `shift` bytes from the end of the first read block.
+    std::string first = dayOrderedQuoteFile(random, 1, 5000, 300);
+    std::size_t blockEnd = 256 * 1024;
+    while (first.size() + 50 < blockEnd) first += "S1,D,20250102,1,1,1,1.00,9\n";
+    if (first.back() == '\x1a') first.pop_back();
+    std::size_t want = static_cast<std::size_t>(static_cast<long>(blockEnd) + shift);
+    while (first.size() < want) first.insert(first.size() - 1, "x");  // lengthens the last line
+    std::string rest = dayOrderedQuoteFile(random, 3, 2000, 100);
+    std::string bytes = first + rest.substr(rest.find('\n') + 1);
+    // Its dates follow the first day's.
+    for (std::size_t at = first.size(); (at = bytes.find("2025010", at)) != std::string::npos;) {
+      bytes[at + 7] = static_cast<char>(bytes[at + 7] + 1);
+      at += 8;
+    }
+    writeFile(dir.file("f"), bytes);
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    expectReadingsMatch(dir.file("f"), bytes, {20250102u, 20250103u, 20250104u, 20250105u});
     if (HasFatalFailure()) return;
   }
 }
