@@ -6,6 +6,9 @@
 #include "input/quote_file.h"
 
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <utility>
 
 #include "platform/scan_kernels.h"
 #include "text/fields.h"
@@ -317,6 +320,37 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
     }
   }
   return status != ReadStatus::error;
+}
+
+void QuoteReadAhead::start(const std::string& path, std::uint32_t date) {
+  if (!kFastPaths || thread_.joinable()) return;
+  try {
+    thread_ = std::thread([this, path, date] {
+      try {
+        LineReader reader;
+        complete_ = reader.open(path.c_str()) && readQuotesOfDate(reader, date, rows_);
+      } catch (...) {
+        complete_ = false;
+      }
+      if (!complete_) rows_ = std::vector<QuoteRow>();
+    });
+  } catch (const std::exception&) {
+    // Without a thread the caller reads the file when its turn comes.
+  }
+}
+
+bool QuoteReadAhead::take(std::vector<QuoteRow>& rows) {
+  wait();
+  if (!complete_) return false;
+  if (rows.empty()) {
+    rows = std::move(rows_);
+  } else {
+    rows.insert(rows.end(), std::make_move_iterator(rows_.begin()),
+                std::make_move_iterator(rows_.end()));
+  }
+  rows_ = std::vector<QuoteRow>();
+  complete_ = false;
+  return true;
 }
 
 }  // namespace stockscreen

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "text/line_reader.h"
@@ -42,5 +43,34 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
 
 // The same from the reader's position on, where a line starts that is not the header.
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+
+// The quotes of a date read from a quote file on a second thread, while the caller does other
+// work, so that they are at hand when the caller's turn to read them comes. The thread prints
+// nothing and reports nothing: a reading that did not get to the end of the file (it could not
+// be opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
+// itself. A build without the fast paths starts no thread.
+class QuoteReadAhead {
+ public:
+  QuoteReadAhead() = default;
+  ~QuoteReadAhead() { wait(); }
+  QuoteReadAhead(const QuoteReadAhead&) = delete;
+  QuoteReadAhead& operator=(const QuoteReadAhead&) = delete;
+
+  // Starts reading the quotes of `date` from the file `path`, unless no thread can be started.
+  void start(const std::string& path, std::uint32_t date);
+
+  // Waits for the reading; when it read the whole file, moves its rows to the end of `rows`
+  // and returns true. Returns false when nothing was started or the reading did not succeed.
+  bool take(std::vector<QuoteRow>& rows);
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::thread thread_;
+  bool complete_ = false;  // written by the thread, read after it is joined
+  std::vector<QuoteRow> rows_;
+};
 
 }  // namespace stockscreen

@@ -270,13 +270,15 @@ std::size_t firstDateRunOfInterest(const char* p, std::size_t n, std::uint64_t l
     before = digits >> (kStep - 1) & 1;
     // The first two runs of eight are tested without a branch; with none, the loads stay in
     // the 64 bytes.
+    auto inRange = [&](std::uint64_t runs) {  // of the first of `runs`, 0 without any
+      std::uint64_t word = loadBigEndian64(p + i + std::countr_zero(runs | ~kOwn));
+      return static_cast<unsigned>(isWordInRange(word, lo, hi)) & static_cast<unsigned>(runs != 0);
+    };
     std::uint64_t second = eights & (eights - 1);
-    bool inRange =
-        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(eights | ~kOwn)), lo, hi) &
-         (eights != 0)) |
-        (isWordInRange(loadBigEndian64(p + i + std::countr_zero(second | ~kOwn)), lo, hi) &
-         (second != 0));
-    if ((longs | (second & (second - 1))) == 0 && !inRange && !hasMinusOf(p + i)) continue;
+    if ((longs | (second & (second - 1))) == 0 && (inRange(eights) | inRange(second)) == 0 &&
+        !hasMinusOf(p + i)) {
+      continue;
+    }
     std::uint64_t stops = longs | (minusMaskOf(p + i) & kOwn);
     if (stops != 0) eights &= (stops & (~stops + 1)) - 1;  // those before the first stop
     for (; eights != 0; eights &= eights - 1) {

@@ -32,6 +32,7 @@ struct Run {
   std::string lastDayFile;  // the quote file searched for the last trading day, if any
   TradingDay lastTradingDay;
   FileNames names;
+  QuoteReadAhead targetQuotesAhead;  // read while the reference trading day is searched
   StockTable table;
 };
 
@@ -126,9 +127,10 @@ bool loadStocks(Run& run) {
 // tells where the day's first line stands, and reading starts there if the file can be
 // positioned.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
-                std::vector<QuoteRow>& quotes) {
+                std::vector<QuoteRow>& quotes, QuoteReadAhead* ahead = nullptr) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
+  if (ahead != nullptr && ahead->take(quotes)) return true;
   bool read = day.resumable && reader.seek(day.resumeOffset)
                   ? readQuotesFrom(reader, day.date, quotes)
                   : readQuotesOfDate(reader, day.date, quotes);
@@ -141,7 +143,8 @@ bool loadTargetQuotes(Run& run) {
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
   if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
-  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
+  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes,
+                    &run.targetQuotesAhead);
 }
 
 bool loadReferenceQuotes(Run& run) {
@@ -208,6 +211,11 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
+  // Quotes that no search has found the first line of are read from the start of the file,
+  // and that reading goes on beside the next phases.
+  if (run.lastDayFile != run.names.currentQuoteFile) {
+    run.targetQuotesAhead.start(run.names.currentQuoteFile, run.targetDate);
+  }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
 }
