@@ -261,6 +261,56 @@ class LastTradingDaySearch {
   FirstLines firstLines_;
 };
 
+// Builds a TradingDayIndex line by line. Once the date of the line judged last has its first
+// line and its index line noted, the further lines of that date change nothing and may be
+// passed over.
+class DayIndexBuilder {
+ public:
+  explicit DayIndexBuilder(TradingDayIndex& index) : index_(index) {}
+
+  // Judges one line after the header; false when the file holds too many dates.
+  bool judge(LineReader& reader, std::string_view line) {
+    FieldSplitter fields(line, ',');
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date) || date < kLeastEightDigits) return true;
+    std::vector<TradingDayIndex::Day>& days = index_.days;
+    if (latest_ == kNone || days[latest_].date != date) {
+      latest_ = kNone;
+      for (std::size_t i = 0; i < days.size(); ++i) {
+        if (days[i].date == date) latest_ = i;
+      }
+    }
+    if (latest_ == kNone) {
+      if (days.size() == kMaxIndexedDates) return false;
+      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
+      latest_ = days.size() - 1;
+    }
+    if (code == "AEX" && !days[latest_].indexed) {
+      days[latest_].indexed = true;
+      index_.indexDates.push_back(date);
+    }
+    return true;
+  }
+
+  // The lines that must be judged: all but those of the date judged last, once it is noted
+  // with its index line (a range that wraps around leaves out that date's word alone).
+  DateRunRange linesToJudge() const {
+    if (!kFastPaths || latest_ == kNone) return {};
+    const TradingDayIndex::Day& day = index_.days[latest_];
+    if (!day.indexed || day.date > kMostEightDigits) return {};
+    std::uint64_t word = plainDateOf(day.date);
+    return {true, word + 1, word - 1};
+  }
+
+ private:
+  static constexpr std::size_t kMaxIndexedDates = 1024;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  TradingDayIndex& index_;
+  std::size_t latest_ = kNone;  // the day of the latest line of a noted date
+};
+
 }  // namespace
 
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
@@ -322,35 +372,36 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
   return status != ReadStatus::error;
 }
 
-void QuoteReadAhead::start(const std::string& path, std::uint32_t date) {
-  if (!kFastPaths || thread_.joinable()) return;
-  try {
-    thread_ = std::thread([this, path, date] {
-      try {
-        LineReader reader;
-        complete_ = reader.open(path.c_str()) && readQuotesOfDate(reader, date, rows_);
-      } catch (...) {
-        complete_ = false;
+bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
+  if (from < kLeastEightDigits) return false;
+  found.reset();
+  for (std::uint32_t date : indexDates) {
+    if (date < from) continue;
+    for (const Day& day : days) {
+      if (day.date == date) {
+        found = TradingDay{date, true, day.firstLine};
+        break;
       }
-      if (!complete_) rows_ = std::vector<QuoteRow>();
-    });
-  } catch (const std::exception&) {
-    // Without a thread the caller reads the file when its turn comes.
+    }
+    break;
   }
+  return true;
 }
 
-bool QuoteReadAhead::take(std::vector<QuoteRow>& rows) {
-  wait();
-  if (!complete_) return false;
-  if (rows.empty()) {
-    rows = std::move(rows_);
-  } else {
-    rows.insert(rows.end(), std::make_move_iterator(rows_.begin()),
-                std::make_move_iterator(rows_.end()));
+bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+  DayIndexBuilder builder(index);
+  LinePasser passer(reader);
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status = reader.next(batch[0]);  // the header
+  while (status == ReadStatus::line &&
+         (status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
+             ReadStatus::line) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!builder.judge(reader, batch[i])) return false;
+    }
   }
-  rows_ = std::vector<QuoteRow>();
-  complete_ = false;
-  return true;
+  return status != ReadStatus::error;
 }
 
 }  // namespace stockscreen

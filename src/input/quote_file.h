@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "text/line_reader.h"
@@ -44,24 +46,70 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
 // The same from the reader's position on, where a line starts that is not the header.
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
-// The quotes of a date read from a quote file on a second thread, while the caller does other
-// work, so that they are at hand when the caller's turn to read them comes. The thread prints
-// nothing and reports nothing: a reading that did not get to the end of the file (it could not
-// be opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
+// The trading days of a quote file and where the lines of each date start, so that the search
+// for the first index date from any date of eight digits or more on is answered without
+// reading the file again. Dates of fewer digits are left out, since they come before all such.
+struct TradingDayIndex {
+  struct Day {
+    std::uint32_t date;
+    std::uint64_t firstLine;  // the start of the first line dated `date`
+    bool indexed;             // an index line has this date
+  };
+  std::vector<Day> days;                  // in the order of their first lines
+  std::vector<std::uint32_t> indexDates;  // in the order of their first index lines
+
+  // What findIndexDateFrom() finds from `from` on, resumable; false when `from` is below the
+  // dates the index holds, so that the file must be searched.
+  bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
+};
+
+// The index of a whole quote file; false when the file cannot be read to its end or holds too
+// many dates of eight digits or more to keep track of.
+bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
+
+// A reading of a quote file on a second thread, while the caller does other work, so that its
+// result is at hand when the caller's turn to read the file comes. The thread prints nothing
+// and reports nothing: a reading that did not get to the end of the file (it could not be
+// opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
 // itself. A build without the fast paths starts no thread.
-class QuoteReadAhead {
+template <typename Result>
+class ReadAhead {
  public:
-  QuoteReadAhead() = default;
-  ~QuoteReadAhead() { wait(); }
-  QuoteReadAhead(const QuoteReadAhead&) = delete;
-  QuoteReadAhead& operator=(const QuoteReadAhead&) = delete;
+  ReadAhead() = default;
+  ~ReadAhead() { wait(); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Starts reading the quotes of `date` from the file `path`, unless no thread can be started.
-  void start(const std::string& path, std::uint32_t date);
+  // Starts `read(reader, result)` on the file `path`, which returns false when it cannot read
+  // the file to its end, unless a reading was started already or no thread can be started.
+  template <typename Read>
+  void start(const std::string& path, Read read) {
+    if (!kFastPaths || thread_.joinable()) return;
+    path_ = path;
+    try {
+      thread_ = std::thread([this, read] {
+        try {
+          LineReader reader;
+          complete_ = reader.open(path_.c_str()) && read(reader, result_);
+        } catch (...) {
+          complete_ = false;
+        }
+        if (!complete_) result_ = Result();
+      });
+    } catch (const std::exception&) {
+      // Without a thread the caller reads the file when its turn comes.
+    }
+  }
 
-  // Waits for the reading; when it read the whole file, moves its rows to the end of `rows`
-  // and returns true. Returns false when nothing was started or the reading did not succeed.
-  bool take(std::vector<QuoteRow>& rows);
+  // Waits for the reading of the file `path`; when it read the whole file, moves its result to
+  // `result` and returns true.
+  bool take(const std::string& path, Result& result) {
+    wait();
+    if (!complete_ || path != path_) return false;
+    result = std::move(result_);
+    complete_ = false;
+    return true;
+  }
 
  private:
   void wait() {
@@ -69,8 +117,9 @@ class QuoteReadAhead {
   }
 
   std::thread thread_;
+  std::string path_;
   bool complete_ = false;  // written by the thread, read after it is joined
-  std::vector<QuoteRow> rows_;
+  Result result_;
 };
 
 }  // namespace stockscreen

@@ -32,7 +32,10 @@ struct Run {
   std::string lastDayFile;  // the quote file searched for the last trading day, if any
   TradingDay lastTradingDay;
   FileNames names;
-  QuoteReadAhead targetQuotesAhead;  // read while the reference trading day is searched
+  // Read on second threads: the previous year's trading days while the last trading day is
+  // searched, the target quotes while the reference trading day is searched.
+  ReadAhead<TradingDayIndex> previousDaysAhead;
+  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   StockTable table;
 };
 
@@ -77,6 +80,7 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
+  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readTradingDayIndex);
   if (!readLargestIndexDate(reader, run.lastTradingDay)) return reportReadError(run, name);
   run.targetDate = run.lastTradingDay.date;
   run.lastDayFile = name;
@@ -101,7 +105,11 @@ bool findReferenceTradingDay(Run& run) {
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  if (!findIndexDateFrom(reader, run.referenceDate, found)) return reportReadError(run, name);
+  TradingDayIndex days;
+  if (!(run.previousDaysAhead.take(name, days) && days.find(run.referenceDate, found)) &&
+      !findIndexDateFrom(reader, run.referenceDate, found)) {
+    return reportReadError(run, name);
+  }
   if (!found) {
     run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
                       name.c_str());
@@ -127,10 +135,10 @@ bool loadStocks(Run& run) {
 // tells where the day's first line stands, and reading starts there if the file can be
 // positioned.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
-                std::vector<QuoteRow>& quotes, QuoteReadAhead* ahead = nullptr) {
+                std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  if (ahead != nullptr && ahead->take(quotes)) return true;
+  if (ahead != nullptr && ahead->take(name, quotes)) return true;
   bool read = day.resumable && reader.seek(day.resumeOffset)
                   ? readQuotesFrom(reader, day.date, quotes)
                   : readQuotesOfDate(reader, day.date, quotes);
@@ -214,7 +222,11 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   // Quotes that no search has found the first line of are read from the start of the file,
   // and that reading goes on beside the next phases.
   if (run.lastDayFile != run.names.currentQuoteFile) {
-    run.targetQuotesAhead.start(run.names.currentQuoteFile, run.targetDate);
+    std::uint32_t date = run.targetDate;
+    run.targetQuotesAhead.start(run.names.currentQuoteFile,
+                                [date](LineReader& reader, std::vector<QuoteRow>& rows) {
+                                  return readQuotesOfDate(reader, date, rows);
+                                });
   }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);

@@ -188,10 +188,28 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
   }
 
+  // The index of the whole file, unless it holds too many dates, answers the same searches.
+  TradingDayIndex index;
+  ASSERT_TRUE(reader.open(path.c_str()));
+  bool indexed = readTradingDayIndex(reader, index);
+
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(findIndexDateFrom(reader, from, day));
+    std::optional<TradingDay> indexDay;
+    if (indexed && index.find(from, indexDay)) {
+      ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
+      if (indexDay) {
+        EXPECT_EQ(indexDay->date, day->date) << from << " indexed";
+        std::vector<QuoteRow> resumed;
+        ASSERT_TRUE(reader.open(path.c_str()));
+        ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
+        ASSERT_TRUE(readQuotesFrom(reader, indexDay->date, resumed));
+        EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, indexDay->date))
+            << from << " resumed from the index";
+      }
+    }
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     ASSERT_EQ(day.has_value(), expected.has_value()) << from;
     if (!day) continue;
