@@ -5,9 +5,13 @@
 // a reading looks for, without splitting them into lines.
 #include "input/quote_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/scan_kernels.h"
@@ -61,6 +65,7 @@ struct DateRunRange {
   bool usable = false;
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
+  bool stopsAtIndexLines = false;  // the scan also stops where "AEX," stands, as an index line does
 };
 
 constexpr std::uint64_t kLeastEightDigits = 10'000'000;
@@ -104,6 +109,7 @@ class LinePasser {
     std::string_view ahead = reader_.bufferedBytes();
     std::size_t at =
         kernels::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
+    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find("AEX,"));
     // Where nothing stops the scan, the rest of the lines read so far are passed over.
     scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
     if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);
@@ -293,18 +299,19 @@ class DayIndexBuilder {
     return true;
   }
 
-  // The lines that must be judged: all but those of the date judged last, once it is noted
-  // with its index line (a range that wraps around leaves out that date's word alone).
+  // The lines that must be judged: all but those of the date judged last, which is noted (a
+  // range that wraps around leaves out that date's word alone), and while that date has no
+  // index line, the lines that may be one.
   DateRunRange linesToJudge() const {
     if (!kFastPaths || latest_ == kNone) return {};
     const TradingDayIndex::Day& day = index_.days[latest_];
-    if (!day.indexed || day.date > kMostEightDigits) return {};
+    if (day.date > kMostEightDigits) return {};
     std::uint64_t word = plainDateOf(day.date);
-    return {true, word + 1, word - 1};
+    return {true, word + 1, word - 1, !day.indexed};
   }
 
  private:
-  static constexpr std::size_t kMaxIndexedDates = 1024;
+  static constexpr std::size_t kMaxIndexedDates = TradingDayIndex::kMaxDays;
   static constexpr std::size_t kNone = ~std::size_t{0};
 
   TradingDayIndex& index_;
@@ -372,36 +379,214 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
   return status != ReadStatus::error;
 }
 
+TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
+  for (Day& day : days) {
+    if (day.date == date) return &day;
+  }
+  return nullptr;
+}
+
+const TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) const {
+  return const_cast<TradingDayIndex*>(this)->findDay(date);
+}
+
 bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
   if (from < kLeastEightDigits) return false;
   found.reset();
   for (std::uint32_t date : indexDates) {
     if (date < from) continue;
-    for (const Day& day : days) {
-      if (day.date == date) {
-        found = TradingDay{date, true, day.firstLine};
-        break;
-      }
-    }
+    found = TradingDay{date, true, findDay(date)->firstLine};
     break;
   }
   return true;
 }
 
-bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+namespace {
+
+// The index of the lines from the reader's position on, where a line starts that is not the
+// header.
+bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   DayIndexBuilder builder(index);
   LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
-  ReadStatus status = reader.next(batch[0]);  // the header
-  while (status == ReadStatus::line &&
-         (status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
-             ReadStatus::line) {
+  ReadStatus status;
+  while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
+         ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       if (!builder.judge(reader, batch[i])) return false;
     }
   }
   return status != ReadStatus::error;
+}
+
+// Reading in segments: the lines of a file from a line start on are read in segments of about
+// S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
+// at or after byte k * S - 1 from the start, and each segment ends where the next one starts
+// or at the end of the file; since a line starts after every LF, the lines of each segment
+// read as they do in the whole file.
+constexpr unsigned kSegmentReaders = 4;
+constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
+
+// Reads the lines of the file `path` from the line start `from` on in segments, with
+// `read(reader, result, first)` for each (`first` for the one at `from`), and returns the
+// results in file order; false when any segment cannot be read or no thread can be started.
+template <typename Result, typename Read>
+bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t segmentBytes,
+                    Read read, std::vector<Result>& results) {
+  if (segmentBytes == 0) return false;
+  // A file that fits one segment is read here alone.
+  LineReader reader;
+  std::uint64_t next;
+  bool more;
+  if (!reader.open(path.c_str()) ||
+      !reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
+    return false;
+  }
+  if (!more) {
+    Result result;
+    if (!reader.open(path.c_str()) || !reader.seek(from) || !read(reader, result, true))
+      return false;
+    results.push_back(std::move(result));
+    return true;
+  }
+
+  std::vector<std::unique_ptr<Result>> slots(kMaxSegments);
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> end{kMaxSegments};  // the first segment past the end of the file
+  std::atomic<bool> failed{false};
+  auto endAt = [&](std::size_t k) {
+    std::size_t e = end.load();
+    while (k < e && !end.compare_exchange_weak(e, k)) {
+    }
+  };
+  // Reads segment k; false when it cannot be read.
+  auto readSegment = [&](std::size_t k) {
+    LineReader segment;
+    std::uint64_t begin = from, stop = 0;
+    bool found = true, bounded = false;
+    if (k > 0) {
+      if (!segment.open(path.c_str()) ||
+          !segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
+        return false;
+      }
+      if (!found) {
+        endAt(k);
+        return true;
+      }
+    }
+    if (k + 1 < kMaxSegments) {
+      if (!segment.open(path.c_str()) ||
+          !segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
+        return false;
+      }
+      if (!bounded) endAt(k + 1);
+    }
+    if (!segment.open(path.c_str()) || !segment.seek(begin)) return false;
+    if (bounded) segment.limitTo(stop);
+    auto result = std::make_unique<Result>();
+    if (!read(segment, *result, k == 0)) return false;
+    slots[k] = std::move(result);
+    return true;
+  };
+  auto work = [&] {
+    try {
+      for (std::size_t k; !failed.load() && (k = claimed++) < end.load();) {
+        if (!readSegment(k)) failed = true;
+      }
+    } catch (...) {
+      failed = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work);
+  } catch (const std::exception&) {
+    // The threads started do the work.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failed.load()) return false;
+  for (std::size_t k = 0; k < end.load(); ++k) results.push_back(std::move(*slots[k]));
+  return true;
+}
+
+// Appends the rows of the segments in file order.
+void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& rows) {
+  for (std::vector<QuoteRow>& part : parts) {
+    rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                std::make_move_iterator(part.end()));
+  }
+}
+
+// The index of a whole file from the indexes of its segments in file order: each date keeps
+// its first line and its first index line of the first segment that has one.
+bool joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
+  for (const TradingDayIndex& part : parts) {
+    for (const TradingDayIndex::Day& day : part.days) {
+      if (index.findDay(day.date) != nullptr) continue;
+      if (index.days.size() == TradingDayIndex::kMaxDays) return false;
+      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
+    }
+    for (std::uint32_t date : part.indexDates) {
+      TradingDayIndex::Day* day = index.findDay(date);
+      if (day->indexed) continue;
+      day->indexed = true;
+      index.indexDates.push_back(date);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+  std::string_view header;
+  ReadStatus status = reader.next(header);
+  return status == ReadStatus::end ||
+         (status == ReadStatus::line && readTradingDayIndexFrom(reader, index));
+}
+
+bool readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                   std::uint64_t segmentBytes) {
+  std::vector<TradingDayIndex> parts;
+  auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
+    return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
+  };
+  return readInSegments(path, 0, segmentBytes, read, parts) && joinIndexes(parts, index);
+}
+
+bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                    std::uint64_t segmentBytes) {
+  TradingDayIndex index;
+  if (!readTradingDayIndexInSegments(path, index, segmentBytes) || index.indexDates.empty()) {
+    return false;
+  }
+  std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
+  last = TradingDay{largest, true, index.findDay(largest)->firstLine};
+  return true;
+}
+
+bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
+  std::vector<std::vector<QuoteRow>> parts;
+  auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
+    return first ? readQuotesOfDate(reader, date, part) : readQuotesFrom(reader, date, part);
+  };
+  if (!readInSegments(path, 0, segmentBytes, read, parts)) return false;
+  joinRows(parts, rows);
+  return true;
+}
+
+bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std::uint32_t date,
+                              std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
+  std::vector<std::vector<QuoteRow>> parts;
+  auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool) {
+    return readQuotesFrom(reader, date, part);
+  };
+  if (!readInSegments(path, offset, segmentBytes, read, parts)) return false;
+  joinRows(parts, rows);
+  return true;
 }
 
 }  // namespace stockscreen

@@ -55,8 +55,13 @@ struct TradingDayIndex {
     std::uint64_t firstLine;  // the start of the first line dated `date`
     bool indexed;             // an index line has this date
   };
+  static constexpr std::size_t kMaxDays = 1024;  // beyond, a file is not indexed
+
   std::vector<Day> days;                  // in the order of their first lines
   std::vector<std::uint32_t> indexDates;  // in the order of their first index lines
+
+  Day* findDay(std::uint32_t date);
+  const Day* findDay(std::uint32_t date) const;
 
   // What findIndexDateFrom() finds from `from` on, resumable; false when `from` is below the
   // dates the index holds, so that the file must be searched.
@@ -66,6 +71,23 @@ struct TradingDayIndex {
 // The index of a whole quote file; false when the file cannot be read to its end or holds too
 // many dates of eight digits or more to keep track of.
 bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
+
+// Readings of the file `path` in segments on several threads, with the results of the readings
+// above; false when any part of the file cannot be read (or is not indexed), and then nothing
+// is appended and the caller reads the file alone. The largest index date is found only among
+// dates of eight digits or more, and the file's last trading day is resumable.
+// A segment is about `segmentBytes` long (tests choose small ones).
+inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
+bool readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                   std::uint64_t segmentBytes = kSegmentBytes);
+bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                    std::uint64_t segmentBytes = kSegmentBytes);
+bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                std::vector<QuoteRow>& rows,
+                                std::uint64_t segmentBytes = kSegmentBytes);
+bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std::uint32_t date,
+                              std::vector<QuoteRow>& rows,
+                              std::uint64_t segmentBytes = kSegmentBytes);
 
 // A reading of a quote file on a second thread, while the caller does other work, so that its
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
@@ -80,8 +102,8 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Starts `read(reader, result)` on the file `path`, which returns false when it cannot read
-  // the file to its end, unless a reading was started already or no thread can be started.
+  // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
+  // its end, unless a reading was started already or no thread can be started.
   template <typename Read>
   void start(const std::string& path, Read read) {
     if (!kFastPaths || thread_.joinable()) return;
@@ -89,8 +111,7 @@ class ReadAhead {
     try {
       thread_ = std::thread([this, read] {
         try {
-          LineReader reader;
-          complete_ = reader.open(path_.c_str()) && read(reader, result_);
+          complete_ = read(path_, result_);
         } catch (...) {
           complete_ = false;
         }

@@ -32,12 +32,17 @@ struct Run {
   std::string lastDayFile;  // the quote file searched for the last trading day, if any
   TradingDay lastTradingDay;
   FileNames names;
-  // Read on second threads: the previous year's trading days while the last trading day is
-  // searched, the target quotes while the reference trading day is searched.
+  // Read on further threads: the previous year's trading days while the target date is found,
+  // the target quotes while the reference trading day is searched.
   ReadAhead<TradingDayIndex> previousDaysAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   StockTable table;
 };
+
+// The index of a quote file's trading days, read in segments.
+bool readDays(const std::string& path, TradingDayIndex& days) {
+  return readTradingDayIndexInSegments(path, days);
+}
 
 // Each phase returns false when it stopped the run, after printing its message.
 
@@ -80,8 +85,11 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
-  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readTradingDayIndex);
-  if (!readLargestIndexDate(reader, run.lastTradingDay)) return reportReadError(run, name);
+  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays);
+  if (!readLargestIndexDateInSegments(name, run.lastTradingDay) &&
+      !readLargestIndexDate(reader, run.lastTradingDay)) {
+    return reportReadError(run, name);
+  }
   run.targetDate = run.lastTradingDay.date;
   run.lastDayFile = name;
   return true;
@@ -139,6 +147,9 @@ bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   if (ahead != nullptr && ahead->take(name, quotes)) return true;
+  if (day.resumable && readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)) {
+    return true;
+  }
   bool read = day.resumable && reader.seek(day.resumeOffset)
                   ? readQuotesFrom(reader, day.date, quotes)
                   : readQuotesOfDate(reader, day.date, quotes);
@@ -219,13 +230,14 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
-  // Quotes that no search has found the first line of are read from the start of the file,
-  // and that reading goes on beside the next phases.
+  // The previous year's trading days, and the target quotes that no search has found the first
+  // line of, are read beside the next phases.
+  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays);
   if (run.lastDayFile != run.names.currentQuoteFile) {
     std::uint32_t date = run.targetDate;
     run.targetQuotesAhead.start(run.names.currentQuoteFile,
-                                [date](LineReader& reader, std::vector<QuoteRow>& rows) {
-                                  return readQuotesOfDate(reader, date, rows);
+                                [date](const std::string& path, std::vector<QuoteRow>& rows) {
+                                  return readQuotesOfDateInSegments(path, date, rows);
                                 });
   }
   run.referenceDate = referenceDateOf(run.targetDate);

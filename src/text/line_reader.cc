@@ -59,6 +59,7 @@ void LineReader::start() {
   atEnd_ = false;
   failed_ = false;
   blockOffset_ = 0;
+  limit_ = ~std::uint64_t{0};
   resync();
 }
 
@@ -79,7 +80,31 @@ void LineReader::close() {
   inMemory_ = false;
 }
 
+bool LineReader::findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found) {
+  if (!seek(offset)) return false;
+  std::size_t size = 4096;  // small reads first, since the LF is near in a file of short lines
+  for (std::uint64_t at = offset;; size = kBlockBytes) {
+    blockOffset_ = at;
+    std::ptrdiff_t got = read(block_, size);
+    if (got <= 0) {
+      found = false;
+      start = at;
+      return got == 0;
+    }
+    const void* lf = std::memchr(block_, '\n', static_cast<std::size_t>(got));
+    if (lf != nullptr) {
+      found = true;
+      start = at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - block_) + 1;
+      return true;
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+}
+
 std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
+  std::uint64_t at = offsetOf(to);
+  if (at >= limit_) return 0;
+  if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
   if (!inMemory_) return platform::readInput(file_, to, size);
   std::size_t count = std::min(size, memory_.size() - memoryPos_);
   if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);

@@ -64,6 +64,16 @@ class LineReader {
   // started there. Returns false when the file cannot be positioned (a pipe, say).
   bool seek(std::uint64_t offset);
 
+  // Makes a freshly opened reader read the file as if it ended at byte offset `end` (or before,
+  // where it does end).
+  void limitTo(std::uint64_t end) { limit_ = end; }
+
+  // On a freshly opened reader: sets `start` to the offset just after the first LF at or after
+  // byte offset `offset`, where a line starts, or to the end of the file when there is none,
+  // and `found` to whether there is one. False when the file cannot be positioned or read. The
+  // reader must be opened again before it reads lines.
+  bool findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found);
+
   // The byte offset in the file of a byte of the text last delivered (its start, say), or of
   // one of bufferedBytes().
   std::uint64_t offsetOf(const char* byte) const {
@@ -119,6 +129,7 @@ class LineReader {
   char* chunk_ = nullptr;
   std::uint64_t lineFeeds_ = 0;
   std::uint64_t blockOffset_ = 0;  // the file offset of block_ (modulo 2^64 when before it)
+  std::uint64_t limit_ = ~std::uint64_t{0};  // the offset at which reading stops
 };
 
 }  // namespace stockscreen
