@@ -129,6 +129,16 @@ bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& d
   return true;
 }
 
+// Rows reserved at the first quote of a reading, since a day has many.
+constexpr std::size_t kFirstRows = 1024;
+
+void appendQuote(std::string_view code, std::string_view price, std::vector<QuoteRow>& rows) {
+  if (rows.capacity() == 0) rows.reserve(kFirstRows);
+  QuoteRow& row = rows.emplace_back();
+  row.code.assign(code);
+  row.price.assign(price);
+}
+
 // Appends the line's code and price text when it is a quote line dated `date`.
 void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<QuoteRow>& rows) {
   FieldSplitter fields(line, ',');
@@ -136,7 +146,20 @@ void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<Quot
   std::uint32_t lineDate;
   if (!codeAndDate(fields, code, lineDate) || lineDate != date) return;
   if (!fields.skip(3) || !fields.next(price)) return;
-  rows.push_back(QuoteRow{std::string(code), std::string(price)});
+  appendQuote(code, price, rows);
+}
+
+// The same for a line whose plainDate is that of `date`: field 1 ends at its first comma, and
+// the eight digits of the date follow the second one.
+void takePlainQuote(std::string_view line, std::vector<QuoteRow>& rows) {
+  std::size_t first = line.find(',');
+  std::size_t dateEnd = line.find(',', first + 1) + 9;
+  std::size_t third = line.find(',', dateEnd);  // ends field 3
+  if (third == std::string_view::npos) return;
+  FieldSplitter fields(line.substr(third), ',');
+  std::string_view price;
+  if (!fields.skip(3) || !fields.next(price)) return;
+  appendQuote(line.substr(0, first), price, rows);
 }
 
 // The first line of each date from some date on that a search has seen, so that the quotes of
@@ -373,7 +396,11 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
          ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       std::uint64_t plain = plainDate(batch[i]);
-      if (plain == 0 || plain == plainTarget) takeQuoteOfDate(batch[i], date, rows);
+      if (plain == 0) {
+        takeQuoteOfDate(batch[i], date, rows);
+      } else if (plain == plainTarget) {
+        takePlainQuote(batch[i], rows);
+      }
     }
   }
   return status != ReadStatus::error;
