@@ -1,8 +1,8 @@
 // The line reader and the quote file readings against the slow readings of the tests, on any
 // bytes: the lines, the lines after passing over some buffered ones, the largest index date,
 // the first index date from a few dates on, and the quotes of the day found, read from the
-// start, read on from its index line and from the index of the file's trading days; and the
-// date run scan's vector and scalar versions.
+// start, read on from its index line and from the index of the file's trading days, all of it
+// also in segments; and the date run scan's vector and scalar versions.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -90,11 +90,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reader.open(path.c_str()), "index: open");
   const bool indexed = readTradingDayIndex(reader, index);
 
+  // The readings in segments of a size the input picks.
+  const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
+  TradingDay lastInSegments;
+  if (readLargestIndexDateInSegments(path, lastInSegments, segment)) {
+    check(lastInSegments.date == largest, "largest index date in segments differs");
+    std::vector<QuoteRow> resumed;
+    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment),
+          "last day's quotes in segments: read");
+    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
+          "last day's quotes in segments differ");
+  }
+  TradingDayIndex segmentIndex;
+  const bool segmentIndexed = readTradingDayIndexInSegments(path, segmentIndex, segment);
+  check(segmentIndexed == indexed, "index in segments made or not");
+
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
     check(reader.open(path.c_str()) && findIndexDateFrom(reader, from, day), "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
+    std::optional<TradingDay> segmentDay;
+    if (segmentIndexed && segmentIndex.find(from, segmentDay)) {
+      check(segmentDay.has_value() == expected.has_value() &&
+                (!segmentDay || segmentDay->date == *expected),
+            "day from the index in segments differs");
+      if (segmentDay) {
+        std::vector<QuoteRow> fromStart, resumed;
+        auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
+        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) &&
+                  readQuotesFromInSegments(path, segmentDay->resumeOffset, segmentDay->date,
+                                           resumed, segment),
+              "quotes in segments: read");
+        check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,
+              "quotes in segments differ");
+      }
+    }
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       check(indexDay.has_value() == expected.has_value(), "indexed day found or not");

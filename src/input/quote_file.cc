@@ -452,7 +452,7 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
 // at or after byte k * S - 1 from the start, and each segment ends where the next one starts
 // or at the end of the file; since a line starts after every LF, the lines of each segment
 // read as they do in the whole file.
-constexpr unsigned kSegmentReaders = 4;
+constexpr unsigned kSegmentReaders = 3;
 constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
 
 // Reads the lines of the file `path` from the line start `from` on in segments, with
@@ -488,8 +488,7 @@ bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t s
     }
   };
   // Reads segment k; false when it cannot be read.
-  auto readSegment = [&](std::size_t k) {
-    LineReader segment;
+  auto readSegment = [&](LineReader& segment, std::size_t k) {
     std::uint64_t begin = from, stop = 0;
     bool found = true, bounded = false;
     if (k > 0) {
@@ -516,10 +515,13 @@ bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t s
     slots[k] = std::move(result);
     return true;
   };
-  auto work = [&] {
+  // Each thread reads its segments with one reader, whose buffer it keeps.
+  auto work = [&](LineReader* given) {
     try {
+      LineReader own;
+      LineReader& segment = given != nullptr ? *given : own;
       for (std::size_t k; !failed.load() && (k = claimed++) < end.load();) {
-        if (!readSegment(k)) failed = true;
+        if (!readSegment(segment, k)) failed = true;
       }
     } catch (...) {
       failed = true;
@@ -527,19 +529,32 @@ bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t s
   };
   std::vector<std::thread> helpers;
   try {
-    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work);
+    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work, nullptr);
   } catch (const std::exception&) {
     // The threads started do the work.
   }
-  work();
+  work(&reader);
   for (std::thread& helper : helpers) helper.join();
   if (failed.load()) return false;
   for (std::size_t k = 0; k < end.load(); ++k) results.push_back(std::move(*slots[k]));
   return true;
 }
 
-// Appends the rows of the segments in file order.
+// Appends the rows of the segments in file order; the rows of a single segment with any move
+// as a whole.
 void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& rows) {
+  std::size_t filled = 0, total = 0;
+  for (const std::vector<QuoteRow>& part : parts) {
+    if (!part.empty()) ++filled;
+    total += part.size();
+  }
+  for (std::vector<QuoteRow>& part : parts) {
+    if (filled == 1 && rows.empty() && !part.empty()) {
+      rows = std::move(part);
+      return;
+    }
+  }
+  rows.reserve(rows.size() + total);
   for (std::vector<QuoteRow>& part : parts) {
     rows.insert(rows.end(), std::make_move_iterator(part.begin()),
                 std::make_move_iterator(part.end()));

@@ -35,6 +35,7 @@ struct Run {
   // Read on further threads: the previous year's trading days while the target date is found,
   // the target quotes while the reference trading day is searched.
   ReadAhead<TradingDayIndex> previousDaysAhead;
+  ReadAhead<std::vector<ListedStock>> stocksAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   StockTable table;
 };
@@ -42,6 +43,11 @@ struct Run {
 // The index of a quote file's trading days, read in segments.
 bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days);
+}
+
+bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
+  LineReader reader;
+  return reader.open(path.c_str()) && loadStockList(reader, listed);
 }
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -132,7 +138,9 @@ bool loadStocks(Run& run) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
   std::vector<ListedStock> listed;
-  if (!loadStockList(reader, listed)) return reportReadError(run, name);
+  if (!run.stocksAhead.take(name, listed) && !loadStockList(reader, listed)) {
+    return reportReadError(run, name);
+  }
   reader.close();
   trimStockList(listed);
   addStockRows(run.table, std::move(listed));
@@ -230,9 +238,10 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
-  // The previous year's trading days, and the target quotes that no search has found the first
-  // line of, are read beside the next phases.
+  // The previous year's trading days, the stock list, and the target quotes that no search has
+  // found the first line of, are read beside the next phases.
   run.previousDaysAhead.start(run.names.previousQuoteFile, readDays);
+  run.stocksAhead.start(run.names.stockList, readStocks);
   if (run.lastDayFile != run.names.currentQuoteFile) {
     std::uint32_t date = run.targetDate;
     run.targetQuotesAhead.start(run.names.currentQuoteFile,

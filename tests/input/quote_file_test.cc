@@ -188,6 +188,43 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
   }
 
+  // The readings in segments, from segments of a byte to a few per file, read the same.
+  std::vector<std::uint64_t> segments = {bytes.size() / 7 + 1};
+  if (bytes.size() < 1500) segments.push_back(1);
+  for (std::uint64_t segment : segments) {
+    TradingDay lastInSegments;
+    std::uint32_t largest = testing::slowLargestIndexDate(bytes);
+    if (readLargestIndexDateInSegments(path, lastInSegments, segment)) {
+      EXPECT_EQ(lastInSegments.date, largest) << segment;
+      std::vector<QuoteRow> resumed;
+      ASSERT_TRUE(
+          readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment));
+      EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, largest)) << segment;
+    } else {
+      // Only a file without index dates of eight digits, or with too many dates, is left to
+      // the reading from the start.
+      TradingDayIndex whole;
+      ASSERT_TRUE(reader.open(path.c_str()));
+      EXPECT_TRUE(!readTradingDayIndex(reader, whole) || whole.indexDates.empty()) << segment;
+    }
+    for (std::uint32_t from : froms) {
+      TradingDayIndex index;
+      std::optional<TradingDay> day;
+      if (!readTradingDayIndexInSegments(path, index, segment) || !index.find(from, day)) continue;
+      std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
+      ASSERT_EQ(day.has_value(), expected.has_value()) << from << " in segments of " << segment;
+      if (!day) continue;
+      EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
+      std::vector<QuoteRow> fromStart, resumed;
+      ASSERT_TRUE(readQuotesOfDateInSegments(path, day->date, fromStart, segment));
+      ASSERT_TRUE(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment));
+      Quotes quotes = testing::slowQuotesOfDate(bytes, day->date);
+      EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
+      EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+
   // The index of the whole file, unless it holds too many dates, answers the same searches.
   TradingDayIndex index;
   ASSERT_TRUE(reader.open(path.c_str()));
