@@ -92,6 +92,7 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
   run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays);
+  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks);  // a name no date changes
   if (!readLargestIndexDateInSegments(name, run.lastTradingDay) &&
       !readLargestIndexDate(reader, run.lastTradingDay)) {
     return reportReadError(run, name);
