@@ -11,6 +11,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -461,7 +462,7 @@ constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end 
 template <typename Result, typename Read>
 bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t segmentBytes,
                     Read read, std::vector<Result>& results) {
-  if (segmentBytes == 0) return false;
+  if (!kFastPaths || segmentBytes == 0) return false;
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
@@ -591,16 +592,20 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
 
 bool readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
                                    std::uint64_t segmentBytes) {
-  std::vector<TradingDayIndex> parts;
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
     return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
   };
-  return readInSegments(path, 0, segmentBytes, read, parts) && joinIndexes(parts, index);
+  try {
+    std::vector<TradingDayIndex> parts;
+    return readInSegments(path, 0, segmentBytes, read, parts) && joinIndexes(parts, index);
+  } catch (const std::bad_alloc&) {
+    return false;  // the reading alone needs less
+  }
 }
 
 bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
                                     std::uint64_t segmentBytes) {
-  TradingDayIndex index;
+  TradingDayIndex index;  // an empty one allocates nothing
   if (!readTradingDayIndexInSegments(path, index, segmentBytes) || index.indexDates.empty()) {
     return false;
   }
@@ -615,8 +620,12 @@ bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
   auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
     return first ? readQuotesOfDate(reader, date, part) : readQuotesFrom(reader, date, part);
   };
-  if (!readInSegments(path, 0, segmentBytes, read, parts)) return false;
-  joinRows(parts, rows);
+  try {
+    if (!readInSegments(path, 0, segmentBytes, read, parts)) return false;
+    joinRows(parts, rows);  // appends nothing unless it can append all
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
@@ -626,8 +635,12 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
   auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool) {
     return readQuotesFrom(reader, date, part);
   };
-  if (!readInSegments(path, offset, segmentBytes, read, parts)) return false;
-  joinRows(parts, rows);
+  try {
+    if (!readInSegments(path, offset, segmentBytes, read, parts)) return false;
+    joinRows(parts, rows);  // appends nothing unless it can append all
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

@@ -188,9 +188,11 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
   }
 
-  // The readings in segments, from segments of a byte to a few per file, read the same.
-  std::vector<std::uint64_t> segments = {bytes.size() / 7 + 1};
-  if (bytes.size() < 1500) segments.push_back(1);
+  // The readings in segments, from segments of a byte to a few per file, read the same; a
+  // build without the fast paths reads no segments.
+  std::vector<std::uint64_t> segments;
+  if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
+  if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = testing::slowLargestIndexDate(bytes);
