@@ -103,10 +103,11 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
-  // its end, unless a reading was started already or no thread can be started.
+  // its end, unless a reading was started already, no thread can be started, or the file ends
+  // within its first `leastBytes` (or cannot be read): a small file is read in its turn.
   template <typename Read>
-  void start(const std::string& path, Read read) {
-    if (!kFastPaths || thread_.joinable()) return;
+  void start(const std::string& path, Read read, std::uint64_t leastBytes) {
+    if (!kFastPaths || thread_.joinable() || !isLarger(path, leastBytes)) return;
     path_ = path;
     try {
       thread_ = std::thread([this, read] {
@@ -135,6 +136,13 @@ class ReadAhead {
  private:
   void wait() {
     if (thread_.joinable()) thread_.join();
+  }
+
+  static bool isLarger(const std::string& path, std::uint64_t bytes) {
+    LineReader probe;
+    std::uint64_t after;
+    bool found = false;
+    return probe.open(path.c_str()) && probe.findLineStartAfter(bytes, after, found) && found;
   }
 
   std::thread thread_;

@@ -45,6 +45,10 @@ bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days);
 }
 
+// The sizes from which a file is read ahead on a second thread.
+constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
+constexpr std::uint64_t kStockListAhead = 512 * 1024;
+
 bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
   LineReader reader;
   return reader.open(path.c_str()) && loadStockList(reader, listed);
@@ -91,8 +95,9 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
-  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays);
-  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks);  // a name no date changes
+  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
+  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks,
+                        kStockListAhead);  // a name no date changes
   if (!readLargestIndexDateInSegments(name, run.lastTradingDay) &&
       !readLargestIndexDate(reader, run.lastTradingDay)) {
     return reportReadError(run, name);
@@ -241,14 +246,16 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!checkInputsExist(run)) return false;
   // The previous year's trading days, the stock list, and the target quotes that no search has
   // found the first line of, are read beside the next phases.
-  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays);
-  run.stocksAhead.start(run.names.stockList, readStocks);
+  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays, kQuoteFileAhead);
+  run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
   if (run.lastDayFile != run.names.currentQuoteFile) {
     std::uint32_t date = run.targetDate;
-    run.targetQuotesAhead.start(run.names.currentQuoteFile,
-                                [date](const std::string& path, std::vector<QuoteRow>& rows) {
-                                  return readQuotesOfDateInSegments(path, date, rows);
-                                });
+    run.targetQuotesAhead.start(
+        run.names.currentQuoteFile,
+        [date](const std::string& path, std::vector<QuoteRow>& rows) {
+          return readQuotesOfDateInSegments(path, date, rows);
+        },
+        kQuoteFileAhead);
   }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
