@@ -45,9 +45,10 @@ bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days);
 }
 
-// The sizes from which a file is read ahead on a second thread.
+// The sizes from which a file is read ahead on another thread: a smaller one is read sooner
+// in its turn than a thread is started and joined.
 constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
-constexpr std::uint64_t kStockListAhead = 512 * 1024;
+constexpr std::uint64_t kStockListAhead = 128 * 1024;
 
 bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
   LineReader reader;
