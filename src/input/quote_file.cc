@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -448,6 +450,12 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   return status != ReadStatus::error;
 }
 
+// Only a regular file is opened more than once at a time: a pipe's bytes go to one reading.
+bool isRegularFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
 // at or after byte k * S - 1 from the start, and each segment ends where the next one starts
@@ -462,7 +470,7 @@ constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end 
 template <typename Result, typename Read>
 bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t segmentBytes,
                     Read read, std::vector<Result>& results) {
-  if (!kFastPaths || segmentBytes == 0) return false;
+  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(path)) return false;
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
@@ -642,6 +650,14 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
     return false;
   }
   return true;
+}
+
+bool isRegularFileLargerThan(const std::string& path, std::uint64_t bytes) {
+  if (!isRegularFile(path)) return false;
+  LineReader probe;
+  std::uint64_t after;
+  bool found = false;
+  return probe.open(path.c_str()) && probe.findLineStartAfter(bytes, after, found) && found;
 }
 
 }  // namespace stockscreen

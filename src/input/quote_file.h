@@ -89,6 +89,10 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
                               std::vector<QuoteRow>& rows,
                               std::uint64_t segmentBytes = kSegmentBytes);
 
+// True when `path` names a regular file (no pipe, say, whose bytes only one reading may take)
+// with a line start after its first `bytes`.
+bool isRegularFileLargerThan(const std::string& path, std::uint64_t bytes);
+
 // A reading of a quote file on a second thread, while the caller does other work, so that its
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
 // and reports nothing: a reading that did not get to the end of the file (it could not be
@@ -107,7 +111,7 @@ class ReadAhead {
   // within its first `leastBytes` (or cannot be read): a small file is read in its turn.
   template <typename Read>
   void start(const std::string& path, Read read, std::uint64_t leastBytes) {
-    if (!kFastPaths || thread_.joinable() || !isLarger(path, leastBytes)) return;
+    if (!kFastPaths || thread_.joinable() || !isRegularFileLargerThan(path, leastBytes)) return;
     path_ = path;
     try {
       thread_ = std::thread([this, read] {
@@ -136,13 +140,6 @@ class ReadAhead {
  private:
   void wait() {
     if (thread_.joinable()) thread_.join();
-  }
-
-  static bool isLarger(const std::string& path, std::uint64_t bytes) {
-    LineReader probe;
-    std::uint64_t after;
-    bool found = false;
-    return probe.open(path.c_str()) && probe.findLineStartAfter(bytes, after, found) && found;
   }
 
   std::thread thread_;
