@@ -1,6 +1,7 @@
-// Micro-benchmarks of the hot paths: the quote file readings in bytes per second, the price
-// conversion and the fixed-point formatting. The quote file is made once, in a temporary
-// directory, in the shape of the generated exchanges.
+// Micro-benchmarks of the hot paths: the quote file readings (alone and in segments on several
+// threads) and the date run scan in bytes per second, the price conversion and the fixed-point
+// formatting. The quote file is made once, in a temporary directory, in the shape of the
+// generated exchanges.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -118,6 +119,27 @@ void BM_DateRunScan(benchmark::State& state) {
 }
 BENCHMARK(BM_DateRunScan<kernels::firstDateRunOfInterest>)->Name("BM_DateRunScan");
 BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
+
+// The readings in segments on several threads, over the whole file.
+void BM_QuotesOfDateInSegments(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<QuoteRow> rows;
+    readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
+
+void BM_TradingDayIndexInSegments(benchmark::State& state) {
+  for (auto _ : state) {
+    TradingDayIndex index;
+    readTradingDayIndexInSegments(quoteFile(), index, 1 << 20);
+    benchmark::DoNotOptimize(index.days.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_TradingDayIndexInSegments)->UseRealTime();
 
 void BM_ParsePrice(benchmark::State& state) {
   const std::string_view prices[] = {"45.60", "12.125\n", "1234.5678", "0.01", "99999.99"};

@@ -16,8 +16,9 @@ namespace stockscreen {
 inline constexpr std::size_t kMaxLineBytes = 127;
 
 // The fast paths of the readings (the inline line scan, lines in batches, the date filter, the
-// reading of a day's quotes from where a search left off) change no result; a build without
-// them is the plain reading that benchmarks and tests compare against.
+// date run scan that passes over whole stretches of lines, the reading of a day's quotes from
+// where a search left off, readings in segments and ahead on other threads) change no result;
+// a build without them is the plain reading that benchmarks and tests compare against.
 #ifdef STOCKSCREEN_PLAIN_READING
 inline constexpr bool kFastPaths = false;
 #else
