@@ -32,23 +32,24 @@ struct Run {
   std::string lastDayFile;  // the quote file searched for the last trading day, if any
   TradingDay lastTradingDay;
   FileNames names;
-  // Read on further threads: the previous year's trading days while the target date is found,
-  // the target quotes while the reference trading day is searched.
+  // Read on further threads while earlier phases run: the previous year's trading days, the
+  // stock list and the target quotes. Each phase takes what was read ahead for it, or reads.
   ReadAhead<TradingDayIndex> previousDaysAhead;
   ReadAhead<std::vector<ListedStock>> stocksAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   StockTable table;
 };
 
-// The index of a quote file's trading days, read in segments.
-bool readDays(const std::string& path, TradingDayIndex& days) {
-  return readTradingDayIndexInSegments(path, days);
-}
-
 // The sizes from which a file is read ahead on another thread: a smaller one is read sooner
 // in its turn than a thread is started and joined.
 constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
 constexpr std::uint64_t kStockListAhead = 128 * 1024;
+
+// The readings done ahead: the index of a quote file's trading days (in segments), and the
+// stock list.
+bool readDays(const std::string& path, TradingDayIndex& days) {
+  return readTradingDayIndexInSegments(path, days);
+}
 
 bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
   LineReader reader;
@@ -96,9 +97,10 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
+  // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
+  // same for every date, are read ahead.
   run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
-  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks,
-                        kStockListAhead);  // a name no date changes
+  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
   if (!readLargestIndexDateInSegments(name, run.lastTradingDay) &&
       !readLargestIndexDate(reader, run.lastTradingDay)) {
     return reportReadError(run, name);
@@ -245,8 +247,8 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
-  // The previous year's trading days, the stock list, and the target quotes that no search has
-  // found the first line of, are read beside the next phases.
+  // Unless that started already, the previous year's trading days and the stock list are read
+  // ahead, and so are the target quotes when no search found the first line of their day.
   run.previousDaysAhead.start(run.names.previousQuoteFile, readDays, kQuoteFileAhead);
   run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
   if (run.lastDayFile != run.names.currentQuoteFile) {
