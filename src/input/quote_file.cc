@@ -132,8 +132,10 @@ bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& d
   return true;
 }
 
-// Rows reserved at the first quote of a reading, since a day has many.
-constexpr std::size_t kFirstRows = 1024;
+// Rows reserved at the first quote of a reading, enough for the days of most exchanges: a
+// vector that outgrows its memory on another thread leaves it to that thread. Of the memory
+// reserved, only the part the rows fill is touched.
+constexpr std::size_t kFirstRows = 32768;
 
 void appendQuote(std::string_view code, std::string_view price, std::vector<QuoteRow>& rows) {
   if (rows.capacity() == 0) rows.reserve(kFirstRows);
@@ -652,12 +654,11 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
   return true;
 }
 
-bool isRegularFileLargerThan(const std::string& path, std::uint64_t bytes) {
-  if (!isRegularFile(path)) return false;
-  LineReader probe;
-  std::uint64_t after;
-  bool found = false;
-  return probe.open(path.c_str()) && probe.findLineStartAfter(bytes, after, found) && found;
+std::uint64_t regularFileSize(const std::string& path) {
+  std::error_code error;
+  if (!isRegularFile(path)) return 0;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace stockscreen

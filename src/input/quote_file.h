@@ -89,9 +89,9 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
                               std::vector<QuoteRow>& rows,
                               std::uint64_t segmentBytes = kSegmentBytes);
 
-// True when `path` names a regular file (no pipe, say, whose bytes only one reading may take)
-// with a line start after its first `bytes`.
-bool isRegularFileLargerThan(const std::string& path, std::uint64_t bytes);
+// The size of the regular file `path`, or 0 when it names none (a pipe, say, whose bytes only
+// one reading may take).
+std::uint64_t regularFileSize(const std::string& path);
 
 // A reading of a quote file on a second thread, while the caller does other work, so that its
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
@@ -107,11 +107,11 @@ class ReadAhead {
   ReadAhead& operator=(const ReadAhead&) = delete;
 
   // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
-  // its end, unless a reading was started already, no thread can be started, or the file ends
-  // within its first `leastBytes` (or cannot be read): a small file is read in its turn.
+  // its end, unless a reading was started already, no thread can be started, or the file is no
+  // regular file of more than `leastBytes`: a small file is read in its turn.
   template <typename Read>
   void start(const std::string& path, Read read, std::uint64_t leastBytes) {
-    if (!kFastPaths || thread_.joinable() || !isRegularFileLargerThan(path, leastBytes)) return;
+    if (!kFastPaths || thread_.joinable() || regularFileSize(path) <= leastBytes) return;
     path_ = path;
     try {
       thread_ = std::thread([this, read] {

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -51,7 +52,12 @@ bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days);
 }
 
+// The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
+// the memory that a vector outgrows on another thread is not used again by this one.
 bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
+  constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
+  listed.reserve(static_cast<std::size_t>(
+      std::min(regularFileSize(path) / kLeastEntryBytes + 1, kMostReserved)));
   LineReader reader;
   return reader.open(path.c_str()) && loadStockList(reader, listed);
 }
