@@ -137,26 +137,31 @@ bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& d
 // reserved, only the part the rows fill is touched.
 constexpr std::size_t kFirstRows = 32768;
 
-void appendQuote(std::string_view code, std::string_view price, std::vector<QuoteRow>& rows) {
-  if (rows.capacity() == 0) rows.reserve(kFirstRows);
+// A quote line holds seven fields and their six commas at least.
+constexpr std::size_t kLeastQuoteLineBytes = 13;
+
+void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
+                 std::vector<QuoteRow>& rows) {
+  if (rows.capacity() == 0) rows.reserve(firstRows);
   QuoteRow& row = rows.emplace_back();
   row.code.assign(code);
   row.price.assign(price);
 }
 
 // Appends the line's code and price text when it is a quote line dated `date`.
-void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<QuoteRow>& rows) {
+void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
+                     std::vector<QuoteRow>& rows) {
   FieldSplitter fields(line, ',');
   std::string_view code, price;
   std::uint32_t lineDate;
   if (!codeAndDate(fields, code, lineDate) || lineDate != date) return;
   if (!fields.skip(3) || !fields.next(price)) return;
-  appendQuote(code, price, rows);
+  appendQuote(code, price, firstRows, rows);
 }
 
 // The same for a line whose plainDate is that of `date`: field 1 ends at its first comma, and
 // the eight digits of the date follow the second one.
-void takePlainQuote(std::string_view line, std::vector<QuoteRow>& rows) {
+void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows) {
   std::size_t first = line.find(',');
   std::size_t dateEnd = line.find(',', first + 1) + 9;
   std::size_t third = line.find(',', dateEnd);  // ends field 3
@@ -164,7 +169,7 @@ void takePlainQuote(std::string_view line, std::vector<QuoteRow>& rows) {
   FieldSplitter fields(line.substr(third), ',');
   std::string_view price;
   if (!fields.skip(3) || !fields.next(price)) return;
-  appendQuote(line.substr(0, first), price, rows);
+  appendQuote(line.substr(0, first), price, firstRows, rows);
 }
 
 // The first line of each date from some date on that a search has seen, so that the quotes of
@@ -390,7 +395,11 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
          (status == ReadStatus::line && readQuotesFrom(reader, date, rows));
 }
 
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+namespace {
+
+// readQuotesFrom(), reserving `firstRows` at the first quote.
+bool readQuotesReserving(LineReader& reader, std::uint32_t date, std::size_t firstRows,
+                         std::vector<QuoteRow>& rows) {
   const std::uint64_t plainTarget = plainDateOf(date);
   const DateRunRange linesToJudge = datesOn(date);
   LinePasser passer(reader);
@@ -402,13 +411,25 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
     for (std::size_t i = 0; i < count; ++i) {
       std::uint64_t plain = plainDate(batch[i]);
       if (plain == 0) {
-        takeQuoteOfDate(batch[i], date, rows);
+        takeQuoteOfDate(batch[i], date, firstRows, rows);
       } else if (plain == plainTarget) {
-        takePlainQuote(batch[i], rows);
+        takePlainQuote(batch[i], firstRows, rows);
       }
     }
   }
   return status != ReadStatus::error;
+}
+
+// The rows a segment reserves: no more than its lines may fill.
+std::size_t firstRowsOf(std::uint64_t segmentBytes) {
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(kFirstRows, segmentBytes / kLeastQuoteLineBytes + 1));
+}
+
+}  // namespace
+
+bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  return readQuotesReserving(reader, date, kFirstRows, rows);
 }
 
 TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
@@ -627,8 +648,12 @@ bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
 bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
                                 std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   std::vector<std::vector<QuoteRow>> parts;
-  auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
-    return first ? readQuotesOfDate(reader, date, part) : readQuotesFrom(reader, date, part);
+  const std::size_t firstRows = firstRowsOf(segmentBytes);
+  auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
+    std::string_view header;
+    ReadStatus status = first ? reader.next(header) : ReadStatus::line;
+    return status == ReadStatus::end ||
+           (status == ReadStatus::line && readQuotesReserving(reader, date, firstRows, part));
   };
   try {
     if (!readInSegments(path, 0, segmentBytes, read, parts)) return false;
@@ -642,8 +667,9 @@ bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
 bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std::uint32_t date,
                               std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   std::vector<std::vector<QuoteRow>> parts;
-  auto read = [date](LineReader& reader, std::vector<QuoteRow>& part, bool) {
-    return readQuotesFrom(reader, date, part);
+  const std::size_t firstRows = firstRowsOf(segmentBytes);
+  auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool) {
+    return readQuotesReserving(reader, date, firstRows, part);
   };
   try {
     if (!readInSegments(path, offset, segmentBytes, read, parts)) return false;
