@@ -681,10 +681,14 @@ bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std
 }
 
 std::uint64_t regularFileSize(const std::string& path) {
-  std::error_code error;
-  if (!isRegularFile(path)) return 0;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
+  try {
+    std::error_code error;
+    if (!isRegularFile(path)) return 0;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
+  } catch (const std::bad_alloc&) {
+    return 0;  // as for a file not to be read ahead
+  }
 }
 
 }  // namespace stockscreen

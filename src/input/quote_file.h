@@ -1,6 +1,8 @@
 // The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
 // line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
 // quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
+// Beside the readings alone: the index of a file's trading days, the readings in segments on
+// several threads, and the reading ahead on another thread.
 #pragma once
 
 #include <cstdint>
@@ -112,8 +114,8 @@ class ReadAhead {
   template <typename Read>
   void start(const std::string& path, Read read, std::uint64_t leastBytes) {
     if (!kFastPaths || thread_.joinable() || regularFileSize(path) <= leastBytes) return;
-    path_ = path;
     try {
+      path_ = path;
       thread_ = std::thread([this, read] {
         try {
           complete_ = read(path_, result_);
@@ -123,7 +125,7 @@ class ReadAhead {
         if (!complete_) result_ = Result();
       });
     } catch (const std::exception&) {
-      // Without a thread the caller reads the file when its turn comes.
+      path_.clear();  // without a thread the caller reads the file when its turn comes
     }
   }
 
