@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -175,17 +176,36 @@ std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsi
 void expectReadingsMatch(const std::string& path, const std::string& bytes,
                          const std::vector<std::uint32_t>& froms = {0u, 20250103u, 20250104u,
                                                                     20250107u, 99999999u}) {
+  // The slow readings, each once per file.
+  const std::uint32_t largestDate = testing::slowLargestIndexDate(bytes);
+  std::map<std::uint32_t, Quotes> quotesOf;
+  auto slowQuotes = [&](std::uint32_t date) -> const Quotes& {
+    auto found = quotesOf.find(date);
+    if (found == quotesOf.end()) {
+      found = quotesOf.emplace(date, testing::slowQuotesOfDate(bytes, date)).first;
+    }
+    return found->second;
+  };
+  std::map<std::uint32_t, std::optional<std::uint32_t>> indexDateOf;
+  auto slowIndexDate = [&](std::uint32_t from) {
+    auto found = indexDateOf.find(from);
+    if (found == indexDateOf.end()) {
+      found = indexDateOf.emplace(from, testing::slowIndexDateFrom(bytes, from)).first;
+    }
+    return found->second;
+  };
+
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
   ASSERT_TRUE(readLargestIndexDate(reader, last));
-  EXPECT_EQ(last.date, testing::slowLargestIndexDate(bytes));
+  EXPECT_EQ(last.date, largestDate);
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
     ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
-    EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
+    EXPECT_EQ(pairsOf(resumed), slowQuotes(last.date)) << "last day";
   }
 
   // The readings in segments, from segments of a byte to a few per file, read the same; a
@@ -195,13 +215,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
-    std::uint32_t largest = testing::slowLargestIndexDate(bytes);
+    std::uint32_t largest = largestDate;
     if (readLargestIndexDateInSegments(path, lastInSegments, segment)) {
       EXPECT_EQ(lastInSegments.date, largest) << segment;
       std::vector<QuoteRow> resumed;
       ASSERT_TRUE(
           readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment));
-      EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, largest)) << segment;
+      EXPECT_EQ(pairsOf(resumed), slowQuotes(largest)) << segment;
     } else {
       // Only a file without index dates of eight digits, or with too many dates, is left to
       // the reading from the start.
@@ -209,18 +229,19 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       ASSERT_TRUE(reader.open(path.c_str()));
       EXPECT_TRUE(!readTradingDayIndex(reader, whole) || whole.indexDates.empty()) << segment;
     }
+    TradingDayIndex index;
+    if (!readTradingDayIndexInSegments(path, index, segment)) continue;
     for (std::uint32_t from : froms) {
-      TradingDayIndex index;
       std::optional<TradingDay> day;
-      if (!readTradingDayIndexInSegments(path, index, segment) || !index.find(from, day)) continue;
-      std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
+      if (!index.find(from, day)) continue;
+      std::optional<std::uint32_t> expected = slowIndexDate(from);
       ASSERT_EQ(day.has_value(), expected.has_value()) << from << " in segments of " << segment;
       if (!day) continue;
       EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
       std::vector<QuoteRow> fromStart, resumed;
       ASSERT_TRUE(readQuotesOfDateInSegments(path, day->date, fromStart, segment));
       ASSERT_TRUE(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment));
-      Quotes quotes = testing::slowQuotesOfDate(bytes, day->date);
+      Quotes quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
     }
@@ -245,15 +266,15 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
         ASSERT_TRUE(reader.open(path.c_str()));
         ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
         ASSERT_TRUE(readQuotesFrom(reader, indexDay->date, resumed));
-        EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, indexDay->date))
+        EXPECT_EQ(pairsOf(resumed), slowQuotes(indexDay->date))
             << from << " resumed from the index";
       }
     }
-    std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
+    std::optional<std::uint32_t> expected = slowIndexDate(from);
     ASSERT_EQ(day.has_value(), expected.has_value()) << from;
     if (!day) continue;
     EXPECT_EQ(day->date, *expected) << from;
-    Quotes quotes = testing::slowQuotesOfDate(bytes, day->date);
+    Quotes quotes = slowQuotes(day->date);
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
