@@ -1,16 +1,20 @@
 // Micro-benchmarks of the hot paths: the quote file readings (alone and in segments on several
-// threads) and the date run scan in bytes per second, the price conversion and the fixed-point
-// formatting. The quote file is made once, in a temporary directory, in the shape of the
-// generated exchanges.
+// threads) in bytes per second, the price conversion, the fixed-point formatting, the byte
+// scans and the date run scan, vector and scalar, and the change of a stock in both extended
+// types. The quote file is made once, in a temporary directory, in the shape of the generated
+// exchanges.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "eval/performance.h"
 #include "input/quote_file.h"
 #include "platform/scan_kernels.h"
 #include "text/format.h"
@@ -95,8 +99,8 @@ void BM_LargestIndexDate(benchmark::State& state) {
 }
 BENCHMARK(BM_LargestIndexDate);
 
-// The quote lines of kDays days in memory, for the kernels.
-const std::string& quoteBytes() {
+// The quote file in memory, for the date run scan.
+const std::string& quoteFileBytes() {
   static const std::string bytes = [] {
     std::FILE* in = std::fopen(quoteFile().c_str(), "rb");
     std::string all(static_cast<std::size_t>(fileBytes()), '\0');
@@ -111,7 +115,7 @@ const std::string& quoteBytes() {
 // as in a search that passes over the days before the one it looks for.
 template <std::size_t (*scan)(const char*, std::size_t, std::uint64_t, std::uint64_t)>
 void BM_DateRunScan(benchmark::State& state) {
-  const std::string& bytes = quoteBytes();
+  const std::string& bytes = quoteFileBytes();
   const std::size_t size = 256 * 1024;
   const std::uint64_t lo = kernels::loadBigEndian64("20270101"), hi = lo;
   for (auto _ : state) benchmark::DoNotOptimize(scan(bytes.data(), size, lo, hi));
@@ -159,6 +163,92 @@ void BM_FormatFixed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5);
 }
 BENCHMARK(BM_FormatFixed);
+
+// 64 KB of quote lines in memory, for the byte scans.
+const std::string& quoteBytes() {
+  static const std::string bytes = [] {
+    std::string text;
+    char line[96];
+    for (int s = 0; text.size() < (64u << 10); ++s) {
+      std::snprintf(line, sizeof line, "F%d,D,20260101,%d.%02d,%d.25,%d.75,%d.50,%d\n", s,
+                    10 + s % 90, s % 100, 11 + s % 90, 9 + s % 90, 10 + s % 90, 1000 + s);
+      text += line;
+    }
+    text.resize(64u << 10);
+    return text;
+  }();
+  return bytes;
+}
+
+template <std::uint64_t (*mask)(const char*)>
+void BM_LineFeedMask(benchmark::State& state) {
+  const std::string& bytes = quoteBytes();
+  for (auto _ : state) {
+    std::uint64_t all = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 64) all ^= mask(bytes.data() + at);
+    benchmark::DoNotOptimize(all);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_LineFeedMask<kernels::scalar::lineFeedMask>)->Name("BM_LineFeedMask/scalar");
+BENCHMARK(BM_LineFeedMask<kernels::lineFeedMask>)->Name("BM_LineFeedMask/vector");
+
+template <std::uint32_t (*mask)(const char*)>
+void BM_CommaMask16(benchmark::State& state) {
+  const std::string& bytes = quoteBytes();
+  for (auto _ : state) {
+    std::uint32_t all = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += 16) all ^= mask(bytes.data() + at);
+    benchmark::DoNotOptimize(all);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CommaMask16<kernels::scalar::commaMask16>)->Name("BM_CommaMask16/scalar");
+BENCHMARK(BM_CommaMask16<kernels::commaMask16>)->Name("BM_CommaMask16/vector");
+
+}  // namespace
+}  // namespace stockscreen
+
+namespace stockscreen {
+namespace {
+
+// Reference and target prices in cents, as in the generated exchanges: 5.00 to 205.00, moved by
+// up to 40 % over the year.
+const std::vector<std::pair<double, double>>& pricePairs() {
+  static const std::vector<std::pair<double, double>> pairs = [] {
+    std::vector<std::pair<double, double>> made;
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 8) % n;
+    };
+    for (int i = 0; i < 1000; ++i) {
+      long reference = 500 + next(20000);
+      long target = reference + reference * (static_cast<long>(next(8001)) - 4000) / 10000;
+      made.emplace_back(static_cast<double>(target) / 100, static_cast<double>(reference) / 100);
+    }
+    return made;
+  }();
+  return pairs;
+}
+
+// The cost per stock of computeChange's steps in the type Number.
+template <class Number>
+void BM_ChangePerStock(benchmark::State& state) {
+  const auto& pairs = pricePairs();
+  for (auto _ : state) {
+    for (const auto& [target, reference] : pairs) {
+      float performance = 0;
+      benchmark::DoNotOptimize(computeChangeIn<Number>(target, reference, performance));
+      benchmark::DoNotOptimize(performance);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(pairs.size()));
+}
+BENCHMARK_TEMPLATE(BM_ChangePerStock, SoftExtended);
+#if LDBL_MANT_DIG == 64
+BENCHMARK_TEMPLATE(BM_ChangePerStock, long double);
+#endif
 
 }  // namespace
 }  // namespace stockscreen

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks the release build on generated exchanges of 264, 5,000 and 20,000 stocks (two years
-# of weekdays each, the second the clock's year, so that a run without argument finds its files).
-# Per size it prints the input size, the median wall time of the tool with a date argument, the
-# median ratio to `wc -l` over the previous year's file twice and the target year's once, the
-# peak resident memory, and whether the output is byte-identical to that of the plain reading,
-# with and without argument. Beside these: the median time of a bare read of the bytes a run
-# must read (each year's file once, in read() calls of 256 KiB), and the median ratios to it of
-# the runs with and without argument. Every ratio pairs one run with the one measured next to it.
+# Benchmarks the release build (the bench preset) on generated exchanges of 264, 5,000 and 20,000
+# stocks (two years of weekdays each, the second the clock's year, so that a run without argument
+# finds its files). Per size it prints the input size, the median wall time of the tool with a
+# date argument, the median ratio to `wc -l` over the previous year's file twice and the target
+# year's once, the peak resident memory, and whether the output is byte-identical to that of the
+# plain reading (the plain preset), with and without argument. Beside these: the median time of
+# a bare read of the bytes a run must read (each year's file once, in read() calls of 256 KiB),
+# and the median ratios to it of the runs with and without argument. Every ratio pairs one run
+# with the one measured next to it.
 #
 #   bench/run.sh [RUNS]     (default 9 runs per size; data goes to $BENCH_DIR or /tmp)
 #
@@ -19,13 +20,13 @@ runs=${1:-9}
 work=${BENCH_DIR:-/tmp}/stockscreen-bench
 mkdir -p "$work"
 
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSTOCKSCREEN_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$(nproc)" >/dev/null
-cmake -S . -B build-bench-plain -DCMAKE_BUILD_TYPE=Release -DSTOCKSCREEN_TESTS=OFF \
-  -DSTOCKSCREEN_PLAIN_READING=ON >/dev/null
-cmake --build build-bench-plain -j"$(nproc)" --target stockscreen >/dev/null
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$jobs" >/dev/null
+cmake --preset plain >/dev/null
+cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
 tool=$PWD/build-bench/stockscreen
-plain=$PWD/build-bench-plain/stockscreen
+plain=$PWD/build-plain/stockscreen
 generator=$PWD/build-bench/bench/generate_exchange
 bare=$PWD/build-bench/bench/bare_read
 

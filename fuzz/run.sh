@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with Clang and runs each for SECONDS (default 30) on a copy of
-# its seed corpus. Exits non-zero on the first finding; the input that caused it is left as
-# crash-* or leak-* in the target's work folder, to be turned into a regression test.
+# Builds the libFuzzer targets with Clang (the fuzz preset) and runs each for SECONDS (default 30)
+# on a copy of its seed corpus. Exits non-zero on the first finding; the input that caused it is
+# left as crash-* or leak-* in the target's work folder, to be turned into a regression test.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]
 set -euo pipefail
@@ -9,11 +9,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run)
+[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run extended)
 
-CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTOCKSCREEN_FUZZ=ON \
-  -DSTOCKSCREEN_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 root=$PWD
 for target in "${targets[@]}"; do

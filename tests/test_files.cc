@@ -1,32 +1,48 @@
 #include "test_files.h"
 
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace stockscreen::testing {
 
+namespace fs = std::filesystem;
+
+// A new folder is made under a random name until one is free; creating a folder is atomic, so
+// two tests never share one.
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/stockscreen-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  fs::path base = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(
+                                      std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = base / ("stockscreen-test-" + std::to_string(random() % 1000000000000));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+      path_ = candidate.string();
+      return;
+    }
+    if (error) throw std::runtime_error("cannot create a folder in " + base.string());
+  }
+  throw std::runtime_error("no free folder name in " + base.string());
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  // Tests may leave read-only folders behind; make them writable before removing.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
+  // Tests may leave read-only folders and files behind; make them writable before removing
+  // (on Windows a read-only file cannot be removed).
+  for (auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+    if (entry.is_symlink(ignored)) continue;
+    fs::perms writable =
+        entry.is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_write;
+    fs::permissions(entry.path(), writable, fs::perm_options::add, ignored);
   }
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

@@ -5,7 +5,8 @@
 
 namespace stockscreen::testing {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents on destruction.
+// A fresh directory in the system's temporary folder ($TMPDIR or /tmp on POSIX systems, %TEMP%
+// on Windows), removed with its contents on destruction.
 class TempDir {
  public:
   TempDir();

@@ -3,10 +3,13 @@
 // than its group, and the ranking key the report is sorted by.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "eval/extended.h"
 #include "eval/stock_table.h"
 
 namespace stockscreen {
@@ -29,5 +32,37 @@ std::string keyNumber(float performance);
 // change cannot be ranked, or whose key number is wider than 13 characters, is left out: it
 // loses its reference price, joins no group, and its index is appended to `skipped`.
 void computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
+
+// The price arithmetic in the extended type Number, each operation rounded there: the run
+// computes in Extended, and the tests also compare the native and the software type with these.
+
+// The smallest magnitude that rounds to infinity as a float: FLT_MAX plus half its last unit.
+inline constexpr double kFloatOverflow = 0x1.ffffffp127;
+
+template <class Number>
+bool computeChangeIn(double target, double reference, float& performance) {
+  using std::fabs;
+  Number change = (Number(target) / Number(reference) - Number(1.0)) * Number(100.0);
+  if (!(fabs(change) < Number(kFloatOverflow))) return false;
+  performance = static_cast<float>(change);
+  return true;
+}
+
+// performance + 100, rounded to a double.
+template <class Number>
+double keyValueIn(float performance) {
+  return static_cast<double>(Number(performance) + Number(100.0));
+}
+
+// A group's sum after adding one more member's performance.
+template <class Number>
+float groupSumIn(float sum, float performance) {
+  return static_cast<float>(Number(sum) + Number(performance));
+}
+
+template <class Number>
+float groupAverageIn(float sum, std::size_t count) {
+  return static_cast<float>(Number(sum) / Number(static_cast<std::uint64_t>(count)));
+}
 
 }  // namespace stockscreen

@@ -11,20 +11,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define STOCKSCREEN_KERNELS_SSE2 1
-#elif defined(__ARM_NEON)
+#elif defined(__ARM_NEON) && defined(__aarch64__)
 #include <arm_neon.h>
 #define STOCKSCREEN_KERNELS_NEON 1
 #endif
 
 namespace stockscreen::kernels {
 
-// The eight bytes at p as a number whose order is that of the bytes read left to right.
+// The eight bytes at p as a number whose order is that of the bytes read left to right. Spelled
+// out byte by byte, on any byte order, which compilers turn into one load and, on a
+// little-endian processor, one byte swap.
 inline std::uint64_t loadBigEndian64(const char* p) {
-  unsigned char bytes[8];
-  std::memcpy(bytes, p, 8);
-  std::uint64_t word = 0;
-  for (unsigned char byte : bytes) word = word << 8 | byte;
-  return word;
+  unsigned char b[8];
+  std::memcpy(b, p, 8);
+  return std::uint64_t{b[0]} << 56 | std::uint64_t{b[1]} << 48 | std::uint64_t{b[2]} << 40 |
+         std::uint64_t{b[3]} << 32 | std::uint64_t{b[4]} << 24 | std::uint64_t{b[5]} << 16 |
+         std::uint64_t{b[6]} << 8 | std::uint64_t{b[7]};
 }
 
 // True when each of the eight bytes of `word` is a digit '0' to '9' (in either byte order).
@@ -69,36 +71,48 @@ inline std::uint32_t commaMask16(const char* p) { return byteMask16(p, ','); }
 
 }  // namespace sse2
 namespace vector = sse2;
+inline constexpr const char* kVectorKind = "SSE2";
 #elif STOCKSCREEN_KERNELS_NEON
 namespace neon {
 
-// The compare results of 16 bytes (0xff or 0) folded into one bit per byte.
-inline std::uint32_t bitsOf(uint8x16_t matches) {
-  static const std::uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128,
-                                            1, 2, 4, 8, 16, 32, 64, 128};
-  uint8x16_t weighted = vandq_u8(matches, vld1q_u8(kWeights));
-  uint8x8_t low = vget_low_u8(weighted), high = vget_high_u8(weighted);
-  return static_cast<std::uint32_t>(vaddv_u8(low)) | static_cast<std::uint32_t>(vaddv_u8(high))
-                                                         << 8;
+inline uint8x16_t matches16(const char* p, char byte) {
+  return vceqq_u8(vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)),
+                  vdupq_n_u8(static_cast<std::uint8_t>(byte)));
 }
 
-inline std::uint32_t byteMask16(const char* p, char byte) {
-  uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(p));
-  return bitsOf(vceqq_u8(bytes, vdupq_n_u8(static_cast<std::uint8_t>(byte))));
-}
-
+// The 64 bytes are loaded deinterleaved, lane j of part k holding p[4j + k]. Shifts with insert
+// gather the compare results of p[4j] to p[4j + 3] into bits 0 to 3 of lane j and again into
+// bits 4 to 7; the narrowing shift then takes the high half of lane 2m and the low half of lane
+// 2m + 1 into byte m, which gives bits 8m to 8m + 7 for p[8m] to p[8m + 7].
 inline std::uint64_t lineFeedMask(const char* p) {
-  std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask |= std::uint64_t{byteMask16(p + 16 * i, '\n')} << (16 * i);
-  return mask;
+  uint8x16x4_t parts = vld4q_u8(reinterpret_cast<const std::uint8_t*>(p));
+  const uint8x16_t lineFeed = vdupq_n_u8('\n');
+  uint8x16_t first = vceqq_u8(parts.val[0], lineFeed), second = vceqq_u8(parts.val[1], lineFeed);
+  uint8x16_t third = vceqq_u8(parts.val[2], lineFeed), fourth = vceqq_u8(parts.val[3], lineFeed);
+  uint8x16_t low = vsriq_n_u8(second, first, 1), high = vsriq_n_u8(fourth, third, 1);
+  uint8x16_t all = vsriq_n_u8(high, low, 2);
+  all = vsriq_n_u8(all, all, 4);
+  uint8x8_t packed = vshrn_n_u16(vreinterpretq_u16_u8(all), 4);
+  return vget_lane_u64(vreinterpret_u64_u8(packed), 0);
 }
 
-inline std::uint32_t commaMask16(const char* p) { return byteMask16(p, ','); }
+// Each compare result keeps the bit of its place within its eight bytes; three pairwise
+// additions sum the eight bytes of each half, into bytes 0 and 1.
+inline std::uint32_t commaMask16(const char* p) {
+  const uint8x8_t weights = vcreate_u8(0x8040201008040201ull);
+  uint8x16_t bits = vandq_u8(matches16(p, ','), vcombine_u8(weights, weights));
+  bits = vpaddq_u8(bits, bits);
+  bits = vpaddq_u8(bits, bits);
+  bits = vpaddq_u8(bits, bits);
+  return vgetq_lane_u16(vreinterpretq_u16_u8(bits), 0);
+}
 
 }  // namespace neon
 namespace vector = neon;
+inline constexpr const char* kVectorKind = "NEON";
 #else
 namespace vector = scalar;
+inline constexpr const char* kVectorKind = "scalar";
 #endif
 
 // Bit i is set when p[i] is an LF, for the 64 bytes at p.

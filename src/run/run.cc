@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "eval/performance.h"
@@ -243,8 +244,43 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
+// The text of "--help".
+constexpr std::string_view kUsage =
+    "Usage: stockscreen [YYYYMMDD]\n"
+    "       stockscreen --help | --version\n"
+    "\n"
+    "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
+    "on a reference trading day about a year earlier, marks the stocks that did worse\n"
+    "than their group and writes them, ranked, to the report file. Without a date the\n"
+    "target date is the last trading day in the quote file of the clock's year.\n"
+    "\n"
+    "Files, all in the current directory:\n"
+    "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
+    "  AANDELEN.LST  the stock list (read)\n"
+    "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
+    "\n"
+    "Messages go to standard output; the exit status is always 0. Every message and\n"
+    "what to do about it: the manual page, man stockscreen (stockscreen.txt in the\n"
+    "Windows package).\n";
+
+// "--help" or "--version" as the only argument prints the usage or the version instead of a
+// run. Any other argument is a date, so "--hlp" reads as 0.
+bool printUsageOrVersion(Run& run, int argc, const char* const* argv) {
+  if (argc != 2) return false;
+  std::string_view argument = argv[1];
+  if (argument == "--help") {
+    run.console.write(kUsage);
+  } else if (argument == "--version") {
+    run.console.write("stockscreen " STOCKSCREEN_VERSION "\n");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Phases 1 to 6: the argument, the dates and the file names, up to the reference trading day.
 bool runDatePhases(Run& run, int argc, const char* const* argv) {
+  if (printUsageOrVersion(run, argc, argv)) return false;
   if (argc > 2) {
     run.console.print("Error: only YYYYMMDD can be used as an argument\n");
     return false;
@@ -296,6 +332,8 @@ void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
   try {
     runStockPhases(run);
   } catch (const std::bad_alloc&) {
+    // The one-l spelling is the tool's own text for the stock phases, kept on purpose: scripts
+    // tell the two allocation failures apart by it.
     console.print("Error: cannot alocate enough memory\n");
   }
 }

@@ -74,11 +74,12 @@ TEST_F(DatesTest, ArgumentsFormTheFileNames) {
     std::string argument;
     std::string missing;
   } cases[] = {
-      {"abc", "4294967295.PRN"},       // no digits: year 0, previous year wraps
-      {"999999999", "34462.PRN"},      // year 99999 held in 16 bits
-      {"  +19980325x", "1997.PRN"},    // leading white space, sign, trailing text
-      {"-1", "36279.PRN"},             // wraps to 4294967295, year 429496 mod 65536
-      {"19980325000000", "13712.PRN"}  // wraps in 32 bits to 137139008
+      {"abc", "4294967295.PRN"},        // no digits: year 0, previous year wraps
+      {"999999999", "34462.PRN"},       // year 99999 held in 16 bits
+      {"  +19980325x", "1997.PRN"},     // leading white space, sign, trailing text
+      {"-1", "36279.PRN"},              // wraps to 4294967295, year 429496 mod 65536
+      {"19980325000000", "13712.PRN"},  // wraps in 32 bits to 137139008
+      {"5000325", "0499.PRN"},          // years below 1000 in four digits
   };
   for (const auto& c : cases) {
     EXPECT_EQ(run({c.argument}).out, console("Error: file " + c.missing + " does not exist\n"))
@@ -86,6 +87,8 @@ TEST_F(DatesTest, ArgumentsFormTheFileNames) {
   }
   write("34462.PRN", kHeader);
   EXPECT_EQ(run({"999999999"}).out, console("Error: file 34463.PRN does not exist\n"));
+  write("0499.PRN", kHeader);
+  EXPECT_EQ(run({"5000325"}).out, console("Error: file 0500.PRN does not exist\n"));
 }
 
 TEST_F(DatesTest, WithoutArgumentTheClockYearFileMustExist) {

@@ -83,6 +83,7 @@ TEST_F(FaultsTest, BrokenInputFilesStopWithTheirMessage) {
 }
 
 TEST_F(FaultsTest, DanglingLinksCannotBeOpened) {
+  if (kOnWindows) GTEST_SKIP() << "symbolic links are left out on Windows";
   const struct {
     std::string name, out;
   } cases[] = {
@@ -135,6 +136,7 @@ TEST_F(FaultsTest, OddBytesFollowTheLineRules) {
 }
 
 TEST_F(FaultsTest, AReadOnlyReportIsReplaced) {
+  if (kOnWindows) GTEST_SKIP() << "Windows refuses to delete a read-only file (windows_test.cc)";
   write(kTarget, "old report\n");
   ASSERT_EQ(::chmod(dir.file(kTarget).c_str(), 0444), 0);
   EXPECT_EQ(runAndKeepInputs(), console(normalRun.substr(0, normalRun.size() - created.size()) +
@@ -143,19 +145,43 @@ TEST_F(FaultsTest, AReadOnlyReportIsReplaced) {
   EXPECT_EQ(read(kTarget), normalReport);
 }
 
+// POSIX only: as root, the run drops to an unprivileged user, since root may delete anywhere.
 TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may delete in a read-only folder";
+  if (kOnWindows) GTEST_SKIP() << "a read-only folder does not protect its files on Windows";
   write(kTarget, "old report\n");
-  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-  EXPECT_EQ(runAndKeepInputs(), console(normalRun.substr(0, normalRun.size() - created.size()) +
-                                        "Sorting\nAlready existing file 19980325 will be deleted.\n"
-                                        "Error (SYS0013): cannot delete file 19980325\n"));
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);  // also lets that user in
+  RunOptions unprivileged;
+  unprivileged.unprivileged = true;
+  auto before = files();
+  SCOPED_TRACE("as root the run drops to uid " + std::to_string(kUnprivilegedId) +
+               ", which must reach the folder and the binary");
+  EXPECT_EQ(run({kTarget}, unprivileged).out,
+            console(normalRun.substr(0, normalRun.size() - created.size()) +
+                    "Sorting\nAlready existing file 19980325 will be deleted.\n"
+                    "Error (SYS0013): cannot delete file 19980325\n"));
+  EXPECT_EQ(files(), before);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(read(kTarget), "old report\n");
 }
 
+// POSIX only: a console that nobody reads neither ends the run nor stops the report.
+TEST_F(FaultsTest, AConsolePipeWithoutReaderStillGetsTheReportWritten) {
+  if (kOnWindows) GTEST_SKIP() << "a pipe without reader is set up with POSIX calls";
+  write(kTarget, "old report\n");
+  RunOptions closedPipe;
+  closedPipe.stdoutWithoutReader = true;
+  auto before = files();
+  EXPECT_EQ(run({kTarget}, closedPipe).out, "");
+  auto after = files();
+  EXPECT_EQ(after[kTarget], normalReport);
+  before.erase(kTarget);
+  after.erase(kTarget);
+  EXPECT_EQ(after, before);
+}
+
 // The quote files are read in blocks: a run over 100 MB of quotes stays within a few MB.
 TEST_F(FaultsTest, MemoryStaysBoundedOnLargeQuoteFiles) {
+  if (kOnWindows) GTEST_SKIP() << "the peak memory is measured on Linux only (wait4)";
   std::string day = indexLine("19970101");
   for (int i = 0; i < 2000; ++i) day += quoteLine("X" + std::to_string(i), "19970101", "1.00");
   {
@@ -165,15 +191,21 @@ TEST_F(FaultsTest, MemoryStaysBoundedOnLargeQuoteFiles) {
   struct stat before {};
   ASSERT_EQ(::stat(dir.file("1997.PRN").c_str(), &before), 0);
   RunOptions measured;
+#ifndef STOCKSCREEN_EMULATOR
   measured.measurePeak = true;
+#endif
   RunResult result = run({kTarget}, measured);
   EXPECT_EQ(result.out, console(normalRun));
-#ifndef STOCKSCREEN_SANITIZED  // the sanitizers' shadow memory and quarantine count too
+#if !defined(STOCKSCREEN_SANITIZED) && !defined(STOCKSCREEN_EMULATOR)
+  // The sanitizers' shadow memory and quarantine count too.
   EXPECT_LT(result.peakKb, 8 * 1024) << "peak resident memory in KB";
 #endif
   struct stat after {};
   ASSERT_EQ(::stat(dir.file("1997.PRN").c_str(), &after), 0);
   EXPECT_EQ(after.st_size, before.st_size);
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "peak memory not checked: an emulated run's peak counts the emulator's own";
+#endif
 }
 
 }  // namespace

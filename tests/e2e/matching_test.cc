@@ -39,12 +39,15 @@ TEST_F(MatchingTest, StockListColumnsFollowTheLineLength) {
   shortForm.resize(45, ' ');
   std::string last = "LAST      Last line";
   last.resize(45, ' ');
+  // Columns 31 to 45 are not part of the name, whatever they hold.
+  std::string filled =
+      listLine("FILLED", "Filled columns", 'A', 'B').replace(30, 15, "unused 31 to 45");
   write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B') + head45 + "\n" +
-                            listLine("  KPN", "KPN  \t", 'A', 'B') + "TOO SHORT LINE\n" +
+                            listLine("  KPN", "KPN  \t", 'A', 'B') + filled + "TOO SHORT LINE\n" +
                             shortForm + "B   \n" + last + "C    C");
   auto on = [&](const std::string& date, const std::string& price) {
     std::string text;
-    for (const char* code : {"ABN", "LFC", "  KPN", "SHORT", "LAST"}) {
+    for (const char* code : {"ABN", "LFC", "  KPN", "FILLED", "SHORT", "LAST"}) {
       text += quoteLine(code, date, price);
     }
     return text;
@@ -55,6 +58,7 @@ TEST_F(MatchingTest, StockListColumnsFollowTheLineLength) {
   EXPECT_EQ(read(kTarget), console("LFC       Line end class           12.00\n"
                                    "ABN       ABN AMRO                 12.00\n"
                                    "  KPN     KPN                      12.00\n"
+                                   "FILLED    Filled columns           12.00\n"
                                    "SHORT     Short form               12.00\n"
                                    "LAST      Last line                12.00\n"));
 }
@@ -147,9 +151,10 @@ TEST_F(MatchingTest, ATargetDateWithoutQuotesGivesAnEmptyReport) {
 }
 
 TEST_F(MatchingTest, LargeListsAndQuoteDays) {
-  // 1,000 stocks, listed in reverse order of performance, with quotes of other days between.
+  // 1,700 stocks, listed in reverse order of performance, with quotes of other days between;
+  // their report of 71,400 bytes is larger than the 64 KiB buffer it is written through.
   std::string list, reference, target;
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 1700; ++i) {
     std::string code = "S" + std::to_string(i);
     list += listLine(code, "Stock " + std::to_string(i), 'A', 'B');
     reference += quoteLine(code, kReference, "100.00") + quoteLine(code, "19970318", "1.00");
@@ -160,7 +165,7 @@ TEST_F(MatchingTest, LargeListsAndQuoteDays) {
   writeQuotes(reference, target);
   EXPECT_EQ(run({kTarget}).out, fullRun("", ""));
   std::string expected;
-  for (int i = 999; i >= 0; --i) {
+  for (int i = 1699; i >= 0; --i) {
     char line[64];
     std::snprintf(line, sizeof line, "%-10s%-20s%7d.00\n", ("S" + std::to_string(i)).c_str(),
                   ("Stock " + std::to_string(i)).c_str(), 2000 - i);

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "e2e/exchange.h"
 #include "e2e/run_binary.h"
 
@@ -77,6 +79,56 @@ TEST_F(ReportTest, RanksByClassThenMarkThenPerformance) {
   EXPECT_EQ(read(kTarget), marketReport);
 }
 
+TEST_F(ReportTest, RanksAtTheEdgesOfTheKeys) {
+  std::vector<Listed> equal;
+  std::vector<std::string> equalOrder;
+  for (int i = 1; i <= 30; ++i) {
+    equal.push_back(
+        {"EQ" + std::to_string(i), "Equal " + std::to_string(i), 'A', 'B', "10.00", "11.00"});
+    equalOrder.push_back("EQ" + std::to_string(i));
+  }
+  const struct {
+    const char* what;
+    std::vector<Listed> stocks;
+    std::vector<std::string> order;  // codes, in report order
+  } cases[] = {
+      {"group sums and averages are floats: G's sum 25165829 rounds to 25165828, its average "
+       "to C's 8388609, so C keeps N",
+       {{"A", "Stock A", 'A', 'G', "100.00", "16777315.00"},  // +16777215
+        {"B", "Stock B", 'A', 'G', "100.00", "105.00"},       // +5
+        {"C", "Stock C", 'A', 'G', "100.00", "8388709.00"},   // +8388609
+        {"D", "Stock D", 'A', 'H', "100.00", "1100.00"}},     // +1000, alone in H
+       {"B", "D", "C", "A"}},
+      {"Z is a group letter like Y: the stocks below their group's 20 and 30 are J",
+       {{"Y1", "Y plus 20", 'A', 'Y', "10.00", "12.00"},
+        {"Y2", "Y plus 40", 'A', 'Y', "10.00", "14.00"},
+        {"Z1", "Z plus 30", 'A', 'Z', "10.00", "13.00"},
+        {"Z2", "Z plus 10", 'A', 'Z', "10.00", "11.00"}},
+       {"Z2", "Y1", "Z1", "Y2"}},
+      {"30 equal keys keep list order", equal, equalOrder},
+      {"key bytes compare unsigned: class 0xE9 after class A",
+       {{"E9", "Class e9", '\xE9', 'B', "10.00", "11.00"},
+        {"A", "Class A", 'A', 'B', "10.00", "11.00"}},
+       {"A", "E9"}},
+  };
+  for (const auto& c : cases) {
+    ::unlink(dir.file(kTarget).c_str());
+    writeExchange(c.stocks);
+    std::string expected;  // prices of two decimals are printed as they stand
+    for (const std::string& code : c.order) {
+      for (const Listed& s : c.stocks) {
+        if (s.code != code) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "%-10s%-20s%10s\n", s.code.c_str(), s.name.c_str(),
+                      s.target.c_str());
+        expected += line;
+      }
+    }
+    EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + created()) << c.what;
+    EXPECT_EQ(read(kTarget), console(expected)) << c.what;
+  }
+}
+
 TEST_F(ReportTest, PriceDecimalsChooseTheLineFormat) {
   // Ranking classes in list order keep the report in list order.
   const struct {
@@ -128,6 +180,7 @@ TEST_F(ReportTest, ReplacesAnExistingReportOrLink) {
   EXPECT_EQ(run({kTarget}).out, consoleUpToReport() + replaced());
   EXPECT_EQ(read(kTarget), marketReport);
 
+  if (kOnWindows) GTEST_SKIP() << "symbolic links are left out on Windows";
   // A symbolic link of the report's name is removed; what it pointed to stays as it was.
   ASSERT_EQ(::unlink(dir.file(kTarget).c_str()), 0);
   write("elsewhere", "keep me\n");
@@ -147,14 +200,16 @@ TEST_F(ReportTest, ADirectoryOfTheReportsNameCannotBeDeleted) {
   ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
   write(kTarget + "/inside", "x");
   EXPECT_EQ(run({kTarget}).out,
-            consoleUpToReport() + console("Already existing file " + kTarget +
-                                          " will be deleted.\n"
-                                          "Error (SYS0021): cannot delete file " +
-                                          kTarget + "\n"));
+            consoleUpToReport() +
+                console("Already existing file " + kTarget +
+                        " will be deleted.\n"
+                        "Error (SYS" +
+                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
   EXPECT_EQ(read(kTarget + "/inside"), "x");
 }
 
 TEST_F(ReportTest, AFailedWriteLeavesNoReport) {
+  if (kOnWindows) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) needs POSIX";
   std::vector<Listed> many;
   for (int i = 0; i < 100; ++i)
     many.push_back({"S" + std::to_string(i), "Stock", 'A', 'B', "1", "2.00"});

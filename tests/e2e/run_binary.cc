@@ -1,25 +1,170 @@
 #include "e2e/run_binary.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <stdexcept>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cwchar>
+#else
+#include <csignal>
+
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "test_files.h"
 
 namespace stockscreen::testing {
+
+#ifdef _WIN32
+
+namespace {
+
+// Text in the code page through which the binary's narrow arguments and names pass.
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int length =
+      ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring converted(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), converted.data(),
+                        length);
+  return converted;
+}
+
+// One argument quoted so that the C runtime of the child splits it back out unchanged:
+// backslashes double only in front of a quote, which is escaped itself.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring text = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    text.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    text += c;
+  }
+  text.append(2 * backslashes, L'\\');
+  return text + L"\"";
+}
+
+// The parent's environment with the extra entries after it, as CreateProcessW takes it.
+std::wstring environmentBlock(const std::vector<std::string>& extra) {
+  std::wstring block;
+  wchar_t* inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    block.append(entry).push_back(L'\0');
+  }
+  ::FreeEnvironmentStringsW(inherited);
+  for (const std::string& entry : extra) block.append(wide(entry)).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return ::CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
+                         const RunOptions& options) {
+  if (options.fileSizeLimit >= 0 || options.measurePeak) {
+    throw std::runtime_error("file-size limits and peak memory are measured on POSIX only");
+  }
+  // Resolved against the folder the tests started in, before any child has another one.
+  static const std::wstring binary = std::filesystem::absolute(STOCKSCREEN_BINARY).wstring();
+  TempDir capture;
+  std::string outPath = capture.file("out"), errPath = capture.file("err");
+  std::wstring commandLine = quoted(binary);
+  for (const std::string& a : args) commandLine += L" " + quoted(wide(a));
+  std::wstring environment = environmentBlock(options.environment);
+
+  HANDLE in = openInheritable("NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = openInheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = openInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  bool closedOutput = std::find(options.closedDescriptors.begin(), options.closedDescriptors.end(),
+                                1) != options.closedDescriptors.end();
+  startup.hStdOutput = closedOutput ? nullptr : out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  bool started = in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE &&
+                 err != INVALID_HANDLE_VALUE &&
+                 ::CreateProcessW(binary.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                  CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                  wide(directory).c_str(), &startup, &process);
+  for (HANDLE h : {in, out, err}) {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+  }
+  if (!started) throw std::runtime_error("cannot start " + std::string(STOCKSCREEN_BINARY));
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  RunResult result;
+  result.out = readFile(outPath);
+  result.err = readFile(errPath);
+  // An exception that ended the process leaves its status code (0xC...) as the exit code.
+  result.exitStatus = (code & 0xC0000000u) == 0xC0000000u ? -1 : static_cast<int>(code);
+  return result;
+}
+
+unsigned clockYear() {
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  return local.wYear;
+}
+
+#else
+
+namespace {
+
+// The words that start the tool: in a cross build the emulator's first (STOCKSCREEN_EMULATOR),
+// with the LD_PRELOAD entries of `environment` moved to its options, since in the environment
+// they would be loaded into the emulator itself.
+std::vector<std::string> toolCommand(std::vector<std::string>& environment) {
+  std::vector<std::string> words;
+#ifdef STOCKSCREEN_EMULATOR
+  words = {STOCKSCREEN_EMULATOR};
+  std::erase_if(environment, [&](const std::string& entry) {
+    if (entry.rfind("LD_PRELOAD=", 0) != 0) return false;
+    words.insert(words.end(), {"-E", entry});
+    return true;
+  });
+#else
+  (void)environment;
+#endif
+  words.push_back(STOCKSCREEN_BINARY);
+  return words;
+}
+
+}  // namespace
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
   TempDir capture;
   std::string outPath = capture.file("out"), errPath = capture.file("err");
   std::string peakPath = capture.file("peak");
-  std::vector<std::string> argStrings = {STOCKSCREEN_BINARY};
+  std::vector<std::string> environment = options.environment;
+  std::vector<std::string> argStrings = toolCommand(environment);
   if (options.measurePeak) argStrings.insert(argStrings.begin(), {PEAK_MEMORY_BINARY, peakPath});
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -32,18 +177,36 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     int in = ::open("/dev/null", O_RDONLY);
     int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.stdoutWithoutReader) {
+      // A write to it fails with EPIPE and raises SIGPIPE, with its default action of ending
+      // the process unless the program ignores it.
+      int ends[2];
+      if (::pipe(ends) != 0) ::_exit(126);
+      ::close(ends[0]);
+      out = ends[1];
+      std::signal(SIGPIPE, SIG_DFL);
+    }
+    // Root may write into any folder; an unprivileged user only where the permissions allow.
+    // The folder and the binary must be reachable for that user.
+    if (options.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+         ::setuid(kUnprivilegedId) != 0)) {
+      ::_exit(125);
+    }
     if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    for (int fd : options.closedDescriptors) ::close(fd);
     if (options.fileSizeLimit >= 0) {
-      std::signal(SIGXFSZ, SIG_IGN);
+      // The default action, not whatever the test runner set: the tool must cope with it.
+      std::signal(SIGXFSZ, SIG_DFL);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    for (const std::string& entry : options.environment) ::putenv(const_cast<char*>(entry.c_str()));
-    ::execv(argv[0], argv.data());
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;
@@ -53,9 +216,19 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (options.measurePeak) result.peakKb = std::stol(readFile(peakPath));
   return result;
 }
+
+unsigned clockYear() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return static_cast<unsigned>(local.tm_year + 1900);
+}
+
+#endif
 
 std::string console(const std::string& lines) {
   std::string text;
@@ -73,16 +246,7 @@ std::string listLine(const std::string& code, const std::string& name, char rank
   return line;
 }
 
-unsigned clockYear() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return static_cast<unsigned>(local.tm_year + 1900);
-}
-
 }  // namespace stockscreen::testing
-
-#include <filesystem>
 
 namespace stockscreen::testing {
 

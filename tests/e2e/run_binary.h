@@ -5,22 +5,57 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <direct.h>
+
+#include <cerrno>
+
+// The POSIX calls of the end-to-end tests that Windows lacks. Its mkdir takes no mode; links
+// and owner ids are never reached there, since the tests that need them skip on Windows.
+inline int mkdir(const char* path, int /*mode*/) { return ::_mkdir(path); }
+inline int symlink(const char* /*target*/, const char* /*path*/) {
+  errno = ENOSYS;
+  return -1;
+}
+inline unsigned geteuid() { return 0; }
+#endif
+
 namespace stockscreen::testing {
+
+#ifdef _WIN32
+inline constexpr bool kOnWindows = true;
+#else
+inline constexpr bool kOnWindows = false;
+#endif
+
+// The platform's error number for deleting a directory, as "Error (SYS%04u)" prints it:
+// ERROR_ACCESS_DENIED on Windows, EISDIR on Linux.
+inline const std::string kDirectoryDeleteError = kOnWindows ? "0005" : "0021";
 
 struct RunResult {
   std::string out;      // standard output, byte for byte
   std::string err;      // standard error
   int exitStatus = -1;  // -1 when the process did not exit normally
+  int signal = 0;       // the signal that ended the process, if one did
   long peakKb = -1;     // peak resident memory, when measured
 };
 
+// The file-size limit and the peak memory need POSIX; tests that use them skip on Windows.
 struct RunOptions {
-  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1 for none
+  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
+  std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed
+  // POSIX process mechanics, for the tests that need them:
+  bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
+  bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
 };
 
-// Runs the binary with `args` (argv[1] on) in `directory`, stdin closed.
+// The user and group an unprivileged run gets when the tests run as root.
+inline constexpr unsigned kUnprivilegedId = 65534;
+
+// Runs the binary with `args` (argv[1] on) in `directory`, stdin on /dev/null (NUL on
+// Windows), stdout and stderr captured in files (stdout stays empty when it is closed).
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options = {});
 

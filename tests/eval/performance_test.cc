@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
+
+#include "text/numbers.h"
 
 namespace stockscreen {
 namespace {
@@ -28,6 +31,42 @@ TEST(Performance, RoundsEachStepToExtendedPrecision) {
     EXPECT_NE(performance, c.inDouble);
     EXPECT_NE(performance,
               (static_cast<float>(c.target) / static_cast<float>(c.reference) - 1) * 100.0f);
+  }
+}
+
+// Pairs whose change with each step rounded to 64 bits lies exactly on the midpoint between two
+// floats and so goes to the even one, while steps of 113 bits (IEEE quad) or 53 bits (double)
+// land beside the midpoint and store a neighbour. In the first five the exact change is the
+// midpoint itself; in the others the 64-bit rounding puts it there.
+TEST(Performance, KeepsChangesOnAFloatMidpoint) {
+  const struct {
+    const char *target, *reference;
+    float extended, quad, inDouble;
+  } cases[] = {
+      {"77.462278008461", "62.50", 23.9396439f, 23.9396458f, 23.9396458f},
+      {"7045.9773209095", "3903.75", 80.4925385f, 80.4925308f, 80.4925308f},
+      {"7469.1115462780", "6125.00", 21.9446793f, 21.9446774f, 21.9446774f},
+      {"2375.4536460042", "2856.25", -16.8331337f, -16.8331318f, -16.8331318f},
+      {"2087.1081366539", "1077.50", 93.6991272f, 93.6991348f, 93.6991348f},
+      {"318.18427983284", "173.61", 83.2753143f, 83.275322f, 83.2753143f},
+      {"252.08", "136.32525149188", 84.9107208f, 84.9107132f, 84.9107132f},
+      {"68.30", "41.581767859863", 64.2546844f, 64.2546844f, 64.2546768f},
+      {"40.12", "24.304928598901", 65.069397f, 65.0694046f, 65.0694046f},
+      {"978.11", "557.75609121338", 75.3651886f, 75.365181f, 75.3651886f},
+  };
+  for (const auto& c : cases) {
+    double target = parsePrice(c.target), reference = parsePrice(c.reference);
+    float performance = 0, software = 0;
+    ASSERT_TRUE(computeChange(target, reference, performance));
+    ASSERT_TRUE(computeChangeIn<SoftExtended>(target, reference, software));
+    EXPECT_EQ(performance, c.extended) << c.target << " / " << c.reference;
+    EXPECT_EQ(software, c.extended) << c.target << " / " << c.reference;
+    EXPECT_TRUE(c.extended != c.quad || c.extended != c.inDouble);
+    EXPECT_EQ(static_cast<float>((target / reference - 1) * 100), c.inDouble);
+    if (LDBL_MANT_DIG == 113) {
+      EXPECT_EQ(static_cast<float>((static_cast<long double>(target) / reference - 1) * 100),
+                c.quad);
+    }
   }
 }
 

@@ -1,47 +1,238 @@
-// An interposition library for the fault-injection test, loaded with LD_PRELOAD: it makes the
-// Nth call of one kind fail, the way a failing disk or an exhausted memory would.
+// An interposition library for the fault-injection tests, loaded with LD_PRELOAD: it makes the
+// Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
+// that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write or close
+//   FAULT_KIND   read, malloc, write, close, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
+//   FAULT_NOTE   a file that receives the note of the failed call: two lines, see below
+//   FAULT_LINK_AFTER_UNLINK  a file linked, once, under the name of the first file the run
+//                deletes, right after the deletion
 //
-// read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC and close
-// with EIO; the calls before and after the failing one go through. Built for a sanitizer build,
-// it leaves malloc alone.
+// read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC and close with
+// EIO; the calls before and after the failing one go through. The note of a failed read, write
+// or close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
+// name, "console" (standard output or error) and the size of the write, or "unnamed". The note
+// of a failed allocation is "outside" (main), "clock" (inside localtime), "optional" (inside the
+// nothrow operator new) or "run", and the names of the files closed so far, each followed by a
+// tab. Built for a sanitizer build, it leaves the allocations alone.
+//
+// kill ends the process with SIGKILL, the way a crash or a power cut would, at the Nth call of
+// write, fsync, fdatasync, link, linkat, rename, renameat or unlink, counted from the first open
+// of an input file (a quote file or the stock list).
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <new>
 
 extern "C" void* __libc_malloc(std::size_t size);
 
 namespace {
 
-enum Kind { kNone, kRead, kMalloc, kWrite, kClose };
+enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill };
 
 Kind kind = kNone;
 unsigned long failAt = 0;
 unsigned long calls = 0;
 const char* countFile = nullptr;
+const char* noteFile = nullptr;
+const char* linkTarget = nullptr;
+
+// The name and access mode of each descriptor the run opened by name.
+constexpr int kTrackedDescriptors = 256;
+constexpr std::size_t kNameBytes = 256;
+struct Opened {
+  bool named = false;
+  bool writing = false;
+  char name[kNameBytes];
+};
+Opened opened[kTrackedDescriptors];
+
+// The names of the files closed so far, each followed by a tab.
+char closedNames[4096];
+std::size_t closedLength = 0;
 
 // True when this call of `k` is the one to fail.
 bool failsNow(Kind k) { return kind == k && ++calls == failAt; }
 
+// Kill points count once an input file has been opened.
+bool inputOpened = false;
+
+// Ends the process when this call is the kill point.
+void killPoint() {
+  if (kind == kKill && inputOpened && ++calls == failAt) ::kill(::getpid(), SIGKILL);
+}
+
+bool endsWith(const char* text, const char* suffix) {
+  std::size_t length = std::strlen(text), suffixLength = std::strlen(suffix);
+  return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
+}
+
+// Text output without the C library, which may be the very thing that fails.
+void writeWhole(const char* path, const char* text, std::size_t length) {
+  int fd =
+      static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+  if (fd < 0) return;
+  ::syscall(SYS_write, fd, text, length);
+  ::syscall(SYS_close, fd);
+}
+
+void append(char* text, std::size_t& length, std::size_t capacity, const char* piece) {
+  for (; *piece != 0 && length + 1 < capacity; ++piece) text[length++] = *piece;
+  text[length] = 0;
+}
+
+void writeNote(const char* where, const char* names) {
+  if (noteFile == nullptr) return;
+  char text[sizeof closedNames + 64];
+  std::size_t length = 0;
+  append(text, length, sizeof text, where);
+  append(text, length, sizeof text, "\n");
+  append(text, length, sizeof text, names);
+  append(text, length, sizeof text, "\n");
+  writeWhole(noteFile, text, length);
+}
+
+// True on the thread that runs main; the run may read ahead on others.
+bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+void noteDescriptor(int fd, std::size_t count = 0) {
+  if (!onMainThread()) return writeNote("ahead", "");
+  if (fd == 1 || fd == 2) {
+    char digits[32];
+    std::size_t length = sizeof digits - 1;
+    digits[length] = 0;
+    do {
+      digits[--length] = static_cast<char>('0' + count % 10);
+      count /= 10;
+    } while (count != 0);
+    return writeNote("console", digits + length);
+  }
+  if (fd < 0 || fd >= kTrackedDescriptors || !opened[fd].named) return writeNote("unnamed", "");
+  writeNote(opened[fd].writing ? "writing" : "reading", opened[fd].name);
+}
+
+void rememberOpen(int fd, const char* path, int flags) {
+  if (endsWith(path, ".PRN") || endsWith(path, "AANDELEN.LST")) inputOpened = true;
+  if (fd < 0 || fd >= kTrackedDescriptors) return;
+  Opened& entry = opened[fd];
+  entry.named = true;
+  entry.writing = (flags & O_ACCMODE) != O_RDONLY;
+  std::size_t length = 0;
+  append(entry.name, length, kNameBytes, path);
+}
+
+void rememberClose(int fd) {
+  if (fd < 0 || fd >= kTrackedDescriptors || !opened[fd].named) return;
+  opened[fd].named = false;
+  if (!onMainThread()) return;  // a reading ahead ends no phase
+  append(closedNames, closedLength, sizeof closedNames, opened[fd].name);
+  append(closedNames, closedLength, sizeof closedNames, "\t");
+}
+
+#ifndef FAULT_INJECTION_WITHOUT_MALLOC
+enum Stage { kStartup, kMain, kAfterMain };
+Stage stage = kStartup;
+int inClock = 0;     // inside localtime
+int inOptional = 0;  // inside the nothrow operator new
+
+void noteAllocation() {
+  writeNote(stage != kMain    ? "outside"
+            : !onMainThread() ? "ahead"
+            : inClock > 0     ? "clock"
+            : inOptional > 0  ? "optional"
+                              : "run",
+            closedNames);
+}
+
+using MainFunction = int (*)(int, char**, char**);
+MainFunction programMain = nullptr;
+
+int markedMain(int argc, char** argv, char** environment) {
+  stage = kMain;
+  int status = programMain(argc, argv, environment);
+  stage = kAfterMain;
+  return status;
+}
+#endif
+
+template <typename Function>
+Function next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+using OpenFunction = int (*)(const char*, int, ...);
+using OpenAtFunction = int (*)(int, const char*, int, ...);
+
+struct Real {
+  ssize_t (*read)(int, void*, std::size_t);
+  ssize_t (*write)(int, const void*, std::size_t);
+  int (*close)(int);
+  OpenFunction open;
+  OpenFunction open64;
+  OpenAtFunction openat;
+  OpenAtFunction openat64;
+  int (*unlink)(const char*);
+  int (*unlinkat)(int, const char*, int);
+  int (*remove)(const char*);
+  int (*fsync)(int);
+  int (*fdatasync)(int);
+  int (*link)(const char*, const char*);
+  int (*linkat)(int, const char*, int, const char*, int);
+  int (*rename)(const char*, const char*);
+  int (*renameat)(int, const char*, int, const char*);
+  std::tm* (*localtime)(const std::time_t*);
+  std::tm* (*localtime_r)(const std::time_t*, std::tm*);
+  void* (*newOptional)(std::size_t, const std::nothrow_t&) noexcept;
+  void* (*newArrayOptional)(std::size_t, const std::nothrow_t&) noexcept;
+};
+Real real;
+
+// Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
+  real.read = next<decltype(real.read)>("read");
+  real.write = next<decltype(real.write)>("write");
+  real.close = next<decltype(real.close)>("close");
+  real.open = next<OpenFunction>("open");
+  real.open64 = next<OpenFunction>("open64");
+  real.openat = next<OpenAtFunction>("openat");
+  real.openat64 = next<OpenAtFunction>("openat64");
+  real.unlink = next<decltype(real.unlink)>("unlink");
+  real.unlinkat = next<decltype(real.unlinkat)>("unlinkat");
+  real.remove = next<decltype(real.remove)>("remove");
+  real.fsync = next<decltype(real.fsync)>("fsync");
+  real.fdatasync = next<decltype(real.fdatasync)>("fdatasync");
+  real.link = next<decltype(real.link)>("link");
+  real.linkat = next<decltype(real.linkat)>("linkat");
+  real.rename = next<decltype(real.rename)>("rename");
+  real.renameat = next<decltype(real.renameat)>("renameat");
+  real.localtime = next<decltype(real.localtime)>("localtime");
+  real.localtime_r = next<decltype(real.localtime_r)>("localtime_r");
+  real.newOptional = next<decltype(real.newOptional)>("_ZnwmRKSt9nothrow_t");
+  real.newArrayOptional = next<decltype(real.newArrayOptional)>("_ZnamRKSt9nothrow_t");
+
+  countFile = std::getenv("FAULT_COUNT");
+  noteFile = std::getenv("FAULT_NOTE");
+  linkTarget = std::getenv("FAULT_LINK_AFTER_UNLINK");
   const char* name = std::getenv("FAULT_KIND");
   const char* at = std::getenv("FAULT_AT");
-  countFile = std::getenv("FAULT_COUNT");
   if (name == nullptr || at == nullptr) return;
   failAt = std::strtoul(at, nullptr, 10);
   if (std::strcmp(name, "read") == 0) kind = kRead;
   if (std::strcmp(name, "malloc") == 0) kind = kMalloc;
   if (std::strcmp(name, "write") == 0) kind = kWrite;
   if (std::strcmp(name, "close") == 0) kind = kClose;
+  if (std::strcmp(name, "kill") == 0) kind = kKill;
 }
 
 __attribute__((destructor)) void finish() {
@@ -58,15 +249,22 @@ __attribute__((destructor)) void finish() {
   } while (counted != 0);
   while (n > 0) text[length++] = digits[--n];
   text[length++] = '\n';
-  int fd = static_cast<int>(::syscall(SYS_open, countFile, O_WRONLY | O_CREAT | O_TRUNC, 0600));
-  if (fd < 0) return;
-  ::syscall(SYS_write, fd, text, length);
-  ::syscall(SYS_close, fd);
+  writeWhole(countFile, text, static_cast<std::size_t>(length));
 }
 
-template <typename Function>
-Function next(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+// The mode argument of an open call, present when the flags create a file.
+mode_t modeOf(int flags, va_list args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, unsigned))
+             : 0;
+}
+
+// Links the given file under a name the run has just deleted, once.
+void afterDeletion(int result, int directory, const char* path) {
+  if (result != 0 || linkTarget == nullptr) return;
+  const char* target = linkTarget;
+  linkTarget = nullptr;
+  real.linkat(AT_FDCWD, target, directory, path, 0);
 }
 
 }  // namespace
@@ -74,42 +272,176 @@ Function next(const char* name) {
 extern "C" {
 
 ssize_t read(int fd, void* buffer, std::size_t count) {
-  static auto real = next<ssize_t (*)(int, void*, std::size_t)>("read");
   if (failsNow(kRead)) {
+    noteDescriptor(fd);
     errno = EIO;
     return -1;
   }
-  return real(fd, buffer, count);
+  return real.read(fd, buffer, count);
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
-  static auto real = next<ssize_t (*)(int, const void*, std::size_t)>("write");
+  killPoint();
   if (failsNow(kWrite)) {
+    noteDescriptor(fd, count);
     errno = ENOSPC;
     return -1;
   }
-  return real(fd, buffer, count);
+  return real.write(fd, buffer, count);
 }
 
 int close(int fd) {
-  static auto real = next<int (*)(int)>("close");
-  if (failsNow(kClose)) {
-    real(fd);  // the descriptor is gone either way, as on Linux
-    errno = EIO;
-    return -1;
-  }
-  return real(fd);
+  bool fails = failsNow(kClose);
+  if (fails) noteDescriptor(fd);
+  rememberClose(fd);
+  int result = real.close(fd);  // the descriptor is gone either way, as on Linux
+  if (!fails) return result;
+  errno = EIO;
+  return -1;
+}
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  int fd = real.open(path, flags, mode);
+  rememberOpen(fd, path, flags);
+  return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  int fd = real.open64(path, flags, mode);
+  rememberOpen(fd, path, flags);
+  return fd;
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  int fd = real.openat(directory, path, flags, mode);
+  rememberOpen(fd, path, flags);
+  return fd;
+}
+
+int openat64(int directory, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  int fd = real.openat64(directory, path, flags, mode);
+  rememberOpen(fd, path, flags);
+  return fd;
+}
+
+int unlink(const char* path) {
+  killPoint();
+  int result = real.unlink(path);
+  afterDeletion(result, AT_FDCWD, path);
+  return result;
+}
+
+int unlinkat(int directory, const char* path, int flags) {
+  killPoint();
+  int result = real.unlinkat(directory, path, flags);
+  afterDeletion(result, directory, path);
+  return result;
+}
+
+int remove(const char* path) {
+  int result = real.remove(path);
+  afterDeletion(result, AT_FDCWD, path);
+  return result;
+}
+
+int fsync(int fd) {
+  killPoint();
+  return real.fsync(fd);
+}
+
+int fdatasync(int fd) {
+  killPoint();
+  return real.fdatasync(fd);
+}
+
+int link(const char* from, const char* to) {
+  killPoint();
+  return real.link(from, to);
+}
+
+int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
+  killPoint();
+  return real.linkat(fromDirectory, from, toDirectory, to, flags);
+}
+
+int rename(const char* from, const char* to) {
+  killPoint();
+  return real.rename(from, to);
+}
+
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  killPoint();
+  return real.renameat(fromDirectory, from, toDirectory, to);
 }
 
 // A sanitizer build brings its own allocator, which must stay in charge of every block.
 #ifndef FAULT_INJECTION_WITHOUT_MALLOC
 void* malloc(std::size_t size) {
   if (failsNow(kMalloc)) {
+    noteAllocation();
     errno = ENOMEM;
     return nullptr;
   }
   return __libc_malloc(size);
 }
+
+// The clock and the nothrow allocations are marked, for the note of a failed allocation.
+std::tm* localtime(const std::time_t* time) {
+  ++inClock;
+  std::tm* result = real.localtime(time);
+  --inClock;
+  return result;
+}
+
+std::tm* localtime_r(const std::time_t* time, std::tm* local) {
+  ++inClock;
+  std::tm* result = real.localtime_r(time, local);
+  --inClock;
+  return result;
+}
+
+// The program's main runs inside markedMain, which tells the run from what comes before and
+// after it.
+int __libc_start_main(MainFunction main, int argc, char** argv, void (*init)(), void (*fini)(),
+                      void (*rtldFini)(), void* stackEnd) {
+  using StartFunction =
+      int (*)(MainFunction, int, char**, void (*)(), void (*)(), void (*)(), void*);
+  programMain = main;
+  auto realStart = next<StartFunction>("__libc_start_main");
+  return realStart(markedMain, argc, argv, init, fini, rtldFini, stackEnd);
+}
 #endif
 
 }  // extern "C"
+
+#ifndef FAULT_INJECTION_WITHOUT_MALLOC
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+  ++inOptional;
+  void* block = real.newOptional(size, tag);
+  --inOptional;
+  return block;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  ++inOptional;
+  void* block = real.newArrayOptional(size, tag);
+  --inOptional;
+  return block;
+}
+#endif

@@ -37,6 +37,11 @@ TEST(StockList, TakesColumnsByLineLength) {
     char rankClass, groupLetter;
   } cases[] = {
       {"long form", head("ABN", "ABN AMRO") + "A    B\n", true, "ABN", "ABN AMRO", 'A', 'B'},
+      {"columns 31-45 are not part of the name",
+       head("ABN", "ABN AMRO").replace(30, 15, "unused 31 to 45") + "A    B\n", true, "ABN",
+       "ABN AMRO", 'A', 'B'},
+      {"a name of 20 characters", head("ABN", "Twenty characters 20") + "A    B\n", true, "ABN",
+       "Twenty characters 20", 'A', 'B'},
       {"group letter beyond column 51 ignored", head("ABN", "X") + "A    BCD\n", true, "ABN", "X",
        'A', 'B'},
       {"45 bytes and LF: LF is the class", head("ABN", "X") + "\n", true, "ABN", "X", '\n', 0},

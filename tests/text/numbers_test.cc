@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 
 namespace stockscreen {
@@ -100,9 +101,21 @@ TEST(PriceConversion, FollowsTheGrammar) {
   for (const auto& c : cases) expectSameDouble(parsePrice(c.text), c.value, c.text);
 }
 
-// strtod in the C locale rounds correctly; on texts that hold only the grammar's digits,
-// point and exponent it must agree with the conversion bit for bit.
-TEST(PriceConversion, AgreesWithStrtodOnGrammarTexts) {
+// The conversion as the grammar states it, written independently: a regular expression finds
+// the number, the sign is applied here, and strtod only rounds the well-formed unsigned decimal
+// it is given, which glibc and MinGW-w64 both do correctly. A text without digits is +0 whatever
+// its sign; C libraries differ there (one gives -0 for "-e").
+double referencePrice(const std::string& text) {
+  static const std::regex number(R"(^[ \t\n\v\f\r]*([+-]?)((\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))");
+  std::smatch match;
+  if (!std::regex_search(text, match, number)) return 0.0;
+  double magnitude = std::strtod(match[2].str().c_str(), nullptr);
+  return match[1] == "-" ? -magnitude : magnitude;
+}
+
+// On texts that hold only the grammar's digits, point, exponent and signs the conversion
+// agrees with the reference bit for bit.
+TEST(PriceConversion, AgreesWithAReferenceOnGrammarTexts) {
   std::mt19937 random(7);
   const std::string pieces[] = {"0", "1", "9", "5", "000", "999999", ".", "e", "e-", "e+", "-"};
   for (int i = 0; i < 20000; ++i) {
@@ -110,8 +123,7 @@ TEST(PriceConversion, AgreesWithStrtodOnGrammarTexts) {
     int count = 1 + static_cast<int>(random() % 8);
     for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
     if (random() % 4 == 0) text += std::to_string(random() % 400);
-    double expected = std::strtod(text.c_str(), nullptr);
-    expectSameDouble(parsePrice(text), expected, text);
+    expectSameDouble(parsePrice(text), referencePrice(text), text);
   }
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the packages of the default preset and checks them: the tool unpacked from the .deb and
+# from the .tar.gz prints the same and writes the same report on the packaged example exchange as
+# the build tree's tool on examples/, the manual page is the source compressed, and lintian finds
+# no error but the missing copyright file (no licence has been chosen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset default >/dev/null
+cmake --build --preset default
+cpack --preset default >/dev/null
+
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/CPackConfig.cmake)
+deb=build/stockscreen_${version}_$(dpkg --print-architecture).deb
+tgz=build/stockscreen-$version-Linux.tar.gz
+date=20261218
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+echo "$tgz:"
+tar tzf "$tgz"
+echo "$deb:"
+dpkg-deb -c "$deb"
+dpkg-deb -f "$deb" Package Version Architecture Depends Section Maintainer
+
+# The installed trees, each with the prefix where bin/ and share/ are.
+dpkg-deb -x "$deb" "$scratch/deb"
+tar xzf "$tgz" -C "$scratch"
+declare -A prefix=([deb]=$scratch/deb/usr [tgz]=$scratch/stockscreen-$version-Linux)
+
+# Runs `tool` with the date and with --version on a copy of the exchange `examples`, in
+# $scratch/run-NAME.
+screen() {
+  local name=$1 tool=$2 examples=$3
+  cp -r "$examples" "$scratch/run-$name"
+  (cd "$scratch/run-$name" && "$tool" "$date" >out && "$tool" --version >version)
+}
+screen build "$PWD/build/stockscreen" examples
+for name in deb tgz; do
+  root=${prefix[$name]}
+  screen "$name" "$root/bin/stockscreen" "$root/share/doc/stockscreen/examples"
+  for file in out "$date" version; do
+    cmp "$scratch/run-build/$file" "$scratch/run-$name/$file"
+  done
+  gzip -dc "$root/share/man/man1/stockscreen.1.gz" | cmp - stockscreen.1
+done
+printf 'stockscreen %s\r\n' "$version" | cmp - "$scratch/run-deb/version"
+echo "the packaged tools print and write what the build tree's does" \
+  "($(wc -l <"$scratch/run-build/$date") report lines)"
+
+status=0
+lintian_out=$(lintian "$deb" 2>&1) || status=$?
+echo "lintian:"
+echo "$lintian_out"
+# Status 1 is lintian's own failure; 2 says that it found errors, which are looked at below.
+if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+  echo "lintian did not run to the end (status $status)"
+  exit 1
+fi
+if echo "$lintian_out" | grep '^E:' | grep -v '^E: [^ ]*: no-copyright-file$'; then
+  echo "lintian reports errors on $deb"
+  exit 1
+fi

@@ -1,0 +1,178 @@
+// The platform interface on Windows: Win32 handles, GetFileAttributes and DeleteFile, and a
+// report that is written as an exclusively created temporary file beside it, flushed, and moved
+// to its name once it is complete. The narrow "A" functions suffice: every name the program
+// forms (the quote files, the stock list, the report, the temporary file) is ASCII.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace stockscreen::platform {
+
+namespace {
+
+// The most one ReadFile or WriteFile call is asked to move; their sizes are 32-bit.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+HANDLE win32(Handle file) { return reinterpret_cast<HANDLE>(file); }
+Handle handleOf(HANDLE file) { return reinterpret_cast<Handle>(file); }
+
+bool isUsable(Handle file) { return file != kNoHandle && file != 0; }
+
+// True when an error says that no entry of the name is there; any other failure (a sharing
+// violation, a denied access) means that something holds the name.
+bool meansNoEntry(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+         error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH;
+}
+
+// A standard handle that the process was given closed or invalid is replaced by one on the
+// NUL device, so that writes to it go nowhere and no file of the run can take its value.
+void replaceUnusableStandardHandle(DWORD which, DWORD access) {
+  HANDLE current = ::GetStdHandle(which);
+  if (current != nullptr && current != INVALID_HANDLE_VALUE) {
+    ::SetLastError(NO_ERROR);
+    if (::GetFileType(current) != FILE_TYPE_UNKNOWN || ::GetLastError() == NO_ERROR) return;
+  }
+  HANDLE nul = ::CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ::SetStdHandle(which, nul);  // INVALID_HANDLE_VALUE when even NUL fails: writes then fail
+}
+
+// An exclusively created file beside `path` whose name no other run picks: the report's name
+// behind a dot, with the process number and a counter.
+bool createTemporaryFile(const char* path, NewFile& file) {
+  std::string name(path);
+  std::size_t separator = name.find_last_of("/\\:");
+  std::size_t baseStart = separator == std::string::npos ? 0 : separator + 1;
+  std::string prefix = name.substr(0, baseStart) + "." + name.substr(baseStart) + "." +
+                       std::to_string(::GetCurrentProcessId()) + ".";
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    std::string temporary = prefix + std::to_string(attempt) + ".tmp";
+    // No sharing: nobody else opens the file while it is written. CREATE_NEW never opens an
+    // entry that is there already, a link included.
+    HANDLE created = ::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
+      file.handle = handleOf(created);
+      file.temporaryName = std::move(temporary);
+      return true;
+    }
+    DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void setUpProcess() {
+  // A job that nobody watches must never stop at an error dialog box.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  // The console is written with WriteFile, which passes every byte as it is: nothing turns the
+  // program's CR LF into CR CR LF.
+  replaceUnusableStandardHandle(STD_INPUT_HANDLE, GENERIC_READ);
+  replaceUnusableStandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE);
+  replaceUnusableStandardHandle(STD_ERROR_HANDLE, GENERIC_WRITE);
+}
+
+unsigned localYear() {
+  SYSTEMTIME local;
+  ::GetLocalTime(&local);
+  return local.wYear;
+}
+
+bool entryExists(const char* path) {
+  // The attributes of a link are its own, so a link that points nowhere exists too.
+  if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return true;
+  return !meansNoEntry(::GetLastError());
+}
+
+Handle openInput(const char* path) {
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open. Others may go on reading,
+  // writing or deleting the file, as they may on POSIX systems.
+  HANDLE file = ::CreateFileA(
+      path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return kNoHandle;
+  return handleOf(file);
+}
+
+std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
+  DWORD got = 0;
+  DWORD wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+  if (::ReadFile(win32(file), buffer, wanted, &got, nullptr))
+    return static_cast<std::ptrdiff_t>(got);
+  // A pipe whose writer is gone has simply ended.
+  return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+bool seekInput(Handle file, std::uint64_t offset) {
+  if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return false;
+  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return false;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(win32(file), position, nullptr, FILE_BEGIN) != 0;
+}
+
+void closeInput(Handle file) {
+  if (file != kNoHandle) ::CloseHandle(win32(file));
+}
+
+unsigned deleteFile(const char* path) {
+  // 5 (access denied) for a directory or a read-only file, 32 for a file another program holds
+  // open; a link is deleted itself, never what it points to.
+  return ::DeleteFileA(path) ? 0u : static_cast<unsigned>(::GetLastError());
+}
+
+Handle standardOutput() {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return kNoHandle;
+  return handleOf(out);
+}
+
+bool writeAll(Handle file, const char* data, std::size_t size) {
+  if (!isUsable(file)) return false;
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD piece = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+    if (!::WriteFile(win32(file), data, piece, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool createNewFile(const char* path, NewFile& file) {
+  file = NewFile{};
+  return createTemporaryFile(path, file);
+}
+
+bool publishNewFile(NewFile& file, const char* path) {
+  if (!::FlushFileBuffers(win32(file.handle))) {
+    discardNewFile(file);
+    return false;
+  }
+  bool closed = ::CloseHandle(win32(file.handle)) != 0;
+  file.handle = kNoHandle;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when an entry took the name meanwhile,
+  // and leaves that entry alone; MOVEFILE_WRITE_THROUGH returns once the move is on disk.
+  bool named =
+      closed && ::MoveFileExA(file.temporaryName.c_str(), path, MOVEFILE_WRITE_THROUGH) != 0;
+  if (!named) ::DeleteFileA(file.temporaryName.c_str());
+  file.temporaryName.clear();
+  return named;
+}
+
+void discardNewFile(NewFile& file) {
+  if (file.handle != kNoHandle) ::CloseHandle(win32(file.handle));
+  file.handle = kNoHandle;
+  if (!file.temporaryName.empty()) ::DeleteFileA(file.temporaryName.c_str());
+  file.temporaryName.clear();
+}
+
+}  // namespace stockscreen::platform

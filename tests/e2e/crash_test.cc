@@ -1,0 +1,133 @@
+// A report that appears whole or not at all: runs killed at every write, flush, link and
+// delete they reach, runs under a file-size limit, and runs started with standard descriptors
+// closed. Each leaves the inputs as they were and no entry but the inputs and the report.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19980325", kReference = "19970317";
+
+class CrashTest : public RunTest {
+ protected:
+  // An exchange whose report takes more than one write: `stocks` stocks in two groups.
+  void SetUp() override {
+    std::string list, reference = kHeader + indexLine(kReference),
+                      target = kHeader + indexLine(kTarget);
+    for (int i = 0; i < kStocks; ++i) {
+      std::string code = "S" + std::to_string(i);
+      list += listLine(code, "Stock " + std::to_string(i), 'A', i % 2 ? 'B' : 'C');
+      reference += quoteLine(code, kReference, std::to_string(10 + i % 7) + ".00");
+      target += quoteLine(code, kTarget, std::to_string(11 + i % 5) + ".25");
+    }
+    inputs = {{"AANDELEN.LST", list}, {"1997.PRN", reference}, {"1998.PRN", target}};
+    writeInputs();
+  }
+
+  void writeInputs() {
+    for (const auto& [name, bytes] : inputs) write(name, bytes);
+    write(kTarget, kOldReport);
+  }
+
+  // The run's whole console text, and the report it writes.
+  void runNormally() {
+    writeInputs();
+    normalOut = run({kTarget}).out;
+    normalReport = read(kTarget);
+    ASSERT_GT(normalReport.size(), 64u * 1024u);
+  }
+
+  // The inputs unchanged, and beside them nothing but the report's name holding `allowed`.
+  void expectOnlyInputsAnd(const std::vector<std::string>& allowed) {
+    std::map<std::string, std::string> left = files();
+    for (const auto& [name, bytes] : inputs) {
+      EXPECT_EQ(left[name], bytes) << name;
+      left.erase(name);
+    }
+    if (left.count(kTarget)) {
+      EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), left[kTarget]) != allowed.end())
+          << "a report of " << left[kTarget].size() << " bytes";
+      left.erase(kTarget);
+    }
+    for (const auto& [name, bytes] : left) ADD_FAILURE() << "left behind: " << name;
+  }
+
+  static constexpr int kStocks = 2000;
+  static constexpr const char* kOldReport = "old report\r\n";
+  std::map<std::string, std::string> inputs;
+  std::string normalOut, normalReport;
+};
+
+TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
+  if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
+  TempDir counts;
+  auto killAt = [&](unsigned long at) {
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=kill",
+                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    return runStockscreen(dir.path(), {kTarget}, options);
+  };
+  runNormally();
+  writeInputs();
+  ASSERT_EQ(killAt(0).exitStatus, 0);
+  unsigned long reached = std::stoul(readFile(counts.file("n")));
+  std::cout << "[ kill     ] " << reached << " kill points\n";
+  ASSERT_GE(reached, 6u);  // console writes, the old report's deletion, report writes, flushes
+  for (unsigned long at = 1; at <= reached; ++at) {
+    SCOPED_TRACE("killed at call " + std::to_string(at));
+    writeInputs();
+    RunResult result = killAt(at);
+#ifndef _WIN32
+    EXPECT_EQ(result.signal, SIGKILL);
+#endif
+    expectOnlyInputsAnd({kOldReport, normalReport});
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
+  if (kOnWindows) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) needs POSIX";
+  runNormally();
+  writeInputs();
+  RunOptions limited;
+  limited.fileSizeLimit = 32 * 1024;  // the console text fits, the report does not
+  std::string created = console("Already existing file " + kTarget + " will be deleted.\n\nFile " +
+                                kTarget + " is being created\n");
+  std::size_t upToReport = normalOut.find(created) + created.size();
+  EXPECT_EQ(run({kTarget}, limited).out, normalOut.substr(0, upToReport) +
+                                             console("Error: cannot write file " + kTarget + "\n"));
+  expectOnlyInputsAnd({});
+}
+
+TEST_F(CrashTest, ClosedStandardDescriptorsTakeNoFileOfTheRun) {
+  runNormally();
+  // The Windows runner can start the binary without standard output only.
+  const std::vector<std::vector<int>> cases =
+      kOnWindows ? std::vector<std::vector<int>>{{1}}
+                 : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : cases) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " + std::to_string(closed[0]));
+    writeInputs();
+    RunOptions options;
+    options.closedDescriptors = closed;
+    RunResult result = runStockscreen(dir.path(), {kTarget}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    bool stdoutClosed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    EXPECT_EQ(result.out, stdoutClosed ? "" : normalOut);
+    EXPECT_EQ(result.err, "");
+    expectOnlyInputsAnd({normalReport});
+    EXPECT_EQ(read(kTarget), normalReport);
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen::testing

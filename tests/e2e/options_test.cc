@@ -1,0 +1,85 @@
+// "--help" and "--version" as the only argument: their exact text, and no file read or written.
+// Any other argument, and either of them beside a second argument, keeps the date reading.
+#include <gtest/gtest.h>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kUsage = console(
+    "Usage: stockscreen [YYYYMMDD]\n"
+    "       stockscreen --help | --version\n"
+    "\n"
+    "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
+    "on a reference trading day about a year earlier, marks the stocks that did worse\n"
+    "than their group and writes them, ranked, to the report file. Without a date the\n"
+    "target date is the last trading day in the quote file of the clock's year.\n"
+    "\n"
+    "Files, all in the current directory:\n"
+    "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
+    "  AANDELEN.LST  the stock list (read)\n"
+    "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
+    "\n"
+    "Messages go to standard output; the exit status is always 0. Every message and\n"
+    "what to do about it: the manual page, man stockscreen (stockscreen.txt in the\n"
+    "Windows package).\n");
+
+class OptionsTest : public RunTest {
+ protected:
+  // An exchange of the clock's year, which a run without an argument screens.
+  void SetUp() override {
+    write(previous + ".PRN",
+          kHeader + indexLine(previous + "0316") + quoteLine("ABN", previous + "0316", "10.00"));
+    write(current + ".PRN",
+          kHeader + indexLine(current + "0325") + quoteLine("ABN", current + "0325", "12.00"));
+    write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));
+  }
+
+  const std::string current = std::to_string(clockYear());
+  const std::string previous = std::to_string(clockYear() - 1);
+};
+
+TEST_F(OptionsTest, HelpAndVersionPrintTheirTextAndTouchNoFile) {
+  const struct {
+    std::string argument, out;
+  } cases[] = {
+      {"--help", kUsage},
+      {"--version", console("stockscreen " STOCKSCREEN_VERSION "\n")},
+  };
+  auto before = files();
+  for (const auto& c : cases) {
+    EXPECT_EQ(run({c.argument}).out, c.out) << c.argument;
+    EXPECT_EQ(files(), before) << c.argument;
+  }
+  run({});
+  EXPECT_TRUE(exists(current + "0325"));
+}
+
+TEST_F(OptionsTest, OtherArgumentsKeepTheDateReading) {
+  const std::string dateZero = console("Error: file 4294967295.PRN does not exist\n");
+  const std::string tooMany = console("Error: only YYYYMMDD can be used as an argument\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"--hlp"}, dateZero},
+      {{"--HELP"}, dateZero},
+      {{"-help"}, dateZero},
+      {{" --help"}, dateZero},
+      {{"--help "}, dateZero},
+      {{"--version=2"}, dateZero},
+      {{"--help", "--version"}, tooMany},
+      {{"--help", current + "0325"}, tooMany},
+      {{current + "0325", "--version"}, tooMany},
+  };
+  auto before = files();
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args).out, c.out) << c.args[0];
+    EXPECT_EQ(files(), before) << c.args[0];
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen::testing

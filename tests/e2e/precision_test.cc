@@ -1,0 +1,83 @@
+// A complete run whose marks and ranking hang on rounding each step of the change to a 64-bit
+// significand: three stocks whose change, rounded that way, lies exactly on the midpoint between
+// two floats, each in a group whose average is one of those two floats.
+#include <gtest/gtest.h>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19980325", kReference = "19970317";
+
+struct Listed {
+  std::string code, name;
+  char rankClass, group;
+  std::string reference, target;
+};
+
+class PrecisionTest : public RunTest {
+ protected:
+  void writeExchange(const std::vector<Listed>& stocks) {
+    std::string list, reference = kHeader + indexLine(kReference),
+                      target = kHeader + indexLine(kTarget);
+    for (const Listed& s : stocks) {
+      list += listLine(s.code, s.name, s.rankClass, s.group);
+      reference += quoteLine(s.code, kReference, s.reference);
+      target += quoteLine(s.code, kTarget, s.target);
+    }
+    write("AANDELEN.LST", list);
+    write("1997.PRN", reference);
+    write("1998.PRN", target);
+  }
+};
+
+TEST_F(PrecisionTest, MarksFollowTheChangeRoundedInExtendedPrecision) {
+  // The performance of UPTIE, DOWNTIE and REFTIE with the steps rounded to 64 bits, and what
+  // 113-bit or 53-bit steps would store instead (one float further):
+  //   UPTIE    77.462278008461 / 62.50            23.9396439   (23.9396458)
+  //   DOWNTIE  2375.4536460042 / 2856.25         -16.8331337  (-16.8331318)
+  //   REFTIE   252.08 / 136.32525149188           84.9107208   (84.9107132)
+  // Each group's other two members fix its average at 23.9396458, -16.8331318 and 84.9107208,
+  // so UPTIE and DOWNTIE do worse than their group ("J") and REFTIE equals its own ("N"); with
+  // the other floats the marks swap, and each of the three would change places with the stock
+  // of its class that is alone in its group.
+  writeExchange({
+      {"UPTIE", "Tie rounded down", 'A', 'P', "62.50", "77.462278008461"},
+      {"UP2", "Group P two", 'A', 'P', "100.00", "123.939648"},  // 23.9396477
+      {"UP3", "Group P three", 'A', 'P', "100.00", "123.939648"},
+      {"UPALONE", "Alone in Q", 'A', 'Q', "10.00", "11.00"},  // +10
+      {"DOWNTIE", "Tie rounded down", 'B', 'R', "2856.25", "2375.4536460042"},
+      {"DOWN2", "Group R two", 'B', 'R', "100.00", "83.166868"},  // -16.8331318
+      {"DOWN3", "Group R three", 'B', 'R', "100.00", "83.166868"},
+      {"DOWNALONE", "Alone in S", 'B', 'S', "10.00", "8.00"},  // -20
+      {"REFTIE", "Tie rounded up", 'C', 'T', "136.32525149188", "252.08"},
+      {"REF2", "Group T two", 'C', 'T', "100.00", "184.910721"},  // 84.9107208
+      {"REF3", "Group T three", 'C', 'T', "100.00", "184.910721"},
+      {"REFALONE", "Alone in U", 'C', 'U', "10.00", "15.00"},  // +50
+  });
+  EXPECT_EQ(run({kTarget}).out, console("Searching 19970316 in 1997.PRN\n"
+                                        "Loading stock data from AANDELEN.LST\n"
+                                        "Loading quotes from 1998.PRN\n"
+                                        "Loading quotes from 1997.PRN\n"
+                                        "Performing data checks and calculations\n"
+                                        "Sorting\n"
+                                        "\nFile " +
+                                        kTarget + " is being created\n"));
+  EXPECT_EQ(read(kTarget), console("UPTIE     Tie rounded down         77.4623\n"
+                                   "UPALONE   Alone in Q               11.00\n"
+                                   "UP2       Group P two             123.9396\n"
+                                   "UP3       Group P three           123.9396\n"
+                                   "DOWNTIE   Tie rounded down       2375.4536\n"
+                                   "DOWNALONE Alone in S                8.00\n"
+                                   "DOWN2     Group R two              83.1669\n"
+                                   "DOWN3     Group R three            83.1669\n"
+                                   "REFALONE  Alone in U               15.00\n"
+                                   "REFTIE    Tie rounded up          252.08\n"
+                                   "REF2      Group T two             184.9107\n"
+                                   "REF3      Group T three           184.9107\n"));
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
