@@ -87,23 +87,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   TradingDayIndex index;
-  check(reader.open(path.c_str()), "index: open");
-  const bool indexed = readTradingDayIndex(reader, index);
+  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index), "index: read");
+  const bool indexed = !index.gaveUp;
 
   // The readings in segments of a size the input picks.
   const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
   TradingDay lastInSegments;
-  if (readLargestIndexDateInSegments(path, lastInSegments, segment)) {
+  const SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+  check(lastRead != SegmentedRead::readError, "largest index date in segments: read");
+  if (lastRead == SegmentedRead::read) {
     check(lastInSegments.date == largest, "largest index date in segments differs");
     std::vector<QuoteRow> resumed;
-    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment),
+    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment) ==
+              SegmentedRead::read,
           "last day's quotes in segments: read");
     check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
           "last day's quotes in segments differ");
   }
   TradingDayIndex segmentIndex;
-  const bool segmentIndexed = readTradingDayIndexInSegments(path, segmentIndex, segment);
-  check(segmentIndexed == indexed, "index in segments made or not");
+  check(readTradingDayIndexInSegments(path, segmentIndex, segment) == SegmentedRead::read,
+        "index in segments: read");
+  const bool segmentIndexed = !segmentIndex.gaveUp;
+  check(segmentIndexed == indexed, "index in segments given up or not");
 
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
@@ -118,9 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (segmentDay) {
         std::vector<QuoteRow> fromStart, resumed;
         auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
-        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) &&
+        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) ==
+                      SegmentedRead::read &&
                   readQuotesFromInSegments(path, segmentDay->resumeOffset, segmentDay->date,
-                                           resumed, segment),
+                                           resumed, segment) == SegmentedRead::read,
               "quotes in segments: read");
         check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,
               "quotes in segments differ");

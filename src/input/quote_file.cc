@@ -321,7 +321,10 @@ class DayIndexBuilder {
       }
     }
     if (latest_ == kNone) {
-      if (days.size() == kMaxIndexedDates) return false;
+      if (days.size() == kMaxIndexedDates) {
+        index_.gaveUp = true;
+        return false;
+      }
       days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
       latest_ = days.size() - 1;
     }
@@ -444,7 +447,7 @@ const TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) const {
 }
 
 bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
-  if (from < kLeastEightDigits) return false;
+  if (gaveUp || from < kLeastEightDigits) return false;
   found.reset();
   for (std::uint32_t date : indexDates) {
     if (date < from) continue;
@@ -457,7 +460,7 @@ bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found)
 namespace {
 
 // The index of the lines from the reader's position on, where a line starts that is not the
-// header.
+// header. False when the file cannot be read; an index that gives up ends the reading.
 bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   DayIndexBuilder builder(index);
   LinePasser passer(reader);
@@ -467,7 +470,7 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
          ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (!builder.judge(reader, batch[i])) return false;
+      if (!builder.judge(reader, batch[i])) return true;
     }
   }
   return status != ReadStatus::error;
@@ -483,69 +486,74 @@ bool isRegularFile(const std::string& path) {
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
 // at or after byte k * S - 1 from the start, and each segment ends where the next one starts
 // or at the end of the file; since a line starts after every LF, the lines of each segment
-// read as they do in the whole file.
+// read as they do in the whole file. The calling thread takes part: what fails on it fails as
+// the reading alone would (a read error is reported, memory running out throws), while what
+// fails on another thread only leaves the file to the reading alone.
 constexpr unsigned kSegmentReaders = 3;
 constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
 
+enum class SegmentEnd { read, notOpened, readError };
+
 // Reads the lines of the file `path` from the line start `from` on in segments, with
-// `read(reader, result, first)` for each (`first` for the one at `from`), and returns the
-// results in file order; false when any segment cannot be read or no thread can be started.
+// `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
+// cannot be read), and appends the results in file order.
 template <typename Result, typename Read>
-bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t segmentBytes,
-                    Read read, std::vector<Result>& results) {
-  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(path)) return false;
+SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
+                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
+  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(path)) return SegmentedRead::readAlone;
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
   bool more;
-  if (!reader.open(path.c_str()) ||
-      !reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
-    return false;
+  if (!reader.open(path.c_str())) return SegmentedRead::readAlone;
+  if (!reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
+    return SegmentedRead::readError;
   }
   if (!more) {
     Result result;
-    if (!reader.open(path.c_str()) || !reader.seek(from) || !read(reader, result, true))
-      return false;
+    if (!reader.open(path.c_str()) || !reader.seek(from)) return SegmentedRead::readAlone;
+    if (!read(reader, result, true)) return SegmentedRead::readError;
     results.push_back(std::move(result));
-    return true;
+    return SegmentedRead::read;
   }
 
   std::vector<std::unique_ptr<Result>> slots(kMaxSegments);
   std::atomic<std::size_t> claimed{0};
   std::atomic<std::size_t> end{kMaxSegments};  // the first segment past the end of the file
   std::atomic<bool> failed{false};
+  SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
+  std::exception_ptr callerException;
   auto endAt = [&](std::size_t k) {
     std::size_t e = end.load();
     while (k < e && !end.compare_exchange_weak(e, k)) {
     }
   };
-  // Reads segment k; false when it cannot be read.
   auto readSegment = [&](LineReader& segment, std::size_t k) {
     std::uint64_t begin = from, stop = 0;
     bool found = true, bounded = false;
     if (k > 0) {
-      if (!segment.open(path.c_str()) ||
-          !segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
-        return false;
+      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      if (!segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
+        return SegmentEnd::readError;
       }
       if (!found) {
         endAt(k);
-        return true;
+        return SegmentEnd::read;
       }
     }
     if (k + 1 < kMaxSegments) {
-      if (!segment.open(path.c_str()) ||
-          !segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
-        return false;
+      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
+        return SegmentEnd::readError;
       }
       if (!bounded) endAt(k + 1);
     }
-    if (!segment.open(path.c_str()) || !segment.seek(begin)) return false;
+    if (!segment.open(path.c_str()) || !segment.seek(begin)) return SegmentEnd::notOpened;
     if (bounded) segment.limitTo(stop);
     auto result = std::make_unique<Result>();
-    if (!read(segment, *result, k == 0)) return false;
+    if (!read(segment, *result, k == 0)) return SegmentEnd::readError;
     slots[k] = std::move(result);
-    return true;
+    return SegmentEnd::read;
   };
   // Each thread reads its segments with one reader, whose buffer it keeps.
   auto work = [&](LineReader* given) {
@@ -553,23 +561,30 @@ bool readInSegments(const std::string& path, std::uint64_t from, std::uint64_t s
       LineReader own;
       LineReader& segment = given != nullptr ? *given : own;
       for (std::size_t k; !failed.load() && (k = claimed++) < end.load();) {
-        if (!readSegment(segment, k)) failed = true;
+        SegmentEnd ended = readSegment(segment, k);
+        if (ended == SegmentEnd::read) continue;
+        if (given != nullptr) callerEnd = ended;
+        failed = true;
       }
     } catch (...) {
+      if (given != nullptr) callerException = std::current_exception();
       failed = true;
     }
   };
   std::vector<std::thread> helpers;
+  helpers.reserve(kSegmentReaders - 1);
   try {
     for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work, nullptr);
-  } catch (const std::exception&) {
+  } catch (const std::system_error&) {
     // The threads started do the work.
   }
   work(&reader);
   for (std::thread& helper : helpers) helper.join();
-  if (failed.load()) return false;
+  if (callerException) std::rethrow_exception(callerException);
+  if (callerEnd == SegmentEnd::readError) return SegmentedRead::readError;
+  if (failed.load()) return SegmentedRead::readAlone;
   for (std::size_t k = 0; k < end.load(); ++k) results.push_back(std::move(*slots[k]));
-  return true;
+  return SegmentedRead::read;
 }
 
 // Appends the rows of the segments in file order; the rows of a single segment with any move
@@ -595,21 +610,24 @@ void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& 
 
 // The index of a whole file from the indexes of its segments in file order: each date keeps
 // its first line and its first index line of the first segment that has one.
-bool joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
+void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
   for (const TradingDayIndex& part : parts) {
+    index.gaveUp = index.gaveUp || part.gaveUp;
     for (const TradingDayIndex::Day& day : part.days) {
-      if (index.findDay(day.date) != nullptr) continue;
-      if (index.days.size() == TradingDayIndex::kMaxDays) return false;
+      if (index.gaveUp || index.findDay(day.date) != nullptr) continue;
+      if (index.days.size() == TradingDayIndex::kMaxDays) {
+        index.gaveUp = true;
+        continue;
+      }
       index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
     }
     for (std::uint32_t date : part.indexDates) {
       TradingDayIndex::Day* day = index.findDay(date);
-      if (day->indexed) continue;
+      if (day == nullptr || day->indexed) continue;
       day->indexed = true;
       index.indexDates.push_back(date);
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -621,33 +639,30 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
          (status == ReadStatus::line && readTradingDayIndexFrom(reader, index));
 }
 
-bool readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
-                                   std::uint64_t segmentBytes) {
+SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                            std::uint64_t segmentBytes) {
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
     return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
   };
-  try {
-    std::vector<TradingDayIndex> parts;
-    return readInSegments(path, 0, segmentBytes, read, parts) && joinIndexes(parts, index);
-  } catch (const std::bad_alloc&) {
-    return false;  // the reading alone needs less
-  }
+  std::vector<TradingDayIndex> parts;
+  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinIndexes(parts, index);
+  return ended;
 }
 
-bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
-                                    std::uint64_t segmentBytes) {
-  TradingDayIndex index;  // an empty one allocates nothing
-  if (!readTradingDayIndexInSegments(path, index, segmentBytes) || index.indexDates.empty()) {
-    return false;
-  }
+SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                             std::uint64_t segmentBytes) {
+  TradingDayIndex index;
+  SegmentedRead ended = readTradingDayIndexInSegments(path, index, segmentBytes);
+  if (ended != SegmentedRead::read) return ended;
+  if (index.gaveUp || index.indexDates.empty()) return SegmentedRead::readAlone;
   std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
   last = TradingDay{largest, true, index.findDay(largest)->firstLine};
-  return true;
+  return SegmentedRead::read;
 }
 
-bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
-                                std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
-  std::vector<std::vector<QuoteRow>> parts;
+SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                         std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
     std::string_view header;
@@ -655,40 +670,30 @@ bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
     return status == ReadStatus::end ||
            (status == ReadStatus::line && readQuotesReserving(reader, date, firstRows, part));
   };
-  try {
-    if (!readInSegments(path, 0, segmentBytes, read, parts)) return false;
-    joinRows(parts, rows);  // appends nothing unless it can append all
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  std::vector<std::vector<QuoteRow>> parts;
+  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinRows(parts, rows);
+  return ended;
 }
 
-bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std::uint32_t date,
-                              std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
-  std::vector<std::vector<QuoteRow>> parts;
+SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+                                       std::uint32_t date, std::vector<QuoteRow>& rows,
+                                       std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool) {
     return readQuotesReserving(reader, date, firstRows, part);
   };
-  try {
-    if (!readInSegments(path, offset, segmentBytes, read, parts)) return false;
-    joinRows(parts, rows);  // appends nothing unless it can append all
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  std::vector<std::vector<QuoteRow>> parts;
+  SegmentedRead ended = readInSegments(path, offset, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinRows(parts, rows);
+  return ended;
 }
 
 std::uint64_t regularFileSize(const std::string& path) {
-  try {
-    std::error_code error;
-    if (!isRegularFile(path)) return 0;
-    std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
-  } catch (const std::bad_alloc&) {
-    return 0;  // as for a file not to be read ahead
-  }
+  std::error_code error;
+  if (!isRegularFile(path)) return 0;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace stockscreen

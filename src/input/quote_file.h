@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,35 +61,41 @@ struct TradingDayIndex {
 
   std::vector<Day> days;                  // in the order of their first lines
   std::vector<std::uint32_t> indexDates;  // in the order of their first index lines
+  bool gaveUp = false;                    // the file holds more dates than kMaxDays
 
   Day* findDay(std::uint32_t date);
   const Day* findDay(std::uint32_t date) const;
 
   // What findIndexDateFrom() finds from `from` on, resumable; false when `from` is below the
-  // dates the index holds, so that the file must be searched.
+  // dates the index holds or the index gave up, so that the file must be searched.
   bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
 };
 
-// The index of a whole quote file; false when the file cannot be read to its end or holds too
-// many dates of eight digits or more to keep track of.
+// The index of a whole quote file, which gives up on a file of too many dates of eight digits
+// or more; false when the file cannot be read.
 bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
 // Readings of the file `path` in segments on several threads, with the results of the readings
-// above; false when any part of the file cannot be read (or is not indexed), and then nothing
-// is appended and the caller reads the file alone. The largest index date is found only among
-// dates of eight digits or more, and the file's last trading day is resumable.
+// above, this thread reading some of them. `read` appends them; `readAlone` appends nothing and
+// leaves the file to the reading alone (it is no regular file, another thread could not read
+// its segment, the index gave up, or the build has no fast paths); `readError` means that this
+// thread could not read the file, as the reading alone would report. Memory running out on
+// this thread throws std::bad_alloc as the reading alone would. The largest index date is
+// found only among dates of eight digits or more, and the last trading day is resumable.
+enum class SegmentedRead { read, readAlone, readError };
+
 // A segment is about `segmentBytes` long (tests choose small ones).
 inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
-bool readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
-                                   std::uint64_t segmentBytes = kSegmentBytes);
-bool readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
-                                    std::uint64_t segmentBytes = kSegmentBytes);
-bool readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
-                                std::vector<QuoteRow>& rows,
-                                std::uint64_t segmentBytes = kSegmentBytes);
-bool readQuotesFromInSegments(const std::string& path, std::uint64_t offset, std::uint32_t date,
-                              std::vector<QuoteRow>& rows,
-                              std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                            std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                             std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                         std::vector<QuoteRow>& rows,
+                                         std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+                                       std::uint32_t date, std::vector<QuoteRow>& rows,
+                                       std::uint64_t segmentBytes = kSegmentBytes);
 
 // The size of the regular file `path`, or 0 when it names none (a pipe, say, whose bytes only
 // one reading may take).
@@ -99,7 +105,8 @@ std::uint64_t regularFileSize(const std::string& path);
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
 // and reports nothing: a reading that did not get to the end of the file (it could not be
 // opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
-// itself. A build without the fast paths starts no thread.
+// itself. Starting it allocates on the caller's thread, which throws std::bad_alloc when memory
+// runs out. A build without the fast paths starts no thread.
 template <typename Result>
 class ReadAhead {
  public:
@@ -124,7 +131,7 @@ class ReadAhead {
         }
         if (!complete_) result_ = Result();
       });
-    } catch (const std::exception&) {
+    } catch (const std::system_error&) {
       path_.clear();  // without a thread the caller reads the file when its turn comes
     }
   }

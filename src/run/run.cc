@@ -50,7 +50,7 @@ constexpr std::uint64_t kStockListAhead = 128 * 1024;
 // The readings done ahead: the index of a quote file's trading days (in segments), and the
 // stock list.
 bool readDays(const std::string& path, TradingDayIndex& days) {
-  return readTradingDayIndexInSegments(path, days);
+  return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
 }
 
 // The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
@@ -108,8 +108,9 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   // same for every date, are read ahead.
   run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
   run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
-  if (!readLargestIndexDateInSegments(name, run.lastTradingDay) &&
-      !readLargestIndexDate(reader, run.lastTradingDay)) {
+  SegmentedRead last = readLargestIndexDateInSegments(name, run.lastTradingDay);
+  if (last == SegmentedRead::readError ||
+      (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
     return reportReadError(run, name);
   }
   run.targetDate = run.lastTradingDay.date;
@@ -171,13 +172,15 @@ bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   if (ahead != nullptr && ahead->take(name, quotes)) return true;
-  if (day.resumable && readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)) {
-    return true;
-  }
-  bool read = day.resumable && reader.seek(day.resumeOffset)
-                  ? readQuotesFrom(reader, day.date, quotes)
-                  : readQuotesOfDate(reader, day.date, quotes);
-  return read || reportReadError(run, name);
+  SegmentedRead read = day.resumable
+                           ? readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)
+                           : SegmentedRead::readAlone;
+  if (read == SegmentedRead::read) return true;
+  if (read == SegmentedRead::readError) return reportReadError(run, name);
+  bool whole = day.resumable && reader.seek(day.resumeOffset)
+                   ? readQuotesFrom(reader, day.date, quotes)
+                   : readQuotesOfDate(reader, day.date, quotes);
+  return whole || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Run& run) {
@@ -298,7 +301,7 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
     run.targetQuotesAhead.start(
         run.names.currentQuoteFile,
         [date](const std::string& path, std::vector<QuoteRow>& rows) {
-          return readQuotesOfDateInSegments(path, date, rows);
+          return readQuotesOfDateInSegments(path, date, rows) == SegmentedRead::read;
         },
         kQuoteFileAhead);
   }

@@ -216,21 +216,24 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
-    if (readLargestIndexDateInSegments(path, lastInSegments, segment)) {
+    SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+    ASSERT_NE(lastRead, SegmentedRead::readError) << segment;
+    if (lastRead == SegmentedRead::read) {
       EXPECT_EQ(lastInSegments.date, largest) << segment;
       std::vector<QuoteRow> resumed;
-      ASSERT_TRUE(
-          readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment));
+      ASSERT_EQ(
+          readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment),
+          SegmentedRead::read);
       EXPECT_EQ(pairsOf(resumed), slowQuotes(largest)) << segment;
     } else {
       // Only a file without index dates of eight digits, or with too many dates, is left to
       // the reading from the start.
       TradingDayIndex whole;
-      ASSERT_TRUE(reader.open(path.c_str()));
-      EXPECT_TRUE(!readTradingDayIndex(reader, whole) || whole.indexDates.empty()) << segment;
+      ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, whole));
+      EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
     }
     TradingDayIndex index;
-    if (!readTradingDayIndexInSegments(path, index, segment)) continue;
+    ASSERT_EQ(readTradingDayIndexInSegments(path, index, segment), SegmentedRead::read);
     for (std::uint32_t from : froms) {
       std::optional<TradingDay> day;
       if (!index.find(from, day)) continue;
@@ -239,8 +242,10 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       if (!day) continue;
       EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
       std::vector<QuoteRow> fromStart, resumed;
-      ASSERT_TRUE(readQuotesOfDateInSegments(path, day->date, fromStart, segment));
-      ASSERT_TRUE(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment));
+      ASSERT_EQ(readQuotesOfDateInSegments(path, day->date, fromStart, segment),
+                SegmentedRead::read);
+      ASSERT_EQ(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment),
+                SegmentedRead::read);
       Quotes quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
@@ -248,10 +253,10 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     if (::testing::Test::HasFatalFailure()) return;
   }
 
-  // The index of the whole file, unless it holds too many dates, answers the same searches.
+  // The index of the whole file, unless it gave up, answers the same searches.
   TradingDayIndex index;
-  ASSERT_TRUE(reader.open(path.c_str()));
-  bool indexed = readTradingDayIndex(reader, index);
+  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index));
+  bool indexed = !index.gaveUp;
 
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
