@@ -35,10 +35,12 @@ struct Run {
   TradingDay lastTradingDay;
   FileNames names;
   // Read on further threads while earlier phases run: the previous year's trading days, the
-  // stock list and the target quotes. Each phase takes what was read ahead for it, or reads.
+  // stock list, the target quotes and the reference quotes. Each phase takes what was read
+  // ahead for it, or reads.
   ReadAhead<TradingDayIndex> previousDaysAhead;
   ReadAhead<std::vector<ListedStock>> stocksAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
+  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
   StockTable table;
 };
 
@@ -147,6 +149,16 @@ bool findReferenceTradingDay(Run& run) {
     return false;
   }
   run.referenceTradingDay = *found;
+  if (found->resumable) {
+    TradingDay day = *found;
+    run.referenceQuotesAhead.start(
+        name,
+        [day](const std::string& path, std::vector<QuoteRow>& rows) {
+          return readQuotesFromInSegments(path, day.resumeOffset, day.date, rows) ==
+                 SegmentedRead::read;
+        },
+        kQuoteFileAhead);
+  }
   return true;
 }
 
@@ -195,7 +207,7 @@ bool loadTargetQuotes(Run& run) {
 
 bool loadReferenceQuotes(Run& run) {
   return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                    run.table.referenceQuotes);
+                    run.table.referenceQuotes, &run.referenceQuotesAhead);
 }
 
 bool checkForNewStocks(Run& run) {
