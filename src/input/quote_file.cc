@@ -489,7 +489,7 @@ bool isRegularFile(const std::string& path) {
 // read as they do in the whole file. The calling thread takes part: what fails on it fails as
 // the reading alone would (a read error is reported, memory running out throws), while what
 // fails on another thread only leaves the file to the reading alone.
-constexpr unsigned kSegmentReaders = 3;
+constexpr unsigned kSegmentReaders = 4;
 constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
 
 enum class SegmentEnd { read, notOpened, readError };
