@@ -1,7 +1,8 @@
-// Micro-benchmarks of the hot paths: the quote file readings in bytes per second, the price
-// conversion, the fixed-point formatting, the byte scans, vector and scalar, and the change of a
-// stock in both extended types. The quote file is made once, in a temporary directory, in the
-// shape of the generated exchanges.
+// Micro-benchmarks of the hot paths: the quote file readings (alone and in segments on several
+// threads) in bytes per second, the price conversion, the fixed-point formatting, the byte
+// scans and the date run scan, vector and scalar, and the change of a stock in both extended
+// types. The quote file is made once, in a temporary directory, in the shape of the generated
+// exchanges.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -97,6 +98,52 @@ void BM_LargestIndexDate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * fileBytes());
 }
 BENCHMARK(BM_LargestIndexDate);
+
+// The quote file in memory, for the date run scan.
+const std::string& quoteFileBytes() {
+  static const std::string bytes = [] {
+    std::FILE* in = std::fopen(quoteFile().c_str(), "rb");
+    std::string all(static_cast<std::size_t>(fileBytes()), '\0');
+    if (std::fread(all.data(), 1, all.size(), in) != all.size()) std::abort();
+    std::fclose(in);
+    return all;
+  }();
+  return bytes;
+}
+
+// The date run scan over 256 KiB of quote lines (a read block) that hold no date of the range,
+// as in a search that passes over the days before the one it looks for.
+template <std::size_t (*scan)(const char*, std::size_t, std::uint64_t, std::uint64_t)>
+void BM_DateRunScan(benchmark::State& state) {
+  const std::string& bytes = quoteFileBytes();
+  const std::size_t size = 256 * 1024;
+  const std::uint64_t lo = kernels::loadBigEndian64("20270101"), hi = lo;
+  for (auto _ : state) benchmark::DoNotOptimize(scan(bytes.data(), size, lo, hi));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_DateRunScan<kernels::firstDateRunOfInterest>)->Name("BM_DateRunScan");
+BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
+
+// The readings in segments on several threads, over the whole file.
+void BM_QuotesOfDateInSegments(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<QuoteRow> rows;
+    readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
+
+void BM_TradingDayIndexInSegments(benchmark::State& state) {
+  for (auto _ : state) {
+    TradingDayIndex index;
+    readTradingDayIndexInSegments(quoteFile(), index, 1 << 20);
+    benchmark::DoNotOptimize(index.days.data());
+  }
+  state.SetBytesProcessed(state.iterations() * fileBytes());
+}
+BENCHMARK(BM_TradingDayIndexInSegments)->UseRealTime();
 
 void BM_ParsePrice(benchmark::State& state) {
   const std::string_view prices[] = {"45.60", "12.125\n", "1234.5678", "0.01", "99999.99"};

@@ -1,6 +1,9 @@
 // The line reader and the quote file readings against the slow readings of the tests, on any
-// bytes: the lines, the largest index date, the first index date from a few dates on, and the
-// quotes of the day found, read from the start and read on from its index line.
+// bytes: the lines, the lines after passing over some buffered ones, the largest index date,
+// the first index date from a few dates on, and the quotes of the day found, read from the
+// start, read on from its index line and from the index of the file's trading days, all of it
+// also in segments; and the date run scan's vector and scalar versions.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "input/quote_file.h"
+#include "platform/scan_kernels.h"
 #include "slow_reading.h"
 #include "text/line_reader.h"
 
@@ -36,6 +40,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (reader.next(line) == ReadStatus::line) lines.emplace_back(line);
   check(lines == testing::slowLines(bytes), "lines differ from the slow reading");
 
+  // Pass over the whole lines among the first bytes read (as many as the first byte says)
+  // after the first line; the rest reads as the file's bytes from there on.
+  if (size > 0) {
+    std::string_view first;
+    check(reader.open(path.c_str()) && reader.next(first) == ReadStatus::line, "pass: first");
+    std::string_view buffered = reader.bufferedBytes();
+    std::size_t lf =
+        buffered.substr(0, std::min<std::size_t>(buffered.size(), data[0] * 4u)).rfind('\n');
+    std::uint64_t from = reader.offset();
+    if (lf != std::string_view::npos) {
+      reader.passOver(lf + 1);
+      from += lf + 1;
+    }
+    check(reader.offset() == from, "pass: offset");
+    std::vector<std::string> rest;
+    while (reader.next(line) == ReadStatus::line) rest.emplace_back(line);
+    check(rest == testing::slowLines(bytes.substr(static_cast<std::size_t>(from))),
+          "lines after passing over differ from the slow reading");
+  }
+
+  // The scan for a few ranges, from every start among the first bytes.
+  const std::uint64_t date = kernels::loadBigEndian64("19980316");
+  const std::uint64_t ranges[][2] = {
+      {0, 0}, {date, date}, {date, ~std::uint64_t{0}}, {date + 1, date - 1}};
+  for (std::size_t start = 0; start < std::min<std::size_t>(size, 3); ++start) {
+    for (const auto& range : ranges) {
+      const char* p = bytes.data() + start;
+      check(kernels::firstDateRunOfInterest(p, size - start, range[0], range[1]) ==
+                kernels::scalar::firstDateRunOfInterest(p, size - start, range[0], range[1]),
+            "date run scan differs from its scalar version");
+    }
+  }
+
   TradingDay last;
   check(reader.open(path.c_str()) && readLargestIndexDate(reader, last), "largest: read");
   const std::uint32_t largest = last.date;
@@ -49,11 +86,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "last day's quotes differ");
   }
 
+  TradingDayIndex index;
+  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index), "index: read");
+  const bool indexed = !index.gaveUp;
+
+  // The readings in segments of a size the input picks.
+  const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
+  TradingDay lastInSegments;
+  const SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+  check(lastRead != SegmentedRead::readError, "largest index date in segments: read");
+  if (lastRead == SegmentedRead::read) {
+    check(lastInSegments.date == largest, "largest index date in segments differs");
+    std::vector<QuoteRow> resumed;
+    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment) ==
+              SegmentedRead::read,
+          "last day's quotes in segments: read");
+    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
+          "last day's quotes in segments differ");
+  }
+  TradingDayIndex segmentIndex;
+  check(readTradingDayIndexInSegments(path, segmentIndex, segment) == SegmentedRead::read,
+        "index in segments: read");
+  const bool segmentIndexed = !segmentIndex.gaveUp;
+  check(segmentIndexed == indexed, "index in segments given up or not");
+
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
     check(reader.open(path.c_str()) && findIndexDateFrom(reader, from, day), "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
+    std::optional<TradingDay> segmentDay;
+    if (segmentIndexed && segmentIndex.find(from, segmentDay)) {
+      check(segmentDay.has_value() == expected.has_value() &&
+                (!segmentDay || segmentDay->date == *expected),
+            "day from the index in segments differs");
+      if (segmentDay) {
+        std::vector<QuoteRow> fromStart, resumed;
+        auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
+        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) ==
+                      SegmentedRead::read &&
+                  readQuotesFromInSegments(path, segmentDay->resumeOffset, segmentDay->date,
+                                           resumed, segment) == SegmentedRead::read,
+              "quotes in segments: read");
+        check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,
+              "quotes in segments differ");
+      }
+    }
+    std::optional<TradingDay> indexDay;
+    if (indexed && index.find(from, indexDay)) {
+      check(indexDay.has_value() == expected.has_value(), "indexed day found or not");
+      if (indexDay) {
+        check(indexDay->date == *expected, "indexed day differs");
+        std::vector<QuoteRow> resumed;
+        check(reader.open(path.c_str()) && reader.seek(indexDay->resumeOffset) &&
+                  readQuotesFrom(reader, indexDay->date, resumed),
+              "quotes from the index: read");
+        check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, indexDay->date),
+              "quotes from the index differ");
+      }
+    }
     if (!day) continue;
     check(day->date == *expected, "trading day differs");
     auto quotes = testing::slowQuotesOfDate(bytes, day->date);

@@ -1,9 +1,21 @@
 // Every line is first given a quick test that can only rule it out: it looks at the first bytes
 // of a line in the shape quote files normally have, and passes anything else, whatever its
 // shape, to the exact reading with field splitting, so the results never depend on the test.
+// Before that, the date run scan passes over whole stretches of lines that cannot hold a date
+// a reading looks for, without splitting them into lines.
 #include "input/quote_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/scan_kernels.h"
 #include "text/fields.h"
@@ -18,8 +30,12 @@ namespace {
 // day are read from the start of the file.
 constexpr std::size_t kMaxOpenDates = 64;
 
-// Lines read at once.
+// Lines read at once; after a date run scan, the lines read before the next one.
 constexpr std::size_t kBatchLines = 64;
+constexpr std::size_t kLinesPerScan = 8;
+
+// How far back from a date run of interest its line's start is looked for.
+constexpr std::size_t kLineStartLookBack = 1024;
 
 // The quick look at field 3 of a line in the usual shape: field 1, a comma, field 2 and a
 // comma within the first 16 bytes, then eight digits and a byte that is no digit. Returns the
@@ -46,6 +62,68 @@ std::uint64_t plainDateOf(std::uint32_t date) {
   return kernels::loadBigEndian64(text);
 }
 
+// The dates that the date run scan stops at, as a range of its eight-digit words. Only dates
+// of eight digits or more can be told apart from the other numbers of a line in that way.
+struct DateRunRange {
+  bool usable = false;
+  std::uint64_t lo = 0;
+  std::uint64_t hi = 0;
+  bool stopsAtIndexLines = false;  // the scan also stops where "AEX," stands, as an index line does
+};
+
+constexpr std::uint64_t kLeastEightDigits = 10'000'000;
+constexpr std::uint64_t kMostEightDigits = 99'999'999;
+
+// The lines dated `from` or later; above eight digits, the scan stops only at longer runs.
+DateRunRange datesFrom(std::uint64_t from) {
+  if (!kFastPaths || from < kLeastEightDigits) return {};
+  if (from > kMostEightDigits) return {true, 0, 0};
+  return {true, plainDateOf(static_cast<std::uint32_t>(from)), plainDateOf(kMostEightDigits)};
+}
+
+// The lines dated `date`.
+DateRunRange datesOn(std::uint32_t date) {
+  if (!kFastPaths || date < kLeastEightDigits) return {};
+  if (date > kMostEightDigits) return {true, 0, 0};
+  return {true, plainDateOf(date), plainDateOf(date)};
+}
+
+// The start of the line that holds byte `at` of whole lines, or 0 when it is not found near.
+std::size_t startOfLineAt(std::string_view bytes, std::size_t at) {
+  std::size_t stop = at > kLineStartLookBack ? at - kLineStartLookBack : 0;
+  for (std::size_t i = at; i > stop; --i) {
+    if (bytes[i - 1] == '\n') return i;
+  }
+  return 0;
+}
+
+// Passes over the lines ahead of a reader that hold no date of a range, found with the date
+// run scan. The lines from the one where the scan stopped on are judged one by one, and the
+// scan runs again once the reader is past that line.
+class LinePasser {
+ public:
+  explicit LinePasser(LineReader& reader) : reader_(reader) {}
+
+  // Passes over the lines before the next one that may hold a date of `range`, and returns how
+  // many lines to read before the next call.
+  std::size_t passOver(const DateRunRange& range) {
+    if (!range.usable) return kBatchLines;
+    if (reader_.offset() < scanAgainAt_) return kLinesPerScan;
+    std::string_view ahead = reader_.bufferedBytes();
+    std::size_t at =
+        kernels::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
+    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find("AEX,"));
+    // Where nothing stops the scan, the rest of the lines read so far are passed over.
+    scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
+    if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);
+    return kLinesPerScan;
+  }
+
+ private:
+  LineReader& reader_;
+  std::uint64_t scanAgainAt_ = 0;  // the file offset the reader must pass for the next scan
+};
+
 // Takes field 1 and the date of field 3; returns false when the line has fewer fields.
 bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& date) {
   std::string_view dateField;
@@ -54,14 +132,44 @@ bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& d
   return true;
 }
 
+// Rows reserved at the first quote of a reading, enough for the days of most exchanges: a
+// vector that outgrows its memory on another thread leaves it to that thread. Of the memory
+// reserved, only the part the rows fill is touched.
+constexpr std::size_t kFirstRows = 32768;
+
+// A quote line holds seven fields and their six commas at least.
+constexpr std::size_t kLeastQuoteLineBytes = 13;
+
+void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
+                 std::vector<QuoteRow>& rows) {
+  if (rows.capacity() == 0) rows.reserve(firstRows);
+  QuoteRow& row = rows.emplace_back();
+  row.code.assign(code);
+  row.price.assign(price);
+}
+
 // Appends the line's code and price text when it is a quote line dated `date`.
-void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::vector<QuoteRow>& rows) {
+void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
+                     std::vector<QuoteRow>& rows) {
   FieldSplitter fields(line, ',');
   std::string_view code, price;
   std::uint32_t lineDate;
   if (!codeAndDate(fields, code, lineDate) || lineDate != date) return;
   if (!fields.skip(3) || !fields.next(price)) return;
-  rows.push_back(QuoteRow{std::string(code), std::string(price)});
+  appendQuote(code, price, firstRows, rows);
+}
+
+// The same for a line whose plainDate is that of `date`: field 1 ends at its first comma, and
+// the eight digits of the date follow the second one.
+void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows) {
+  std::size_t first = line.find(',');
+  std::size_t dateEnd = line.find(',', first + 1) + 9;
+  std::size_t third = line.find(',', dateEnd);  // ends field 3
+  if (third == std::string_view::npos) return;
+  FieldSplitter fields(line.substr(third), ',');
+  std::string_view price;
+  if (!fields.skip(3) || !fields.next(price)) return;
+  appendQuote(line.substr(0, first), price, firstRows, rows);
 }
 
 // The first line of each date from some date on that a search has seen, so that the quotes of
@@ -141,6 +249,9 @@ class TradingDaySearch {
 
   TradingDay result() const { return day_; }
 
+  // The lines that the search must judge: those dated `from` or later.
+  DateRunRange linesToJudge() const { return datesFrom(from_); }
+
  private:
   std::uint32_t from_;
   std::uint64_t plainFrom_;
@@ -169,6 +280,11 @@ class LastTradingDaySearch {
     if (date >= largest_) firstLines_.note(date, reader.offsetOf(line.data()), plain);
   }
 
+  // The lines that the search must judge: those dated after the largest date so far. A line
+  // of that date or an earlier one changes nothing, since the first line of the largest date
+  // is noted as soon as it is the largest (unless the notes have given up).
+  DateRunRange linesToJudge() const { return datesFrom(std::uint64_t{largest_} + 1); }
+
   TradingDay result() const {
     TradingDay day;
     day.date = largest_;
@@ -184,15 +300,71 @@ class LastTradingDaySearch {
   FirstLines firstLines_;
 };
 
+// Builds a TradingDayIndex line by line. Once the date of the line judged last has its first
+// line and its index line noted, the further lines of that date change nothing and may be
+// passed over.
+class DayIndexBuilder {
+ public:
+  explicit DayIndexBuilder(TradingDayIndex& index) : index_(index) {}
+
+  // Judges one line after the header; false when the file holds too many dates.
+  bool judge(LineReader& reader, std::string_view line) {
+    FieldSplitter fields(line, ',');
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date) || date < kLeastEightDigits) return true;
+    std::vector<TradingDayIndex::Day>& days = index_.days;
+    if (latest_ == kNone || days[latest_].date != date) {
+      latest_ = kNone;
+      for (std::size_t i = 0; i < days.size(); ++i) {
+        if (days[i].date == date) latest_ = i;
+      }
+    }
+    if (latest_ == kNone) {
+      if (days.size() == kMaxIndexedDates) {
+        index_.gaveUp = true;
+        return false;
+      }
+      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
+      latest_ = days.size() - 1;
+    }
+    if (code == "AEX" && !days[latest_].indexed) {
+      days[latest_].indexed = true;
+      index_.indexDates.push_back(date);
+    }
+    return true;
+  }
+
+  // The lines that must be judged: all but those of the date judged last, which is noted (a
+  // range that wraps around leaves out that date's word alone), and while that date has no
+  // index line, the lines that may be one.
+  DateRunRange linesToJudge() const {
+    if (!kFastPaths || latest_ == kNone) return {};
+    const TradingDayIndex::Day& day = index_.days[latest_];
+    if (day.date > kMostEightDigits) return {};
+    std::uint64_t word = plainDateOf(day.date);
+    return {true, word + 1, word - 1, !day.indexed};
+  }
+
+ private:
+  static constexpr std::size_t kMaxIndexedDates = TradingDayIndex::kMaxDays;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  TradingDayIndex& index_;
+  std::size_t latest_ = kNone;  // the day of the latest line of a noted date
+};
+
 }  // namespace
 
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
   LastTradingDaySearch search;
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status = reader.next(batch[0]);  // the header
   while (status == ReadStatus::line &&
-         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+         (status = reader.nextLines(batch, passer.passOver(search.linesToJudge()), count)) ==
+             ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) search.judge(reader, batch[i]);
   }
   last = search.result();
@@ -202,11 +374,13 @@ bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
 bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found) {
   found.reset();
   TradingDaySearch search(from);
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status = reader.next(batch[0]);  // the header
   while (status == ReadStatus::line &&
-         (status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+         (status = reader.nextLines(batch, passer.passOver(search.linesToJudge()), count)) ==
+             ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       if (search.isFound(reader, batch[i])) {
         found = search.result();
@@ -224,18 +398,302 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
          (status == ReadStatus::line && readQuotesFrom(reader, date, rows));
 }
 
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+namespace {
+
+// readQuotesFrom(), reserving `firstRows` at the first quote.
+bool readQuotesReserving(LineReader& reader, std::uint32_t date, std::size_t firstRows,
+                         std::vector<QuoteRow>& rows) {
   const std::uint64_t plainTarget = plainDateOf(date);
+  const DateRunRange linesToJudge = datesOn(date);
+  LinePasser passer(reader);
   std::string_view batch[kBatchLines];
   std::size_t count;
   ReadStatus status;
-  while ((status = reader.nextLines(batch, kBatchLines, count)) == ReadStatus::line) {
+  while ((status = reader.nextLines(batch, passer.passOver(linesToJudge), count)) ==
+         ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
       std::uint64_t plain = plainDate(batch[i]);
-      if (plain == 0 || plain == plainTarget) takeQuoteOfDate(batch[i], date, rows);
+      if (plain == 0) {
+        takeQuoteOfDate(batch[i], date, firstRows, rows);
+      } else if (plain == plainTarget) {
+        takePlainQuote(batch[i], firstRows, rows);
+      }
     }
   }
   return status != ReadStatus::error;
+}
+
+// The rows a segment reserves: no more than its lines may fill.
+std::size_t firstRowsOf(std::uint64_t segmentBytes) {
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(kFirstRows, segmentBytes / kLeastQuoteLineBytes + 1));
+}
+
+}  // namespace
+
+bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  return readQuotesReserving(reader, date, kFirstRows, rows);
+}
+
+TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
+  for (Day& day : days) {
+    if (day.date == date) return &day;
+  }
+  return nullptr;
+}
+
+const TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) const {
+  return const_cast<TradingDayIndex*>(this)->findDay(date);
+}
+
+bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
+  if (gaveUp || from < kLeastEightDigits) return false;
+  found.reset();
+  for (std::uint32_t date : indexDates) {
+    if (date < from) continue;
+    found = TradingDay{date, true, findDay(date)->firstLine};
+    break;
+  }
+  return true;
+}
+
+namespace {
+
+// The index of the lines from the reader's position on, where a line starts that is not the
+// header. False when the file cannot be read; an index that gives up ends the reading.
+bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
+  DayIndexBuilder builder(index);
+  LinePasser passer(reader);
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status;
+  while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
+         ReadStatus::line) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!builder.judge(reader, batch[i])) return true;
+    }
+  }
+  return status != ReadStatus::error;
+}
+
+// Only a regular file is opened more than once at a time: a pipe's bytes go to one reading.
+bool isRegularFile(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+// Reading in segments: the lines of a file from a line start on are read in segments of about
+// S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
+// at or after byte k * S - 1 from the start, and each segment ends where the next one starts
+// or at the end of the file; since a line starts after every LF, the lines of each segment
+// read as they do in the whole file. The calling thread takes part: what fails on it fails as
+// the reading alone would (a read error is reported, memory running out throws), while what
+// fails on another thread only leaves the file to the reading alone.
+constexpr unsigned kSegmentReaders = 4;
+constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
+
+enum class SegmentEnd { read, notOpened, readError };
+
+// Reads the lines of the file `path` from the line start `from` on in segments, with
+// `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
+// cannot be read), and appends the results in file order.
+template <typename Result, typename Read>
+SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
+                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
+  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(path)) return SegmentedRead::readAlone;
+  // A file that fits one segment is read here alone.
+  LineReader reader;
+  std::uint64_t next;
+  bool more;
+  if (!reader.open(path.c_str())) return SegmentedRead::readAlone;
+  if (!reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
+    return SegmentedRead::readError;
+  }
+  if (!more) {
+    Result result;
+    if (!reader.open(path.c_str()) || !reader.seek(from)) return SegmentedRead::readAlone;
+    if (!read(reader, result, true)) return SegmentedRead::readError;
+    results.push_back(std::move(result));
+    return SegmentedRead::read;
+  }
+
+  std::vector<std::unique_ptr<Result>> slots(kMaxSegments);
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> end{kMaxSegments};  // the first segment past the end of the file
+  std::atomic<bool> failed{false};
+  SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
+  std::exception_ptr callerException;
+  auto endAt = [&](std::size_t k) {
+    std::size_t e = end.load();
+    while (k < e && !end.compare_exchange_weak(e, k)) {
+    }
+  };
+  auto readSegment = [&](LineReader& segment, std::size_t k) {
+    std::uint64_t begin = from, stop = 0;
+    bool found = true, bounded = false;
+    if (k > 0) {
+      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      if (!segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
+        return SegmentEnd::readError;
+      }
+      if (!found) {
+        endAt(k);
+        return SegmentEnd::read;
+      }
+    }
+    if (k + 1 < kMaxSegments) {
+      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
+        return SegmentEnd::readError;
+      }
+      if (!bounded) endAt(k + 1);
+    }
+    if (!segment.open(path.c_str()) || !segment.seek(begin)) return SegmentEnd::notOpened;
+    if (bounded) segment.limitTo(stop);
+    auto result = std::make_unique<Result>();
+    if (!read(segment, *result, k == 0)) return SegmentEnd::readError;
+    slots[k] = std::move(result);
+    return SegmentEnd::read;
+  };
+  // Each thread reads its segments with one reader, whose buffer it keeps.
+  auto work = [&](LineReader* given) {
+    try {
+      LineReader own;
+      LineReader& segment = given != nullptr ? *given : own;
+      for (std::size_t k; !failed.load() && (k = claimed++) < end.load();) {
+        SegmentEnd ended = readSegment(segment, k);
+        if (ended == SegmentEnd::read) continue;
+        if (given != nullptr) callerEnd = ended;
+        failed = true;
+      }
+    } catch (...) {
+      if (given != nullptr) callerException = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(kSegmentReaders - 1);
+  try {
+    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work, nullptr);
+  } catch (const std::system_error&) {
+    // The threads started do the work.
+  }
+  work(&reader);
+  for (std::thread& helper : helpers) helper.join();
+  if (callerException) std::rethrow_exception(callerException);
+  if (callerEnd == SegmentEnd::readError) return SegmentedRead::readError;
+  if (failed.load()) return SegmentedRead::readAlone;
+  for (std::size_t k = 0; k < end.load(); ++k) results.push_back(std::move(*slots[k]));
+  return SegmentedRead::read;
+}
+
+// Appends the rows of the segments in file order; the rows of a single segment with any move
+// as a whole.
+void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& rows) {
+  std::size_t filled = 0, total = 0;
+  for (const std::vector<QuoteRow>& part : parts) {
+    if (!part.empty()) ++filled;
+    total += part.size();
+  }
+  for (std::vector<QuoteRow>& part : parts) {
+    if (filled == 1 && rows.empty() && !part.empty()) {
+      rows = std::move(part);
+      return;
+    }
+  }
+  rows.reserve(rows.size() + total);
+  for (std::vector<QuoteRow>& part : parts) {
+    rows.insert(rows.end(), std::make_move_iterator(part.begin()),
+                std::make_move_iterator(part.end()));
+  }
+}
+
+// The index of a whole file from the indexes of its segments in file order: each date keeps
+// its first line and its first index line of the first segment that has one.
+void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
+  for (const TradingDayIndex& part : parts) {
+    index.gaveUp = index.gaveUp || part.gaveUp;
+    for (const TradingDayIndex::Day& day : part.days) {
+      if (index.gaveUp || index.findDay(day.date) != nullptr) continue;
+      if (index.days.size() == TradingDayIndex::kMaxDays) {
+        index.gaveUp = true;
+        continue;
+      }
+      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
+    }
+    for (std::uint32_t date : part.indexDates) {
+      TradingDayIndex::Day* day = index.findDay(date);
+      if (day == nullptr || day->indexed) continue;
+      day->indexed = true;
+      index.indexDates.push_back(date);
+    }
+  }
+}
+
+}  // namespace
+
+bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+  std::string_view header;
+  ReadStatus status = reader.next(header);
+  return status == ReadStatus::end ||
+         (status == ReadStatus::line && readTradingDayIndexFrom(reader, index));
+}
+
+SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                            std::uint64_t segmentBytes) {
+  auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
+    return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
+  };
+  std::vector<TradingDayIndex> parts;
+  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinIndexes(parts, index);
+  return ended;
+}
+
+SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                             std::uint64_t segmentBytes) {
+  TradingDayIndex index;
+  SegmentedRead ended = readTradingDayIndexInSegments(path, index, segmentBytes);
+  if (ended != SegmentedRead::read) return ended;
+  if (index.gaveUp || index.indexDates.empty()) return SegmentedRead::readAlone;
+  std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
+  last = TradingDay{largest, true, index.findDay(largest)->firstLine};
+  return SegmentedRead::read;
+}
+
+SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                         std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
+  const std::size_t firstRows = firstRowsOf(segmentBytes);
+  auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
+    std::string_view header;
+    ReadStatus status = first ? reader.next(header) : ReadStatus::line;
+    return status == ReadStatus::end ||
+           (status == ReadStatus::line && readQuotesReserving(reader, date, firstRows, part));
+  };
+  std::vector<std::vector<QuoteRow>> parts;
+  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinRows(parts, rows);
+  return ended;
+}
+
+SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+                                       std::uint32_t date, std::vector<QuoteRow>& rows,
+                                       std::uint64_t segmentBytes) {
+  const std::size_t firstRows = firstRowsOf(segmentBytes);
+  auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool) {
+    return readQuotesReserving(reader, date, firstRows, part);
+  };
+  std::vector<std::vector<QuoteRow>> parts;
+  SegmentedRead ended = readInSegments(path, offset, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinRows(parts, rows);
+  return ended;
+}
+
+std::uint64_t regularFileSize(const std::string& path) {
+  std::error_code error;
+  if (!isRegularFile(path)) return 0;
+  std::uintmax_t size = std::filesystem::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace stockscreen

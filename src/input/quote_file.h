@@ -1,12 +1,17 @@
 // The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
 // line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
 // quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
+// Beside the readings alone: the index of a file's trading days, the readings in segments on
+// several threads, and the reading ahead on another thread.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "text/line_reader.h"
@@ -42,5 +47,114 @@ bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteR
 
 // The same from the reader's position on, where a line starts that is not the header.
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+
+// The trading days of a quote file and where the lines of each date start, so that the search
+// for the first index date from any date of eight digits or more on is answered without
+// reading the file again. Dates of fewer digits are left out, since they come before all such.
+struct TradingDayIndex {
+  struct Day {
+    std::uint32_t date;
+    std::uint64_t firstLine;  // the start of the first line dated `date`
+    bool indexed;             // an index line has this date
+  };
+  static constexpr std::size_t kMaxDays = 1024;  // beyond, a file is not indexed
+
+  std::vector<Day> days;                  // in the order of their first lines
+  std::vector<std::uint32_t> indexDates;  // in the order of their first index lines
+  bool gaveUp = false;                    // the file holds more dates than kMaxDays
+
+  Day* findDay(std::uint32_t date);
+  const Day* findDay(std::uint32_t date) const;
+
+  // What findIndexDateFrom() finds from `from` on, resumable; false when `from` is below the
+  // dates the index holds or the index gave up, so that the file must be searched.
+  bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
+};
+
+// The index of a whole quote file, which gives up on a file of too many dates of eight digits
+// or more; false when the file cannot be read.
+bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
+
+// Readings of the file `path` in segments on several threads, with the results of the readings
+// above, this thread reading some of them. `read` appends them; `readAlone` appends nothing and
+// leaves the file to the reading alone (it is no regular file, another thread could not read
+// its segment, the index gave up, or the build has no fast paths); `readError` means that this
+// thread could not read the file, as the reading alone would report. Memory running out on
+// this thread throws std::bad_alloc as the reading alone would. The largest index date is
+// found only among dates of eight digits or more, and the last trading day is resumable.
+enum class SegmentedRead { read, readAlone, readError };
+
+// A segment is about `segmentBytes` long (tests choose small ones).
+inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
+SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+                                            std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+                                             std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+                                         std::vector<QuoteRow>& rows,
+                                         std::uint64_t segmentBytes = kSegmentBytes);
+SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+                                       std::uint32_t date, std::vector<QuoteRow>& rows,
+                                       std::uint64_t segmentBytes = kSegmentBytes);
+
+// The size of the regular file `path`, or 0 when it names none (a pipe, say, whose bytes only
+// one reading may take).
+std::uint64_t regularFileSize(const std::string& path);
+
+// A reading of a quote file on a second thread, while the caller does other work, so that its
+// result is at hand when the caller's turn to read the file comes. The thread prints nothing
+// and reports nothing: a reading that did not get to the end of the file (it could not be
+// opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
+// itself. Starting it allocates on the caller's thread, which throws std::bad_alloc when memory
+// runs out. A build without the fast paths starts no thread.
+template <typename Result>
+class ReadAhead {
+ public:
+  ReadAhead() = default;
+  ~ReadAhead() { wait(); }
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
+  // its end, unless a reading was started already, no thread can be started, or the file is no
+  // regular file of more than `leastBytes`: a small file is read in its turn.
+  template <typename Read>
+  void start(const std::string& path, Read read, std::uint64_t leastBytes) {
+    if (!kFastPaths || thread_.joinable() || regularFileSize(path) <= leastBytes) return;
+    try {
+      path_ = path;
+      thread_ = std::thread([this, read] {
+        try {
+          complete_ = read(path_, result_);
+        } catch (...) {
+          complete_ = false;
+        }
+        if (!complete_) result_ = Result();
+      });
+    } catch (const std::system_error&) {
+      path_.clear();  // without a thread the caller reads the file when its turn comes
+    }
+  }
+
+  // Waits for the reading of the file `path`; when it read the whole file, moves its result to
+  // `result` and returns true.
+  bool take(const std::string& path, Result& result) {
+    wait();
+    if (!complete_ || path != path_) return false;
+    result = std::move(result_);
+    complete_ = false;
+    return true;
+  }
+
+ private:
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::thread thread_;
+  std::string path_;
+  bool complete_ = false;  // written by the thread, read after it is joined
+  Result result_;
+};
 
 }  // namespace stockscreen

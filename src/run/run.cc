@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -33,8 +34,36 @@ struct Run {
   std::string lastDayFile;  // the quote file searched for the last trading day, if any
   TradingDay lastTradingDay;
   FileNames names;
+  // Read on further threads while earlier phases run: the previous year's trading days, the
+  // stock list, the target quotes and the reference quotes. Each phase takes what was read
+  // ahead for it, or reads.
+  ReadAhead<TradingDayIndex> previousDaysAhead;
+  ReadAhead<std::vector<ListedStock>> stocksAhead;
+  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
+  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
   StockTable table;
 };
+
+// The sizes from which a file is read ahead on another thread: a smaller one is read sooner
+// in its turn than a thread is started and joined.
+constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
+constexpr std::uint64_t kStockListAhead = 128 * 1024;
+
+// The readings done ahead: the index of a quote file's trading days (in segments), and the
+// stock list.
+bool readDays(const std::string& path, TradingDayIndex& days) {
+  return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
+}
+
+// The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
+// the memory that a vector outgrows on another thread is not used again by this one.
+bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
+  constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
+  listed.reserve(static_cast<std::size_t>(
+      std::min(regularFileSize(path) / kLeastEntryBytes + 1, kMostReserved)));
+  LineReader reader;
+  return reader.open(path.c_str()) && loadStockList(reader, listed);
+}
 
 // Each phase returns false when it stopped the run, after printing its message.
 
@@ -77,7 +106,15 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   }
   LineReader reader;
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
-  if (!readLargestIndexDate(reader, run.lastTradingDay)) return reportReadError(run, name);
+  // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
+  // same for every date, are read ahead.
+  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
+  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
+  SegmentedRead last = readLargestIndexDateInSegments(name, run.lastTradingDay);
+  if (last == SegmentedRead::readError ||
+      (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
+    return reportReadError(run, name);
+  }
   run.targetDate = run.lastTradingDay.date;
   run.lastDayFile = name;
   return true;
@@ -101,13 +138,27 @@ bool findReferenceTradingDay(Run& run) {
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  if (!findIndexDateFrom(reader, run.referenceDate, found)) return reportReadError(run, name);
+  TradingDayIndex days;
+  if (!(run.previousDaysAhead.take(name, days) && days.find(run.referenceDate, found)) &&
+      !findIndexDateFrom(reader, run.referenceDate, found)) {
+    return reportReadError(run, name);
+  }
   if (!found) {
     run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
                       name.c_str());
     return false;
   }
   run.referenceTradingDay = *found;
+  if (found->resumable) {
+    TradingDay day = *found;
+    run.referenceQuotesAhead.start(
+        name,
+        [day](const std::string& path, std::vector<QuoteRow>& rows) {
+          return readQuotesFromInSegments(path, day.resumeOffset, day.date, rows) ==
+                 SegmentedRead::read;
+        },
+        kQuoteFileAhead);
+  }
   return true;
 }
 
@@ -116,7 +167,9 @@ bool loadStocks(Run& run) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
   std::vector<ListedStock> listed;
-  if (!loadStockList(reader, listed)) return reportReadError(run, name);
+  if (!run.stocksAhead.take(name, listed) && !loadStockList(reader, listed)) {
+    return reportReadError(run, name);
+  }
   reader.close();
   trimStockList(listed);
   addStockRows(run.table, std::move(listed));
@@ -127,13 +180,19 @@ bool loadStocks(Run& run) {
 // tells where the day's first line stands, and reading starts there if the file can be
 // positioned.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
-                std::vector<QuoteRow>& quotes) {
+                std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  bool read = day.resumable && reader.seek(day.resumeOffset)
-                  ? readQuotesFrom(reader, day.date, quotes)
-                  : readQuotesOfDate(reader, day.date, quotes);
-  return read || reportReadError(run, name);
+  if (ahead != nullptr && ahead->take(name, quotes)) return true;
+  SegmentedRead read = day.resumable
+                           ? readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)
+                           : SegmentedRead::readAlone;
+  if (read == SegmentedRead::read) return true;
+  if (read == SegmentedRead::readError) return reportReadError(run, name);
+  bool whole = day.resumable && reader.seek(day.resumeOffset)
+                   ? readQuotesFrom(reader, day.date, quotes)
+                   : readQuotesOfDate(reader, day.date, quotes);
+  return whole || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Run& run) {
@@ -142,12 +201,13 @@ bool loadTargetQuotes(Run& run) {
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
   if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
-  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
+  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes,
+                    &run.targetQuotesAhead);
 }
 
 bool loadReferenceQuotes(Run& run) {
   return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                    run.table.referenceQuotes);
+                    run.table.referenceQuotes, &run.referenceQuotesAhead);
 }
 
 bool checkForNewStocks(Run& run) {
@@ -244,6 +304,19 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, argc, argv, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
+  // Unless that started already, the previous year's trading days and the stock list are read
+  // ahead, and so are the target quotes when no search found the first line of their day.
+  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays, kQuoteFileAhead);
+  run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
+  if (run.lastDayFile != run.names.currentQuoteFile) {
+    std::uint32_t date = run.targetDate;
+    run.targetQuotesAhead.start(
+        run.names.currentQuoteFile,
+        [date](const std::string& path, std::vector<QuoteRow>& rows) {
+          return readQuotesOfDateInSegments(path, date, rows) == SegmentedRead::read;
+        },
+        kQuoteFileAhead);
+  }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
 }

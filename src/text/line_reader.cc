@@ -15,6 +15,10 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 256 * 1024;
 constexpr std::size_t kChunkBytes = 64;
+// Room before the block for the unread rest of a line, which is never longer than a read.
+constexpr std::size_t kLeadBytes = 2 * kChunkBytes;
+// Room behind the block, which keeps the address of the chunk after the last one in range.
+constexpr std::size_t kTrailBytes = 2 * kChunkBytes;
 constexpr char kCtrlZ = 26;
 
 using kernels::lineFeedMask;
@@ -23,10 +27,17 @@ using kernels::lineFeedMask;
 
 LineReader::~LineReader() { close(); }
 
+void LineReader::allocate() {
+  if (buffer_) return;
+  buffer_.reset(new char[kLeadBytes + kBlockBytes + kTrailBytes + kChunkBytes]);
+  auto address = reinterpret_cast<std::uintptr_t>(buffer_.get());
+  base_ = buffer_.get() + (kChunkBytes - address % kChunkBytes) % kChunkBytes;
+  block_ = base_ + kLeadBytes;
+}
+
 bool LineReader::open(const char* path) {
   close();
-  // The slack behind the block keeps the address of the chunk after the last one in range.
-  if (!buffer_) buffer_.reset(new char[kBlockBytes + 2 * kChunkBytes]);
+  allocate();
   file_ = platform::openInput(path);
   if (file_ == platform::kNoHandle) return false;
   start();
@@ -35,7 +46,7 @@ bool LineReader::open(const char* path) {
 
 void LineReader::openMemory(std::string_view text) {
   close();
-  if (!buffer_) buffer_.reset(new char[kBlockBytes + 2 * kChunkBytes]);
+  allocate();
   memory_ = text;
   memoryPos_ = 0;
   inMemory_ = true;
@@ -43,11 +54,12 @@ void LineReader::openMemory(std::string_view text) {
 }
 
 void LineReader::start() {
-  pos_ = end_ = buffer_.get();
+  pos_ = end_ = block_;
   zero_ = end_;
   atEnd_ = false;
   failed_ = false;
-  baseOffset_ = 0;
+  blockOffset_ = 0;
+  limit_ = ~std::uint64_t{0};
   resync();
 }
 
@@ -58,7 +70,7 @@ bool LineReader::seek(std::uint64_t offset) {
   } else if (!platform::seekInput(file_, offset)) {
     return false;
   }
-  baseOffset_ = offset;
+  blockOffset_ = offset;
   return true;
 }
 
@@ -68,7 +80,31 @@ void LineReader::close() {
   inMemory_ = false;
 }
 
+bool LineReader::findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found) {
+  if (!seek(offset)) return false;
+  std::size_t size = 4096;  // small reads first, since the LF is near in a file of short lines
+  for (std::uint64_t at = offset;; size = kBlockBytes) {
+    blockOffset_ = at;
+    std::ptrdiff_t got = read(block_, size);
+    if (got <= 0) {
+      found = false;
+      start = at;
+      return got == 0;
+    }
+    const void* lf = std::memchr(block_, '\n', static_cast<std::size_t>(got));
+    if (lf != nullptr) {
+      found = true;
+      start = at + static_cast<std::uint64_t>(static_cast<const char*>(lf) - block_) + 1;
+      return true;
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+}
+
 std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
+  std::uint64_t at = offsetOf(to);
+  if (at >= limit_) return 0;
+  if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
   if (!inMemory_) return platform::readInput(file_, to, size);
   std::size_t count = std::min(size, memory_.size() - memoryPos_);
   if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);
@@ -77,14 +113,14 @@ std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
 }
 
 bool LineReader::fill() {
-  char* base = buffer_.get();
+  // The rest of the line moves in front of the block, so that the read goes to its start.
   std::size_t kept = static_cast<std::size_t>(end_ - pos_);
-  baseOffset_ += static_cast<std::uint64_t>(pos_ - base);
-  if (pos_ != base) std::memmove(base, pos_, kept);
-  pos_ = base;
-  end_ = base + kept;
+  blockOffset_ = offsetOf(end_);
+  if (pos_ != block_ - kept) std::memmove(block_ - kept, pos_, kept);
+  pos_ = block_ - kept;
+  end_ = block_;
   while (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes) {
-    std::ptrdiff_t got = read(end_, kBlockBytes - static_cast<std::size_t>(end_ - base));
+    std::ptrdiff_t got = read(end_, kBlockBytes - static_cast<std::size_t>(end_ - block_));
     if (got < 0) {
       failed_ = true;
       zero_ = pos_;  // keeps the inline path out
@@ -102,9 +138,17 @@ bool LineReader::fill() {
   return true;
 }
 
+void LineReader::passOver(std::size_t size) {
+  pos_ += size;
+  if (zero_ < pos_) {
+    const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
+    zero_ = zero ? static_cast<const char*>(zero) : end_;
+  }
+  resync();
+}
+
 void LineReader::resync() {
-  char* base = buffer_.get();
-  chunk_ = base + (static_cast<std::size_t>(pos_ - base) & ~(kChunkBytes - 1));
+  chunk_ = base_ + (static_cast<std::size_t>(pos_ - base_) & ~(kChunkBytes - 1));
   lineFeeds_ = 0;
   if (chunk_ + kChunkBytes <= end_) {
     lineFeeds_ = lineFeedMask(chunk_) & (~std::uint64_t{0} << (pos_ - chunk_));

@@ -16,8 +16,9 @@ namespace stockscreen {
 inline constexpr std::size_t kMaxLineBytes = 127;
 
 // The fast paths of the readings (the inline line scan, lines in batches, the date filter, the
-// reading of a day's quotes from where a search left off) change no result; a build without
-// them is the plain reading that benchmarks and tests compare against.
+// date run scan that passes over whole stretches of lines, the reading of a day's quotes from
+// where a search left off, readings in segments and ahead on other threads) change no result;
+// a build without them is the plain reading that benchmarks and tests compare against.
 #ifdef STOCKSCREEN_PLAIN_READING
 inline constexpr bool kFastPaths = false;
 #else
@@ -64,10 +65,35 @@ class LineReader {
   // started there. Returns false when the file cannot be positioned (a pipe, say).
   bool seek(std::uint64_t offset);
 
-  // The byte offset in the file of a byte of the text last delivered (its start, say).
+  // Makes a freshly opened reader read the file as if it ended at byte offset `end` (or before,
+  // where it does end).
+  void limitTo(std::uint64_t end) { limit_ = end; }
+
+  // On a freshly opened reader: sets `start` to the offset just after the first LF at or after
+  // byte offset `offset`, where a line starts, or to the end of the file when there is none,
+  // and `found` to whether there is one. False when the file cannot be positioned or read. The
+  // reader must be opened again before it reads lines.
+  bool findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found);
+
+  // The byte offset in the file of a byte of the text last delivered (its start, say), or of
+  // one of bufferedBytes().
   std::uint64_t offsetOf(const char* byte) const {
-    return baseOffset_ + static_cast<std::uint64_t>(byte - buffer_.get());
+    return blockOffset_ + static_cast<std::uint64_t>(byte - block_);
   }
+
+  // The byte offset in the file of the next line.
+  std::uint64_t offset() const { return offsetOf(pos_); }
+
+  // The bytes read from the file and not delivered yet, from the next line's start on; empty
+  // after a read error. Reads nothing; the bytes stay valid until the next read.
+  std::string_view bufferedBytes() const {
+    return failed_ ? std::string_view()
+                   : std::string_view(pos_, static_cast<std::size_t>(end_ - pos_));
+  }
+
+  // Passes over the first `size` of bufferedBytes() without delivering their lines. They must
+  // end with an LF, after which a line starts under the line rules.
+  void passOver(std::size_t size);
 
   // Closes the file; safe to call on a reader that is not open.
   void close();
@@ -81,14 +107,19 @@ class LineReader {
   bool fill();    // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.
   void resync();  // Points the LF scan at pos_ after the general path has moved it.
 
-  void start();  // Empties the buffer of a freshly opened reader.
+  void allocate();  // Allocates the buffer unless it is there. Throws std::bad_alloc.
+  void start();     // Empties the buffer of a freshly opened reader.
   std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
 
   platform::Handle file_ = platform::kNoHandle;
   std::string_view memory_;    // the bytes read from memory, when not reading a file
   std::size_t memoryPos_ = 0;  // the first of them not read yet
   bool inMemory_ = false;
+  // The buffer: room for the unread rest of a line, then the block that each read fills, whose
+  // start is aligned for a fast copy out of the system's cache, then room for the LF scan.
   std::unique_ptr<char[]> buffer_;
+  char* base_ = nullptr;        // the buffer's first byte at an address aligned to 64
+  char* block_ = nullptr;       // where each read of a block starts
   char* pos_ = nullptr;         // first byte not yet delivered
   char* end_ = nullptr;         // end of the bytes read so far
   const char* zero_ = nullptr;  // first zero byte at or after pos_, or end_ when there is none
@@ -98,7 +129,8 @@ class LineReader {
   // chunk_ (none when those bytes are not all read yet); between pos_ and chunk_ there is none.
   char* chunk_ = nullptr;
   std::uint64_t lineFeeds_ = 0;
-  std::uint64_t baseOffset_ = 0;  // the file offset of the buffer's first byte
+  std::uint64_t blockOffset_ = 0;  // the file offset of block_ (modulo 2^64 when before it)
+  std::uint64_t limit_ = ~std::uint64_t{0};  // the offset at which reading stops
 };
 
 }  // namespace stockscreen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -47,6 +48,10 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
         return d.substr(0, 7);
       case 6:  // many dates, more than the searches keep track of
         return std::to_string(20250108 + random() % 200);
+      case 7:  // wraps to d
+        return "-" + std::to_string(4294967296ull - std::stoull(d));
+      case 8:  // above every date of eight digits
+        return "-" + std::to_string(random() % 100);
       default:
         return d;
     }
@@ -97,29 +102,184 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
   return bytes;
 }
 
-void expectReadingsMatch(const std::string& path, const std::string& bytes) {
+// One of the lines a quote file in date order may hold beside its usual ones, for a day dated
+// `date`: the date in other spellings (some of which convert to it), lines of other shapes, a
+// line that becomes a quote line in its second piece, zero bytes, long digit runs and minus
+// signs elsewhere in a line.
+std::string oddLine(std::mt19937& random, const std::string& date, const std::string& code) {
+  std::uint64_t value = std::stoull(date);
+  switch (random() % 18) {
+    case 16:  // converts to a date above every date of eight digits
+      return "AEX,I,-" + std::to_string(1 + random() % 99);
+    case 17:
+      return code + ",D, -" + std::to_string(random() % 10) + ",1,1,1,15.00,9";
+    case 0:
+      return code + ", D, " + date + ",1,1,1,1.25,9";
+    case 1:
+      return code + ",D,+" + date + ",1,1,1,2.50,9";
+    case 2:
+      return code + ",D,0" + date + ",1,1,1,3.75,9";
+    case 3:
+      return code + ",D," + std::to_string(value + 4294967296ull) + ",1,1,1,4.00,9";
+    case 4:
+      return code + ",D,-" + std::to_string(4294967296ull - value) + ",1,1,1,5.00,9";
+    case 5:
+      return code + ",,D,,," + date + ",1,1,1,6.00";
+    case 6:
+      return std::string(127 - random() % 3, 'y') + code + ",D," + date + ",1,1,1,7.00,9";
+    case 7:
+      return code + ",D," + date + std::string(1, '\0') + ",1,1,1,8.00,9";
+    case 8:
+      return code + ",D," + date + ",123456789012,1,1,9.00,9";
+    case 9:
+      return code + ",D," + date + ",-1,1,1,-10.00,9";
+    case 10:
+      return "AEX,I," + std::to_string(value + random() % 3) + ",1,2,3,500.00";
+    case 11:
+      return "AEX,I," + std::to_string(value - 1);
+    case 12:
+      return code + ",D," + date.substr(0, 7) + ",1,1,1,11.00,9";
+    case 13:
+      return code + ",D," + date + "5,1,1,1,12.00,9";
+    case 14:
+      return code + ",D-" + date + ",1,1,1,13.00,9";
+    default:
+      return code + ",D," + date + "," + std::to_string(value) + "," + date + ",1,14.00";
+  }
+}
+
+// A quote file as an exchange writes it, a day after the other with an index line and a quote
+// line per stock, long enough to reach past the first read blocks, with odd lines among the
+// usual ones at `oddShare` (one in that many).
+std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsigned oddShare) {
+  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  for (int d = 0; d < days; ++d) {
+    std::string date = std::to_string(20250102 + d);
+    std::string lineEnd = random() % 4 == 0 ? "\r\n" : "\n";
+    bool indexFirst = random() % 5 != 0;
+    if (indexFirst) bytes += "AEX,I," + date + ",912.35" + lineEnd;
+    for (int k = 0; k < stocks; ++k) {
+      std::string code = "S" + std::to_string(k);
+      if (oddShare != 0 && random() % oddShare == 0) {
+        bytes += oddLine(random, date, code) + lineEnd;
+        continue;
+      }
+      bytes += code + ",D," + date + ",1.00,1.10,0.90," + std::to_string(random() % 1000) + "." +
+               std::to_string(random() % 100) + "," + std::to_string(random() % 100000) + lineEnd;
+    }
+    if (!indexFirst && random() % 2 == 0) bytes += "AEX,I," + date + lineEnd;
+  }
+  if (random() % 2 == 0) bytes += '\x1a';
+  return bytes;
+}
+
+void expectReadingsMatch(const std::string& path, const std::string& bytes,
+                         const std::vector<std::uint32_t>& froms = {0u, 20250103u, 20250104u,
+                                                                    20250107u, 99999999u}) {
+  // The slow readings, each once per file.
+  const std::uint32_t largestDate = testing::slowLargestIndexDate(bytes);
+  std::map<std::uint32_t, Quotes> quotesOf;
+  auto slowQuotes = [&](std::uint32_t date) -> const Quotes& {
+    auto found = quotesOf.find(date);
+    if (found == quotesOf.end()) {
+      found = quotesOf.emplace(date, testing::slowQuotesOfDate(bytes, date)).first;
+    }
+    return found->second;
+  };
+  std::map<std::uint32_t, std::optional<std::uint32_t>> indexDateOf;
+  auto slowIndexDate = [&](std::uint32_t from) {
+    auto found = indexDateOf.find(from);
+    if (found == indexDateOf.end()) {
+      found = indexDateOf.emplace(from, testing::slowIndexDateFrom(bytes, from)).first;
+    }
+    return found->second;
+  };
+
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
   ASSERT_TRUE(readLargestIndexDate(reader, last));
-  EXPECT_EQ(last.date, testing::slowLargestIndexDate(bytes));
+  EXPECT_EQ(last.date, largestDate);
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
     ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
-    EXPECT_EQ(pairsOf(resumed), testing::slowQuotesOfDate(bytes, last.date)) << "last day";
+    EXPECT_EQ(pairsOf(resumed), slowQuotes(last.date)) << "last day";
   }
 
-  for (std::uint32_t from : {0u, 20250103u, 20250104u, 20250107u, 99999999u}) {
+  // The readings in segments, from segments of a byte to a few per file, read the same; a
+  // build without the fast paths reads no segments.
+  std::vector<std::uint64_t> segments;
+  if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
+  if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
+  for (std::uint64_t segment : segments) {
+    TradingDay lastInSegments;
+    std::uint32_t largest = largestDate;
+    SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+    ASSERT_NE(lastRead, SegmentedRead::readError) << segment;
+    if (lastRead == SegmentedRead::read) {
+      EXPECT_EQ(lastInSegments.date, largest) << segment;
+      std::vector<QuoteRow> resumed;
+      ASSERT_EQ(
+          readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment),
+          SegmentedRead::read);
+      EXPECT_EQ(pairsOf(resumed), slowQuotes(largest)) << segment;
+    } else {
+      // Only a file without index dates of eight digits, or with too many dates, is left to
+      // the reading from the start.
+      TradingDayIndex whole;
+      ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, whole));
+      EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
+    }
+    TradingDayIndex index;
+    ASSERT_EQ(readTradingDayIndexInSegments(path, index, segment), SegmentedRead::read);
+    for (std::uint32_t from : froms) {
+      std::optional<TradingDay> day;
+      if (!index.find(from, day)) continue;
+      std::optional<std::uint32_t> expected = slowIndexDate(from);
+      ASSERT_EQ(day.has_value(), expected.has_value()) << from << " in segments of " << segment;
+      if (!day) continue;
+      EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
+      std::vector<QuoteRow> fromStart, resumed;
+      ASSERT_EQ(readQuotesOfDateInSegments(path, day->date, fromStart, segment),
+                SegmentedRead::read);
+      ASSERT_EQ(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment),
+                SegmentedRead::read);
+      Quotes quotes = slowQuotes(day->date);
+      EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
+      EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+
+  // The index of the whole file, unless it gave up, answers the same searches.
+  TradingDayIndex index;
+  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index));
+  bool indexed = !index.gaveUp;
+
+  for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(findIndexDateFrom(reader, from, day));
-    std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
+    std::optional<TradingDay> indexDay;
+    if (indexed && index.find(from, indexDay)) {
+      ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
+      if (indexDay) {
+        EXPECT_EQ(indexDay->date, day->date) << from << " indexed";
+        std::vector<QuoteRow> resumed;
+        ASSERT_TRUE(reader.open(path.c_str()));
+        ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
+        ASSERT_TRUE(readQuotesFrom(reader, indexDay->date, resumed));
+        EXPECT_EQ(pairsOf(resumed), slowQuotes(indexDay->date))
+            << from << " resumed from the index";
+      }
+    }
+    std::optional<std::uint32_t> expected = slowIndexDate(from);
     ASSERT_EQ(day.has_value(), expected.has_value()) << from;
     if (!day) continue;
     EXPECT_EQ(day->date, *expected) << from;
-    Quotes quotes = testing::slowQuotesOfDate(bytes, day->date);
+    Quotes quotes = slowQuotes(day->date);
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
@@ -145,6 +305,45 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnHostileFiles) {
     writeFile(dir.file("f"), bytes);
     SCOPED_TRACE("round " + std::to_string(round));
     expectReadingsMatch(dir.file("f"), bytes);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Files in date order, which the date run scan passes over in long stretches, with odd lines
+// among the usual ones: rarely, often, and with the lines of one day starting around the end
+// of the first read block.
+TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
+  std::mt19937 random(1998);
+  TempDir dir;
+  const std::vector<std::uint32_t> froms = {0u,        20250101u, 20250102u, 20250103u,
+                                            20250110u, 20250117u, 20250131u, 20250200u};
+  for (int round = 0; round < 12; ++round) {
+    unsigned oddShare = round < 4 ? 0u : round < 8 ? 500u : 20u;
+    std::string bytes =
+        dayOrderedQuoteFile(random, 30, 100 + static_cast<int>(random() % 500), oddShare);
+    writeFile(dir.file("f"), bytes);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expectReadingsMatch(dir.file("f"), bytes, froms);
+    if (HasFatalFailure()) return;
+  }
+  for (int shift : {-70, -9, -8, -1, 0, 1, 7, 8, 60}) {
+    // Day 2 starts `shift` bytes from the end of the first read block.
+    std::string first = dayOrderedQuoteFile(random, 1, 5000, 300);
+    std::size_t blockEnd = 256 * 1024;
+    while (first.size() + 50 < blockEnd) first += "S1,D,20250102,1,1,1,1.00,9\n";
+    if (first.back() == '\x1a') first.pop_back();
+    std::size_t want = static_cast<std::size_t>(static_cast<long>(blockEnd) + shift);
+    while (first.size() < want) first.insert(first.size() - 1, "x");  // lengthens the last line
+    std::string rest = dayOrderedQuoteFile(random, 3, 2000, 100);
+    std::string bytes = first + rest.substr(rest.find('\n') + 1);
+    // Its dates follow the first day's.
+    for (std::size_t at = first.size(); (at = bytes.find("2025010", at)) != std::string::npos;) {
+      bytes[at + 7] = static_cast<char>(bytes[at + 7] + 1);
+      at += 8;
+    }
+    writeFile(dir.file("f"), bytes);
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    expectReadingsMatch(dir.file("f"), bytes, {20250102u, 20250103u, 20250104u, 20250105u});
     if (HasFatalFailure()) return;
   }
 }

@@ -110,6 +110,48 @@ TEST(LineReader, KeepsTheRulesAcrossBlockEnds) {
   }
 }
 
+// Passing over whole lines of the buffered bytes leaves the reader where they end: the lines
+// after read as the file's bytes from there on would, and their offsets are the file's.
+TEST(LineReader, PassesOverWholeLinesOfTheBufferedBytes) {
+  std::mt19937 random(4711);
+  const char alphabet[] = {'a', ',', '\r', '\n', '\0', 26, '7', '\r'};
+  TempDir dir;
+  for (int round = 0; round < 40; ++round) {
+    std::string bytes;
+    std::size_t size = 1000 + random() % 600'000;
+    while (bytes.size() < size) {
+      std::string line(20 + random() % 160, 'q');
+      for (int k = 0; k < 2; ++k)
+        line[random() % line.size()] = alphabet[random() % sizeof alphabet];
+      bytes += line + (random() % 3 ? "\n" : "\r\n");
+    }
+    if (round % 2 == 0) bytes += '\x1a';
+    writeFile(dir.file("f"), bytes);
+    SCOPED_TRACE("round " + std::to_string(round));
+
+    LineReader reader;
+    ASSERT_TRUE(reader.open(dir.file("f").c_str()));
+    std::string_view text;
+    for (std::size_t skip = random() % 20000; skip > 0; --skip) {
+      if (reader.next(text) != ReadStatus::line) break;
+    }
+    std::string_view buffered = reader.bufferedBytes();
+    std::size_t cut = buffered.empty() ? 0 : random() % buffered.size();
+    std::size_t lf = buffered.substr(0, cut).rfind('\n');
+    std::uint64_t from = reader.offset();
+    if (lf != std::string_view::npos) {
+      reader.passOver(lf + 1);
+      from += lf + 1;
+    }
+    ASSERT_EQ(reader.offset(), from);
+    std::vector<std::string> lines;
+    ReadStatus status;
+    while ((status = reader.next(text)) == ReadStatus::line) lines.emplace_back(text);
+    ASSERT_EQ(status, ReadStatus::end);
+    ASSERT_EQ(lines, slowLines(bytes.substr(static_cast<std::size_t>(from))));
+  }
+}
+
 TEST(LineReader, RefusesDirectoriesAndMissingFiles) {
   TempDir dir;
   LineReader reader;
