@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/platform.h"
 #include "platform/scan_kernels.h"
 #include "text/fields.h"
 #include "text/format.h"
@@ -477,10 +477,7 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
 }
 
 // Only a regular file is opened more than once at a time: a pipe's bytes go to one reading.
-bool isRegularFile(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
-}
+bool isRegularFile(const std::string& path) { return regularFileSize(path) > 0; }
 
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
@@ -690,10 +687,7 @@ SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t of
 }
 
 std::uint64_t regularFileSize(const std::string& path) {
-  std::error_code error;
-  if (!isRegularFile(path)) return 0;
-  std::uintmax_t size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<std::uint64_t>(size);
+  return platform::regularFileSize(path.c_str());
 }
 
 }  // namespace stockscreen

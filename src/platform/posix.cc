@@ -91,6 +91,12 @@ bool entryExists(const char* path) {
   return ::lstat(path, &info) == 0;
 }
 
+std::uint64_t regularFileSize(const char* path) {
+  struct stat info;
+  if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 Handle openInput(const char* path) {
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kNoHandle;

@@ -92,6 +92,13 @@ bool entryExists(const char* path) {
   return !meansNoEntry(::GetLastError());
 }
 
+std::uint64_t regularFileSize(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) return 0;
+  return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+}
+
 Handle openInput(const char* path) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open. Others may go on reading,
   // writing or deleting the file, as they may on POSIX systems.
