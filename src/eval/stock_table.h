@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/quote_file.h"
-#include "input/stock_list.h"
+#include "input/rows.h"
 
 namespace stockscreen {
 

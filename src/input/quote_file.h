@@ -14,15 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "input/rows.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
-
-// One quote of a day: field 1 and field 7 of its line, unchanged.
-struct QuoteRow {
-  std::string code;
-  std::string price;
-};
 
 // Each reading takes a reader positioned at the start of the file and returns false when the
 // file cannot be read to its end.

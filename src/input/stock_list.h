@@ -6,17 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "input/rows.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
-
-// One entry of the stock list. An empty one-byte field is held as a zero byte.
-struct ListedStock {
-  std::string code;
-  std::string name;
-  char rankClass = 0;
-  char groupLetter = 0;
-};
 
 // Appends the entries of the whole file, columns taken exactly as they stand. Returns false
 // when the file cannot be read to its end.
