@@ -127,6 +127,13 @@ class LineReader {
   bool failed_ = false;
   // The LF scan: the bits of lineFeeds_ mark the LFs at or after pos_ in the 64 bytes at
   // chunk_ (none when those bytes are not all read yet); between pos_ and chunk_ there is none.
+  //
+  // Between calls these hold: base_ <= pos_ <= end_, and chunk_ lies a multiple of 64 bytes
+  // from base_ (before pos_, in pos_'s 64 bytes, or ahead of it); no LF stands from pos_ up to
+  // chunk_; the set bits of lineFeeds_ are exactly the LFs of the 64 bytes at chunk_ at or after
+  // pos_, and lineFeeds_ is 0 while those 64 bytes are not all read; zero_ is the first zero
+  // byte from pos_ on among the bytes read, or end_ (pos_ after a failed read, which keeps the
+  // batch path out). Whatever moves pos_ other than the batch scan calls resync() after it.
   char* chunk_ = nullptr;
   std::uint64_t lineFeeds_ = 0;
   std::uint64_t blockOffset_ = 0;  // the file offset of block_ (modulo 2^64 when before it)
