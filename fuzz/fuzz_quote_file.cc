@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
-    check(reader.open(path.c_str()) && findIndexDateFrom(reader, from, day), "search: read");
+    check(reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day), "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
     std::optional<TradingDay> segmentDay;

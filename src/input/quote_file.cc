@@ -37,10 +37,11 @@ constexpr std::size_t kLinesPerScan = 8;
 // How far back from a date run of interest its line's start is looked for.
 constexpr std::size_t kLineStartLookBack = 1024;
 
-// The quick look at field 3 of a line in the usual shape: field 1, a comma, field 2 and a
-// comma within the first 16 bytes, then eight digits and a byte that is no digit. Returns the
-// eight digits as a number that orders like the dates they spell, or 0 for any other line.
-std::uint64_t plainDate(std::string_view line) {
+// The ordering key of a line's date, from a quick look at field 3 of a line in the usual shape:
+// field 1, a comma, field 2 and a comma within the first 16 bytes, then eight digits and a byte
+// that is no digit. The key is the eight digits as a number that orders like the dates they
+// spell; 0 for any other line, which the exact reading must judge.
+std::uint64_t dateKey(std::string_view line) {
   if (!kFastPaths || line.size() < 16) return 0;
   std::uint32_t commas = kernels::commaMask16(line.data());
   if (commas == 0 || (commas & 1u) != 0) return 0;
@@ -54,8 +55,8 @@ std::uint64_t plainDate(std::string_view line) {
   return kernels::isEightDigits(word) ? word : 0;
 }
 
-// plainDate's number for a date: below every plain date for 0, above all for nine digits.
-std::uint64_t plainDateOf(std::uint32_t date) {
+// The ordering key of a date: below every line's key for 0, above all for nine digits.
+std::uint64_t dateKeyOf(std::uint32_t date) {
   if (date >= 100'000'000u) return ~std::uint64_t{0};
   char text[kFormatBufferBytes];
   formatText(text, sizeof text, "%08u", date);
@@ -78,14 +79,14 @@ constexpr std::uint64_t kMostEightDigits = 99'999'999;
 DateRunRange datesFrom(std::uint64_t from) {
   if (!kFastPaths || from < kLeastEightDigits) return {};
   if (from > kMostEightDigits) return {true, 0, 0};
-  return {true, plainDateOf(static_cast<std::uint32_t>(from)), plainDateOf(kMostEightDigits)};
+  return {true, dateKeyOf(static_cast<std::uint32_t>(from)), dateKeyOf(kMostEightDigits)};
 }
 
 // The lines dated `date`.
 DateRunRange datesOn(std::uint32_t date) {
   if (!kFastPaths || date < kLeastEightDigits) return {};
   if (date > kMostEightDigits) return {true, 0, 0};
-  return {true, plainDateOf(date), plainDateOf(date)};
+  return {true, dateKeyOf(date), dateKeyOf(date)};
 }
 
 // The start of the line that holds byte `at` of whole lines, or 0 when it is not found near.
@@ -159,7 +160,7 @@ void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firs
   appendQuote(code, price, firstRows, rows);
 }
 
-// The same for a line whose plainDate is that of `date`: field 1 ends at its first comma, and
+// The same for a line whose dateKey is that of `date`: field 1 ends at its first comma, and
 // the eight digits of the date follow the second one.
 void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows) {
   std::size_t first = line.find(',');
@@ -177,13 +178,13 @@ void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<Qu
 class FirstLines {
  public:
   // True when the line is a further one of the date noted last, which changes nothing unless
-  // it may be an index line; `plain` is its plainDate.
+  // it may be an index line; `plain` is its dateKey.
   bool isFurtherLine(std::uint64_t plain, std::string_view line) const {
     return plain != 0 && plain == plainLatest_ && line[0] != 'A';
   }
 
   // Notes the line of `date` that starts at `offset`, unless that date has an earlier line;
-  // `plain` is its plainDate.
+  // `plain` is its dateKey.
   void note(std::uint32_t date, std::uint64_t offset, std::uint64_t plain) {
     plainLatest_ = plain;
     if (!open_ || find(date)) return;
@@ -226,25 +227,26 @@ class FirstLines {
 // before it are noted, since one of those dates is the day found.
 class TradingDaySearch {
  public:
-  explicit TradingDaySearch(std::uint32_t from) : from_(from), plainFrom_(plainDateOf(from)) {}
+  explicit TradingDaySearch(std::uint32_t from) : from_(from), plainFrom_(dateKeyOf(from)) {}
 
-  // Judges one line after the header; returns true when it is the index line sought.
-  bool isFound(LineReader& reader, std::string_view line) {
-    std::uint64_t plain = plainDate(line);
-    if ((plain != 0 && plain < plainFrom_) || firstLines_.isFurtherLine(plain, line)) return false;
+  // Judges one line after the header; returns false once it is the index line sought, which
+  // ends the search.
+  bool judge(LineReader& reader, std::string_view line) {
+    std::uint64_t plain = dateKey(line);
+    if ((plain != 0 && plain < plainFrom_) || firstLines_.isFurtherLine(plain, line)) return true;
     FieldSplitter fields(line, ',');
     std::string_view code;
     std::uint32_t date;
-    if (!codeAndDate(fields, code, date) || date < from_) return false;
+    if (!codeAndDate(fields, code, date) || date < from_) return true;
     std::uint64_t offset = reader.offsetOf(line.data());
     if (code == "AEX") {
       day_.date = date;
       day_.resumable = firstLines_.open();
       day_.resumeOffset = firstLines_.find(date).value_or(offset);
-      return true;
+      return false;
     }
     firstLines_.note(date, offset, plain);
-    return false;
+    return true;
   }
 
   TradingDay result() const { return day_; }
@@ -263,21 +265,25 @@ class TradingDaySearch {
 // to be the last trading day, so the first line of each such date is noted.
 class LastTradingDaySearch {
  public:
-  // Judges one line after the header.
-  void judge(LineReader& reader, std::string_view line) {
+  // Judges one line after the header; the search reads on to the end of the file, so it
+  // always returns true.
+  bool judge(LineReader& reader, std::string_view line) {
     // A plain line before the largest date changes nothing.
-    std::uint64_t plain = plainDate(line);
-    if ((plain != 0 && plain < plainLargest_) || firstLines_.isFurtherLine(plain, line)) return;
+    std::uint64_t plain = dateKey(line);
+    if ((plain != 0 && plain < plainLargest_) || firstLines_.isFurtherLine(plain, line)) {
+      return true;
+    }
     FieldSplitter fields(line, ',');
     std::string_view code;
     std::uint32_t date;
-    if (!codeAndDate(fields, code, date)) return;
+    if (!codeAndDate(fields, code, date)) return true;
     if (code == "AEX" && date > largest_) {
       largest_ = date;
-      plainLargest_ = plainDateOf(date);
+      plainLargest_ = dateKeyOf(date);
       firstLines_.dropBefore(date);
     }
     if (date >= largest_) firstLines_.note(date, reader.offsetOf(line.data()), plain);
+    return true;
   }
 
   // The lines that the search must judge: those dated after the largest date so far. A line
@@ -342,7 +348,7 @@ class DayIndexBuilder {
     if (!kFastPaths || latest_ == kNone) return {};
     const TradingDayIndex::Day& day = index_.days[latest_];
     if (day.date > kMostEightDigits) return {};
-    std::uint64_t word = plainDateOf(day.date);
+    std::uint64_t word = dateKeyOf(day.date);
     return {true, word + 1, word - 1, !day.indexed};
   }
 
@@ -371,7 +377,8 @@ bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
   return status != ReadStatus::error;
 }
 
-bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found) {
+bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
+                            std::optional<TradingDay>& found) {
   found.reset();
   TradingDaySearch search(from);
   LinePasser passer(reader);
@@ -382,7 +389,7 @@ bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<Tra
          (status = reader.nextLines(batch, passer.passOver(search.linesToJudge()), count)) ==
              ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (search.isFound(reader, batch[i])) {
+      if (!search.judge(reader, batch[i])) {
         found = search.result();
         return true;
       }
@@ -403,7 +410,7 @@ namespace {
 // readQuotesFrom(), reserving `firstRows` at the first quote.
 bool readQuotesReserving(LineReader& reader, std::uint32_t date, std::size_t firstRows,
                          std::vector<QuoteRow>& rows) {
-  const std::uint64_t plainTarget = plainDateOf(date);
+  const std::uint64_t plainTarget = dateKeyOf(date);
   const DateRunRange linesToJudge = datesOn(date);
   LinePasser passer(reader);
   std::string_view batch[kBatchLines];
@@ -412,7 +419,7 @@ bool readQuotesReserving(LineReader& reader, std::uint32_t date, std::size_t fir
   while ((status = reader.nextLines(batch, passer.passOver(linesToJudge), count)) ==
          ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
-      std::uint64_t plain = plainDate(batch[i]);
+      std::uint64_t plain = dateKey(batch[i]);
       if (plain == 0) {
         takeQuoteOfDate(batch[i], date, firstRows, rows);
       } else if (plain == plainTarget) {

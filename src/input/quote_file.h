@@ -35,7 +35,8 @@ struct TradingDay {
 bool readLargestIndexDate(LineReader& reader, TradingDay& last);
 
 // The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateFrom(LineReader& reader, std::uint32_t from, std::optional<TradingDay>& found);
+bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
+                            std::optional<TradingDay>& found);
 
 // Appends, in file order, the code and price text of every quote line dated `date`.
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
@@ -61,7 +62,7 @@ struct TradingDayIndex {
   Day* findDay(std::uint32_t date);
   const Day* findDay(std::uint32_t date) const;
 
-  // What findIndexDateFrom() finds from `from` on, resumable; false when `from` is below the
+  // What findIndexDateOnOrAfter() finds from `from` on, resumable; false when `from` is below the
   // dates the index holds or the index gave up, so that the file must be searched.
   bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
 };

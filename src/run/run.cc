@@ -140,7 +140,7 @@ bool findReferenceTradingDay(Run& run) {
   std::optional<TradingDay> found;
   TradingDayIndex days;
   if (!(run.previousDaysAhead.take(name, days) && days.find(run.referenceDate, found)) &&
-      !findIndexDateFrom(reader, run.referenceDate, found)) {
+      !findIndexDateOnOrAfter(reader, run.referenceDate, found)) {
     return reportReadError(run, name);
   }
   if (!found) {

@@ -261,7 +261,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_TRUE(findIndexDateFrom(reader, from, day));
+    ASSERT_TRUE(findIndexDateOnOrAfter(reader, from, day));
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
