@@ -14,25 +14,10 @@ namespace {
 
 const std::string kTarget = "19980325", kReference = "19970317";
 
-struct Listed {
-  std::string code, name;
-  char rankClass, group;
-  std::string reference, target;
-};
-
 class ReportTest : public RunTest {
  protected:
   void writeExchange(const std::vector<Listed>& stocks) {
-    std::string list, reference = kHeader + indexLine(kReference),
-                      target = kHeader + indexLine(kTarget);
-    for (const Listed& s : stocks) {
-      list += listLine(s.code, s.name, s.rankClass, s.group);
-      reference += quoteLine(s.code, kReference, s.reference);
-      target += quoteLine(s.code, kTarget, s.target);
-    }
-    write("AANDELEN.LST", list);
-    write("1997.PRN", reference);
-    write("1998.PRN", target);
+    for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
   }
 
   std::string consoleUpToReport() {
