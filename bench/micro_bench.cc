@@ -128,7 +128,10 @@ BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_Dat
 void BM_QuotesOfDateInSegments(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<QuoteRow> rows;
-    readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20);
+    if (readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20) !=
+        SegmentedRead::read) {
+      state.SkipWithError("the reading in segments did not read");
+    }
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
@@ -138,7 +141,9 @@ BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
 void BM_TradingDayIndexInSegments(benchmark::State& state) {
   for (auto _ : state) {
     TradingDayIndex index;
-    readTradingDayIndexInSegments(quoteFile(), index, 1 << 20);
+    if (readTradingDayIndexInSegments(quoteFile(), index, 1 << 20) != SegmentedRead::read) {
+      state.SkipWithError("the reading in segments did not read");
+    }
     benchmark::DoNotOptimize(index.days.data());
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());

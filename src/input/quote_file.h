@@ -78,7 +78,7 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 // thread could not read the file, as the reading alone would report. Memory running out on
 // this thread throws std::bad_alloc as the reading alone would. The largest index date is
 // found only among dates of eight digits or more, and the last trading day is resumable.
-enum class SegmentedRead { read, readAlone, readError };
+enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
 
 // A segment is about `segmentBytes` long (tests choose small ones).
 inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
