@@ -78,7 +78,10 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 // thread could not read the file, as the reading alone would report. Memory running out on
 // this thread throws std::bad_alloc as the reading alone would. The largest index date is
 // found only among dates of eight digits or more, and the last trading day is resumable.
+// clang-format 14 cannot lay out an attribute between "enum class" and the name.
+// clang-format off
 enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
+// clang-format on
 
 // A segment is about `segmentBytes` long (tests choose small ones).
 inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
