@@ -484,7 +484,9 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
 }
 
 // Only a regular file is opened more than once at a time: a pipe's bytes go to one reading.
-bool isRegularFile(const std::string& path) { return regularFileSize(path) > 0; }
+bool isRegularFile(const std::string& path) {
+  return platform::regularFileSize(path.c_str()).has_value();
+}
 
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
@@ -694,7 +696,7 @@ SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t of
 }
 
 std::uint64_t regularFileSize(const std::string& path) {
-  return platform::regularFileSize(path.c_str());
+  return platform::regularFileSize(path.c_str()).value_or(0);
 }
 
 }  // namespace stockscreen

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace stockscreen::platform {
@@ -25,9 +26,9 @@ unsigned localYear();
 // True when any entry has this name: a file, a directory, or a link that points nowhere.
 bool entryExists(const char* path);
 
-// The size of the regular file of that name, or 0 when the name is no regular file (a pipe, say,
-// whose bytes only one reading may take) or cannot be looked up.
-std::uint64_t regularFileSize(const char* path);
+// The size of the regular file of that name; nothing when the name is no regular file (a pipe,
+// say, whose bytes only one reading may take) or cannot be looked up.
+std::optional<std::uint64_t> regularFileSize(const char* path);
 
 // Opens a file for reading in binary mode. Returns kNoHandle for a name that cannot be opened
 // and for a directory.

@@ -91,9 +91,9 @@ bool entryExists(const char* path) {
   return ::lstat(path, &info) == 0;
 }
 
-std::uint64_t regularFileSize(const char* path) {
+std::optional<std::uint64_t> regularFileSize(const char* path) {
   struct stat info;
-  if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
