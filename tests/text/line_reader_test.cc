@@ -17,9 +17,8 @@ using testing::writeFile;
 
 using testing::slowLines;
 
-std::vector<std::string> readerLines(const std::string& path) {
-  LineReader reader;
-  EXPECT_TRUE(reader.open(path.c_str()));
+// Every line the reader delivers, to the end.
+std::vector<std::string> allLines(LineReader& reader) {
   std::vector<std::string> lines;
   std::string_view text;
   ReadStatus status;
@@ -28,10 +27,17 @@ std::vector<std::string> readerLines(const std::string& path) {
   return lines;
 }
 
+std::vector<std::string> readerLines(const std::string& path) {
+  LineReader reader;
+  EXPECT_TRUE(reader.open(path.c_str()));
+  return allLines(reader);
+}
+
+// The lines of `bytes` read from memory, as the reader reads a file of those bytes.
 std::vector<std::string> linesOf(const std::string& bytes) {
-  TempDir dir;
-  writeFile(dir.file("f"), bytes);
-  return readerLines(dir.file("f"));
+  LineReader reader;
+  reader.openMemory(bytes);
+  return allLines(reader);
 }
 
 struct LineCase {
@@ -97,15 +103,13 @@ TEST(LineReader, MatchesTheSlowReadingOnGeneratedFiles) {
 
 // CR LF pairs, long lines and a final Ctrl-Z placed around the end of the first read block.
 TEST(LineReader, KeepsTheRulesAcrossBlockEnds) {
-  TempDir dir;
   for (std::size_t end = 262'140; end < 262'150; ++end) {
     for (const char* tail : {"\r\nz\x1a", "\rz\n", "\x1a"}) {
       std::string bytes;
       while (bytes.size() < end) bytes += std::string(99, 'x') + ",\r\n";
       bytes.resize(end);
       bytes += tail;
-      writeFile(dir.file("f"), bytes);
-      ASSERT_EQ(readerLines(dir.file("f")), slowLines(bytes)) << end << " " << tail;
+      ASSERT_EQ(linesOf(bytes), slowLines(bytes)) << end << " " << tail;
     }
   }
 }
