@@ -32,18 +32,25 @@ std::size_t formatKeyNumber(char* text, float performance) {
   return formatFixed(text, number, static_cast<int>(kKeyNumberWidth), 4);
 }
 
-// A change whose key number is wider than its 13 columns cannot be ranked by comparing texts.
-bool keyNumberFits(float performance) {
-  char text[kFormatBufferBytes];
-  return formatKeyNumber(text, performance) <= kKeyNumberWidth;
+// Starts the ranking key of a ranked row: the ranking class, a placeholder for the mark, and
+// the key number. Returns false when the key number is wider than its 13 columns, since such a
+// change cannot be ranked by comparing texts.
+bool startRankingKey(StockRow& row) {
+  char text[2 + kFormatBufferBytes] = {row.rankClass, 'N'};
+  std::size_t length = formatKeyNumber(text + 2, row.performance);
+  if (length > kKeyNumberWidth) return false;
+  row.sortKey.assign(text, 2 + length);
+  return true;
 }
 
 // "%1c%1c%13.4f" of the ranking class, the mark and the key number. A zero first byte, from an
 // empty ranking class, ends the key's text.
-std::string rankingKey(const StockRow& row) {
-  if (row.rankClass == 0) return std::string();
-  char text[2 + kFormatBufferBytes] = {row.rankClass, row.mark};
-  return std::string(text, 2 + formatKeyNumber(text + 2, row.performance));
+void finishRankingKey(StockRow& row) {
+  if (row.rankClass == 0) {
+    row.sortKey.clear();
+  } else {
+    row.sortKey[1] = row.mark;
+  }
 }
 
 }  // namespace
@@ -59,9 +66,10 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
     if (!hasBothPrices(row)) continue;
-    bool ranked = computeChange(parsePrice(row.targetPrice), parsePrice(row.referencePrice),
-                                row.performance) &&
-                  keyNumberFits(row.performance);
+    row.targetNumber = parsePrice(row.targetPrice);
+    bool ranked =
+        computeChange(row.targetNumber, parsePrice(row.referencePrice), row.performance) &&
+        startRankingKey(row);
     if (!ranked) {
       row.referencePrice = kNotFound;
       skipped.push_back(i);
@@ -85,7 +93,7 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
     if (group >= 0 && row.performance < groups[static_cast<std::size_t>(group)].average) {
       row.mark = 'J';
     }
-    row.sortKey = rankingKey(row);
+    finishRankingKey(row);
   }
 }
 

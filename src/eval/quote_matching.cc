@@ -1,45 +1,37 @@
 #include "eval/quote_matching.h"
 
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
-
 namespace stockscreen {
 
 namespace {
 
-using QuoteIndex = std::unordered_map<std::string_view, const QuoteRow*>;
-
-// Maps each code to its last quote in file order.
-QuoteIndex indexLastQuotes(const std::vector<QuoteRow>& quotes) {
-  QuoteIndex index;
-  index.reserve(quotes.size());
-  for (const QuoteRow& quote : quotes) index[quote.code] = &quote;
-  return index;
-}
-
-const QuoteRow* lookUp(const QuoteIndex& index, const std::string& code) {
-  auto found = index.find(code);
-  return found == index.end() ? nullptr : found->second;
+// For the first stock row of each code, the last quote in file order with that code.
+std::vector<const QuoteRow*> lastQuotesByCode(const CodeIndex& codes,
+                                              const std::vector<QuoteRow>& quotes,
+                                              std::size_t stockCount) {
+  std::vector<const QuoteRow*> last(stockCount, nullptr);
+  for (const QuoteRow& quote : quotes) {
+    std::size_t row = codes.find(quote.code);
+    if (row != CodeIndex::kNoRow) last[row] = &quote;
+  }
+  return last;
 }
 
 }  // namespace
 
-std::optional<std::size_t> findNewStock(const StockTable& table) {
-  std::unordered_set<std::string_view> codes;
-  codes.reserve(table.stocks.size());
-  for (const StockRow& row : table.stocks) codes.insert(row.code);
+std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes) {
   for (std::size_t i = 0; i < table.targetQuotes.size(); ++i) {
-    if (!codes.contains(table.targetQuotes[i].code)) return i;
+    if (codes.find(table.targetQuotes[i].code) == CodeIndex::kNoRow) return i;
   }
   return std::nullopt;
 }
 
-void matchReferencePrices(StockTable& table, std::vector<std::size_t>& skipped) {
-  QuoteIndex index = indexLastQuotes(table.referenceQuotes);
+void matchReferencePrices(StockTable& table, const CodeIndex& codes,
+                          std::vector<std::size_t>& skipped) {
+  std::vector<const QuoteRow*> last =
+      lastQuotesByCode(codes, table.referenceQuotes, table.stocks.size());
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (const QuoteRow* quote = lookUp(index, row.code)) {
+    if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.referencePrice = quote->price;
     } else {
       skipped.push_back(i);
@@ -47,11 +39,13 @@ void matchReferencePrices(StockTable& table, std::vector<std::size_t>& skipped) 
   }
 }
 
-void matchTargetPrices(StockTable& table, std::vector<std::size_t>& skipped) {
-  QuoteIndex index = indexLastQuotes(table.targetQuotes);
+void matchTargetPrices(StockTable& table, const CodeIndex& codes,
+                       std::vector<std::size_t>& skipped) {
+  std::vector<const QuoteRow*> last =
+      lastQuotesByCode(codes, table.targetQuotes, table.stocks.size());
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (const QuoteRow* quote = lookUp(index, row.code)) {
+    if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.targetPrice = quote->price;
     } else if (row.referencePrice != kNotFound) {
       row.referencePrice = kNotFound;

@@ -1,26 +1,29 @@
 // Quote matching: every stock gets the price text of the last quote in file order whose code
 // equals its own, byte for byte, once from the reference trading day and once from the target
-// date. Codes are looked up in a hash index, so large lists cost linear time.
+// date. Codes are looked up in the code index, so large lists cost linear time.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <vector>
 
+#include "eval/code_index.h"
 #include "eval/stock_table.h"
 
 namespace stockscreen {
 
 // The first target quote, in file order, whose code names no stock of the list.
-std::optional<std::size_t> findNewStock(const StockTable& table);
+std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes);
 
 // Copies each stock's reference quote price into referencePrice; appends the index of every
 // stock without one to `skipped`, in row order.
-void matchReferencePrices(StockTable& table, std::vector<std::size_t>& skipped);
+void matchReferencePrices(StockTable& table, const CodeIndex& codes,
+                          std::vector<std::size_t>& skipped);
 
 // Copies each stock's target quote price into targetPrice. A stock without one that had a
 // reference price loses it again and is appended to `skipped`; one that had neither was
 // reported in the reference matching already.
-void matchTargetPrices(StockTable& table, std::vector<std::size_t>& skipped);
+void matchTargetPrices(StockTable& table, const CodeIndex& codes,
+                       std::vector<std::size_t>& skipped);
 
 }  // namespace stockscreen

@@ -15,15 +15,16 @@ namespace stockscreen {
 inline constexpr std::string_view kNotFound = "Not found!";
 
 struct StockRow {
-  std::string code;
+  std::string code;  // at most 10 bytes and the name at most 20: the stock list's columns
   std::string name;
   char rankClass = 0;    // zero when empty
   char groupLetter = 0;  // zero when empty
   std::string referencePrice;
   std::string targetPrice;
-  float performance = 0;  // percentage change from the reference to the target price
-  char mark = 'N';        // 'J' when the stock did worse than its group's average
-  std::string sortKey;    // ranking key: class, mark, "%13.4f" of performance + 100
+  double targetNumber = 0;  // targetPrice converted, once the row is ranked
+  float performance = 0;    // percentage change from the reference to the target price
+  char mark = 'N';          // 'J' when the stock did worse than its group's average
+  std::string sortKey;      // ranking key: class, mark, "%13.4f" of performance + 100
 };
 
 struct StockTable {

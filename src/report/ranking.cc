@@ -1,7 +1,9 @@
 #include "report/ranking.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace stockscreen {
 
@@ -24,10 +26,60 @@ std::vector<std::size_t> keepRankedRows(const StockTable& table) {
   return ranked;
 }
 
-void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked) {
-  std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-    return keyLess(table.stocks[a].sortKey, table.stocks[b].sortKey);
+namespace {
+
+// A ranking key of at most 15 bytes as a 128-bit number: its bytes from the first, padded with
+// zero bytes, then its length. Comparing two as numbers orders the keys as keyLess does: up to
+// the shorter length the bytes decide, and past it the shorter key has zeros and its length.
+struct PackedKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  std::size_t row = 0;
+};
+
+constexpr std::size_t kMostPackedBytes = 15;
+
+PackedKey packKey(const std::string& key, std::size_t row) {
+  unsigned char bytes[16] = {};
+  std::memcpy(bytes, key.data(), key.size());
+  bytes[15] = static_cast<unsigned char>(key.size());
+  PackedKey packed;
+  for (int i = 0; i < 8; ++i) {
+    packed.high = packed.high << 8 | bytes[i];
+    packed.low = packed.low << 8 | bytes[8 + i];
+  }
+  packed.row = row;
+  return packed;
+}
+
+// The rows in list order make the last part of the order, so an unstable sort keeps equal
+// keys in that order.
+bool packedLess(const PackedKey& a, const PackedKey& b) {
+  if (a.high != b.high) return a.high < b.high;
+  if (a.low != b.low) return a.low < b.low;
+  return a.row < b.row;
+}
+
+bool allKeysPack(const StockTable& table, const std::vector<std::size_t>& ranked) {
+  return std::all_of(ranked.begin(), ranked.end(), [&](std::size_t i) {
+    return table.stocks[i].sortKey.size() <= kMostPackedBytes;
   });
+}
+
+}  // namespace
+
+void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked) {
+  if (!std::is_sorted(ranked.begin(), ranked.end()) || !allKeysPack(table, ranked)) {
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+      return keyLess(table.stocks[a].sortKey, table.stocks[b].sortKey);
+    });
+    return;
+  }
+  std::vector<PackedKey> keys;
+  keys.reserve(ranked.size());
+  for (std::size_t i : ranked) keys.push_back(packKey(table.stocks[i].sortKey, i));
+  std::sort(keys.begin(), keys.end(), packedLess);
+  for (std::size_t k = 0; k < keys.size(); ++k) ranked[k] = keys[k].row;
 }
 
 }  // namespace stockscreen

@@ -1,9 +1,11 @@
 #include "report/report_file.h"
 
+#include <cstring>
+#include <string>
+
 #include "text/crlf_writer.h"
 #include "text/fields.h"
 #include "text/format.h"
-#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -15,23 +17,44 @@ int reportDecimals(std::string_view priceText) {
   return second.size() == 3 ? 3 : 4;
 }
 
+namespace {
+
+// Code and name take at most 10 and 20 bytes from the stock list, and the price its own buffer.
+constexpr std::size_t kReportLineBytes = 30 + kFormatBufferBytes + 1;
+
+// Appends `text` up to its first zero byte, as "%s" takes a terminated text, left-aligned and
+// padded with blanks to `width`.
+char* putLeftAligned(char* out, const std::string& text, std::size_t width) {
+  std::size_t length = std::strlen(text.c_str());
+  std::memcpy(out, text.data(), length);
+  if (length < width) {
+    std::memset(out + length, ' ', width - length);
+    length = width;
+  }
+  return out + length;
+}
+
+// The report line of a ranked row, "%-10s%-20s%10.2f\n" and its wider forms for 3 and 4
+// decimals, into `line` (kReportLineBytes long); returns its length, or 0 for a row whose
+// price text gets no line.
+std::size_t formatReportLine(char* line, const StockRow& row) {
+  int decimals = reportDecimals(row.targetPrice);
+  if (decimals == 0) return 0;
+  char* end = putLeftAligned(line, row.code, 10);
+  end = putLeftAligned(end, row.name, 20);
+  end += formatFixed(end, row.targetNumber, 8 + decimals, decimals);
+  *end++ = '\n';
+  return static_cast<std::size_t>(end - line);
+}
+
+}  // namespace
+
 bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
                      const std::vector<std::size_t>& ranked) {
   CrLfWriter out(file.handle);
+  char line[kReportLineBytes];
   for (std::size_t i : ranked) {
-    const StockRow& row = table.stocks[i];
-    double price = parsePrice(row.targetPrice);
-    switch (reportDecimals(row.targetPrice)) {
-      case 2:
-        out.print("%-10s%-20s%10.2f\n", row.code.c_str(), row.name.c_str(), price);
-        break;
-      case 3:
-        out.print("%-10s%-20s%11.3f\n", row.code.c_str(), row.name.c_str(), price);
-        break;
-      case 4:
-        out.print("%-10s%-20s%12.4f\n", row.code.c_str(), row.name.c_str(), price);
-        break;
-    }
+    out.write(std::string_view(line, formatReportLine(line, table.stocks[i])));
   }
   if (!out.flush()) {
     platform::discardNewFile(file);

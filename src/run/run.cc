@@ -210,24 +210,24 @@ bool loadReferenceQuotes(Run& run) {
                     run.table.referenceQuotes, &run.referenceQuotesAhead);
 }
 
-bool checkForNewStocks(Run& run) {
-  std::optional<std::size_t> newStock = findNewStock(run.table);
+bool checkForNewStocks(Run& run, const CodeIndex& codes) {
+  std::optional<std::size_t> newStock = findNewStock(run.table, codes);
   if (!newStock) return true;
   run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
   run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
   return false;
 }
 
-void matchAndCompute(Run& run) {
+void matchAndCompute(Run& run, const CodeIndex& codes) {
   initialiseStatus(run.table);
   std::vector<std::size_t> skipped;
-  matchReferencePrices(run.table, skipped);
+  matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
 
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
-  matchTargetPrices(run.table, skipped);
+  matchTargetPrices(run.table, codes, skipped);
   printSkipped(run, skipped);
   releaseQuotes(run.table);
 
@@ -324,8 +324,11 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
   if (!loadStocks(run)) return;
-  if (!loadTargetQuotes(run) || !checkForNewStocks(run) || !loadReferenceQuotes(run)) return;
-  matchAndCompute(run);
+  CodeIndex codes(run.table.stocks);
+  if (!loadTargetQuotes(run) || !checkForNewStocks(run, codes) || !loadReferenceQuotes(run)) {
+    return;
+  }
+  matchAndCompute(run, codes);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
   run.console.print("Sorting\n");

@@ -2,17 +2,30 @@
 // failed and drops the piece.
 #include "text/crlf_writer.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "text/format.h"
 
 namespace stockscreen {
 
 void CrLfWriter::write(std::string_view text) {
-  for (char c : text) {
+  // Runs of bytes other than LF are copied whole; the buffer goes out once it has no room left
+  // for a CR LF, the same points at which a byte-by-byte copy would send it.
+  while (!text.empty()) {
     if (used_ + 2 > kBufferBytes) flush();
-    if (c == '\n') buffer_[used_++] = '\r';
-    buffer_[used_++] = c;
+    if (text.front() == '\n') {
+      buffer_[used_++] = '\r';
+      buffer_[used_++] = '\n';
+      text.remove_prefix(1);
+      continue;
+    }
+    std::size_t run = std::min(text.find('\n'), text.size());
+    run = std::min(run, kBufferBytes - 1 - used_);
+    std::memcpy(buffer_ + used_, text.data(), run);
+    used_ += run;
+    text.remove_prefix(run);
   }
 }
 

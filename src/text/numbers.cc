@@ -55,6 +55,31 @@ long leadingExponent(std::string_view number) {
   return leading + (negative ? -exponent : exponent);
 }
 
+// The usual price: at most 15 digits in all with at most one point among them, and no
+// exponent. Its digits make an integer below 2^53 and its decimals a power of ten up to 10^15,
+// both exact doubles, so their one correctly rounded quotient is the price correctly rounded.
+// Returns false for any other text, which goes through the whole grammar.
+bool parseShortDecimal(std::string_view text, std::size_t i, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  constexpr std::size_t kMostDigits = 15;
+  std::uint64_t digits = 0;
+  std::size_t count = 0, decimals = 0;
+  for (; i < text.size() && isDigit(text[i]) && count <= kMostDigits; ++i, ++count) {
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && isDigit(text[i]) && count <= kMostDigits; ++i, ++count) {
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+      ++decimals;
+    }
+  }
+  if (count == 0 || count > kMostDigits) return false;
+  if (i < text.size() && (isDigit(text[i]) || text[i] == 'e' || text[i] == 'E')) return false;
+  value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t parseWholeNumber(std::string_view text) {
@@ -73,6 +98,7 @@ double parsePrice(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const double sign = negative ? -1.0 : 1.0;
+  if (double value; parseShortDecimal(text, i, value)) return sign * value;
 
   if (hasWordAt(text, i, "inf")) return sign * std::numeric_limits<double>::infinity();
   if (hasWordAt(text, i, "nan")) {

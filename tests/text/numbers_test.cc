@@ -97,6 +97,14 @@ TEST(PriceConversion, FollowsTheGrammar) {
       {"1.7976931348623159e308", inf},
       {"0.000000000000000000000000000000001e-300", 0.0},
       {"123456789012345678901234567890", 1.2345678901234568e29},
+      // Fifteen digits take the short way, sixteen and an exponent the whole grammar.
+      {"999999999999999", 999999999999999.0},
+      {"99999999999999.9", 99999999999999.9},
+      {"0.00000000000001", 1e-14},
+      {"0.000000000000001", 1e-15},
+      {"9007199254740993", 9007199254740992.0},
+      {"12.5e1", 125.0},
+      {"12.50000000000000001", 12.5},
   };
   for (const auto& c : cases) expectSameDouble(parsePrice(c.text), c.value, c.text);
 }
@@ -123,6 +131,21 @@ TEST(PriceConversion, AgreesWithAReferenceOnGrammarTexts) {
     int count = 1 + static_cast<int>(random() % 8);
     for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
     if (random() % 4 == 0) text += std::to_string(random() % 400);
+    expectSameDouble(parsePrice(text), referencePrice(text), text);
+  }
+}
+
+// Prices of up to 17 digits with the point anywhere, the usual shape, agree with the reference
+// bit for bit on both sides of the 15 digits that the short conversion takes.
+TEST(PriceConversion, AgreesWithAReferenceOnPlainDecimals) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    int digits = 1 + static_cast<int>(random() % 17);
+    for (int k = 0; k < digits; ++k) text += static_cast<char>('0' + random() % 10);
+    std::size_t point = random() % (text.size() + 2);
+    if (point <= text.size()) text.insert(point, ".");
+    if (random() % 8 == 0) text.insert(0, "-");
     expectSameDouble(parsePrice(text), referencePrice(text), text);
   }
 }

@@ -1,0 +1,65 @@
+// Open addressing with linear probing over a table at most half full; each slot keeps the
+// code's 64-bit hash, so a probe compares texts only when the hashes agree.
+#include "eval/code_index.h"
+
+#include <cstring>
+
+namespace stockscreen {
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  return x ^ (x >> 33);
+}
+
+// Stock codes are short: they are hashed eight bytes at a time.
+std::uint64_t hashCode(std::string_view code) {
+  std::uint64_t hash = mix(code.size());
+  std::size_t i = 0;
+  for (; i + 8 <= code.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, code.data() + i, 8);
+    hash = mix(hash ^ word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, code.data() + i, code.size() - i);
+  return mix(hash ^ tail);
+}
+
+std::size_t slotCountFor(std::size_t rows) {
+  std::size_t count = 16;
+  while (count < 2 * rows) count *= 2;
+  return count;
+}
+
+}  // namespace
+
+CodeIndex::CodeIndex(const std::vector<StockRow>& stocks)
+    : stocks_(stocks), slots_(slotCountFor(stocks.size())), firstRows_(stocks.size()) {
+  for (std::size_t row = 0; row < stocks.size(); ++row) {
+    std::uint64_t hash = hashCode(stocks[row].code);
+    Slot& slot = slots_[slotFor(stocks[row].code, hash)];
+    if (slot.rowPlusOne == 0) slot = Slot{hash, row + 1};
+    firstRows_[row] = slot.rowPlusOne - 1;
+  }
+}
+
+std::size_t CodeIndex::slotFor(std::string_view code, std::uint64_t hash) const {
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.rowPlusOne == 0) return i;
+    if (slot.hash == hash && stocks_[slot.rowPlusOne - 1].code == code) return i;
+  }
+}
+
+// An empty slot's zero gives kNoRow.
+std::size_t CodeIndex::find(std::string_view code) const {
+  return slots_[slotFor(code, hashCode(code))].rowPlusOne - 1;
+}
+
+}  // namespace stockscreen
