@@ -57,6 +57,13 @@ std::size_t CodeIndex::slotFor(std::string_view code, std::uint64_t hash) const 
   }
 }
 
+std::size_t CodeIndex::findFrom(std::size_t& next, std::string_view code) const {
+  if (next < stocks_.size() && stocks_[next].code == code) return firstRows_[next++];
+  std::size_t row = find(code);
+  if (row != kNoRow) next = row + 1;
+  return row;
+}
+
 // An empty slot's zero gives kNoRow.
 std::size_t CodeIndex::find(std::string_view code) const {
   return slots_[slotFor(code, hashCode(code))].rowPlusOne - 1;

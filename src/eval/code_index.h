@@ -22,6 +22,11 @@ class CodeIndex {
   // The first stock row whose code equals `code` byte for byte, or kNoRow.
   std::size_t find(std::string_view code) const;
 
+  // As find, but compares first with the code of row `next`, which becomes the row after the
+  // one whose code matched. A day's quotes mostly follow one order, often the stock list's, so
+  // a run of them in that order is matched without hashing.
+  std::size_t findFrom(std::size_t& next, std::string_view code) const;
+
   // The first stock row with the same code as `row`.
   std::size_t firstRowOf(std::size_t row) const { return firstRows_[row]; }
 

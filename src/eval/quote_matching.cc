@@ -9,8 +9,9 @@ std::vector<const QuoteRow*> lastQuotesByCode(const CodeIndex& codes,
                                               const std::vector<QuoteRow>& quotes,
                                               std::size_t stockCount) {
   std::vector<const QuoteRow*> last(stockCount, nullptr);
+  std::size_t next = 0;
   for (const QuoteRow& quote : quotes) {
-    std::size_t row = codes.find(quote.code);
+    std::size_t row = codes.findFrom(next, quote.code);
     if (row != CodeIndex::kNoRow) last[row] = &quote;
   }
   return last;
@@ -19,8 +20,9 @@ std::vector<const QuoteRow*> lastQuotesByCode(const CodeIndex& codes,
 }  // namespace
 
 std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes) {
+  std::size_t next = 0;
   for (std::size_t i = 0; i < table.targetQuotes.size(); ++i) {
-    if (codes.find(table.targetQuotes[i].code) == CodeIndex::kNoRow) return i;
+    if (codes.findFrom(next, table.targetQuotes[i].code) == CodeIndex::kNoRow) return i;
   }
   return std::nullopt;
 }

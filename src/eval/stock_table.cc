@@ -2,15 +2,15 @@
 
 namespace stockscreen {
 
-void addStockRows(StockTable& table, std::vector<ListedStock>&& listed) {
-  table.stocks.reserve(table.stocks.size() + listed.size());
+void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed) {
+  stocks.reserve(stocks.size() + listed.size());
   for (ListedStock& stock : listed) {
     StockRow row;
     row.code = std::move(stock.code);
     row.name = std::move(stock.name);
     row.rankClass = stock.rankClass;
     row.groupLetter = stock.groupLetter;
-    table.stocks.push_back(std::move(row));
+    stocks.push_back(std::move(row));
   }
 }
 

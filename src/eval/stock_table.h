@@ -34,7 +34,7 @@ struct StockTable {
 };
 
 // Appends a stock row for every entry of the stock list, in list order.
-void addStockRows(StockTable& table, std::vector<ListedStock>&& listed);
+void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed);
 
 // Gives every stock row its two "Not found!" prices and the mark "N".
 void initialiseStatus(StockTable& table);

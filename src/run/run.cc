@@ -38,7 +38,7 @@ struct Run {
   // stock list, the target quotes and the reference quotes. Each phase takes what was read
   // ahead for it, or reads.
   ReadAhead<TradingDayIndex> previousDaysAhead;
-  ReadAhead<std::vector<ListedStock>> stocksAhead;
+  ReadAhead<std::vector<StockRow>> stocksAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
   StockTable table;
@@ -55,14 +55,24 @@ bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
 }
 
+// The stock rows from the stock list's entries, trimmed.
+void makeStockRows(std::vector<ListedStock>&& listed, std::vector<StockRow>& stocks) {
+  trimStockList(listed);
+  addStockRows(stocks, std::move(listed));
+}
+
 // The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
-// the memory that a vector outgrows on another thread is not used again by this one.
-bool readStocks(const std::string& path, std::vector<ListedStock>& listed) {
+// the memory that a vector outgrows on another thread is not used again by this one. The rows
+// are made there too, which spares the run's own thread their memory's first use.
+bool readStocks(const std::string& path, std::vector<StockRow>& stocks) {
   constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
+  std::vector<ListedStock> listed;
   listed.reserve(static_cast<std::size_t>(
       std::min(regularFileSize(path) / kLeastEntryBytes + 1, kMostReserved)));
   LineReader reader;
-  return reader.open(path.c_str()) && loadStockList(reader, listed);
+  if (!reader.open(path.c_str()) || !loadStockList(reader, listed)) return false;
+  makeStockRows(std::move(listed), stocks);
+  return true;
 }
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -166,13 +176,11 @@ bool loadStocks(Run& run) {
   const std::string& name = run.names.stockList;
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
+  if (run.stocksAhead.take(name, run.table.stocks)) return true;
   std::vector<ListedStock> listed;
-  if (!run.stocksAhead.take(name, listed) && !loadStockList(reader, listed)) {
-    return reportReadError(run, name);
-  }
+  if (!loadStockList(reader, listed)) return reportReadError(run, name);
   reader.close();
-  trimStockList(listed);
-  addStockRows(run.table, std::move(listed));
+  makeStockRows(std::move(listed), run.table.stocks);
   return true;
 }
 

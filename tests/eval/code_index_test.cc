@@ -44,6 +44,33 @@ TEST(CodeIndex, FindsWholeCodesByteForByte) {
   }
 }
 
+TEST(CodeIndex, TriesTheNextRowFirst) {
+  std::vector<StockRow> rows = rowsWithCodes({"A", "B", "A", "C", "D"});
+  CodeIndex codes(rows);
+  // Codes in list order, out of it, unknown and listed twice: always the first row of a code.
+  const struct {
+    std::string code;
+    std::size_t row, next;
+  } steps[] = {
+      {"A", 0, 1},
+      {"B", 1, 2},
+      {"A", 0, 3},
+      {"C", 3, 4},
+      {"D", 4, 5},
+      {"D", 4, 5},
+      {"X", CodeIndex::kNoRow, 5},
+      {"B", 1, 2},
+      {"A", 0, 3},
+      {"B", 1, 2},
+      {"", CodeIndex::kNoRow, 2},
+  };
+  std::size_t next = 0;
+  for (const auto& step : steps) {
+    EXPECT_EQ(codes.findFrom(next, step.code), step.row) << step.code;
+    EXPECT_EQ(next, step.next) << step.code;
+  }
+}
+
 TEST(CodeIndex, IndexesLargeLists) {
   std::vector<std::string> list;
   for (int i = 0; i < 50000; ++i) list.push_back("S" + std::to_string(i % 30000));
