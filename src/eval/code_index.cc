@@ -38,7 +38,7 @@ std::size_t slotCountFor(std::size_t rows) {
 
 }  // namespace
 
-CodeIndex::CodeIndex(const std::vector<StockRow>& stocks)
+CodeIndex::CodeIndex(std::span<const StockRow> stocks)
     : stocks_(stocks), slots_(slotCountFor(stocks.size())), firstRows_(stocks.size()) {
   for (std::size_t row = 0; row < stocks.size(); ++row) {
     std::uint64_t hash = hashCode(stocks[row].code);
@@ -66,6 +66,7 @@ std::size_t CodeIndex::findFrom(std::size_t& next, std::string_view code) const 
 
 // An empty slot's zero gives kNoRow.
 std::size_t CodeIndex::find(std::string_view code) const {
+  if (slots_.empty()) return kNoRow;
   return slots_[slotFor(code, hashCode(code))].rowPlusOne - 1;
 }
 

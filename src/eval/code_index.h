@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +17,10 @@ class CodeIndex {
  public:
   static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
-  // Indexes the codes of `stocks`, which must outlive the index and keep their codes.
-  explicit CodeIndex(const std::vector<StockRow>& stocks);
+  // Indexes the codes of `stocks`, which must outlive the index and stay where they are, as
+  // the rows of a vector do when the vector is moved.
+  explicit CodeIndex(std::span<const StockRow> stocks);
+  CodeIndex() = default;  // an index of no rows
 
   // The first stock row whose code equals `code` byte for byte, or kNoRow.
   std::size_t find(std::string_view code) const;
@@ -39,8 +42,8 @@ class CodeIndex {
   // The position of the slot that holds `code`, or of the empty one where it would go.
   std::size_t slotFor(std::string_view code, std::uint64_t hash) const;
 
-  const std::vector<StockRow>& stocks_;
-  std::vector<Slot> slots_;  // open addressing, a power of two at least twice the rows
+  std::span<const StockRow> stocks_;
+  std::vector<Slot> slots_;  // open addressing, a power of two at least twice the rows, or none
   std::vector<std::size_t> firstRows_;
 };
 

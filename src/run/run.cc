@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eval/code_index.h"
 #include "eval/performance.h"
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
@@ -23,6 +24,12 @@ namespace stockscreen {
 
 namespace {
 
+// The stock rows of the stock list and the index of their codes.
+struct StockRows {
+  std::vector<StockRow> rows;
+  CodeIndex codes;
+};
+
 // The state of one run, from the argument to the report.
 struct Run {
   explicit Run(CrLfWriter& out) : console(out) {}
@@ -38,10 +45,11 @@ struct Run {
   // stock list, the target quotes and the reference quotes. Each phase takes what was read
   // ahead for it, or reads.
   ReadAhead<TradingDayIndex> previousDaysAhead;
-  ReadAhead<std::vector<StockRow>> stocksAhead;
+  ReadAhead<StockRows> stocksAhead;
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
   StockTable table;
+  CodeIndex codes;  // of the stock rows of the table
 };
 
 // The sizes from which a file is read ahead on another thread: a smaller one is read sooner
@@ -55,16 +63,18 @@ bool readDays(const std::string& path, TradingDayIndex& days) {
   return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
 }
 
-// The stock rows from the stock list's entries, trimmed.
-void makeStockRows(std::vector<ListedStock>&& listed, std::vector<StockRow>& stocks) {
+// The stock rows from the stock list's entries, trimmed, and the index of their codes.
+void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
   trimStockList(listed);
-  addStockRows(stocks, std::move(listed));
+  addStockRows(stocks.rows, std::move(listed));
+  stocks.codes = CodeIndex(stocks.rows);
 }
 
 // The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
 // the memory that a vector outgrows on another thread is not used again by this one. The rows
-// are made there too, which spares the run's own thread their memory's first use.
-bool readStocks(const std::string& path, std::vector<StockRow>& stocks) {
+// and their index are made there too, which spares the run's own thread that work and the
+// first use of their memory.
+bool readStocks(const std::string& path, StockRows& stocks) {
   constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
   std::vector<ListedStock> listed;
   listed.reserve(static_cast<std::size_t>(
@@ -176,11 +186,16 @@ bool loadStocks(Run& run) {
   const std::string& name = run.names.stockList;
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
-  if (run.stocksAhead.take(name, run.table.stocks)) return true;
-  std::vector<ListedStock> listed;
-  if (!loadStockList(reader, listed)) return reportReadError(run, name);
-  reader.close();
-  makeStockRows(std::move(listed), run.table.stocks);
+  StockRows stocks;
+  if (!run.stocksAhead.take(name, stocks)) {
+    std::vector<ListedStock> listed;
+    if (!loadStockList(reader, listed)) return reportReadError(run, name);
+    reader.close();
+    makeStockRows(std::move(listed), stocks);
+  }
+  // Moving the rows keeps them where the index found them.
+  run.table.stocks = std::move(stocks.rows);
+  run.codes = std::move(stocks.codes);
   return true;
 }
 
@@ -218,15 +233,16 @@ bool loadReferenceQuotes(Run& run) {
                     run.table.referenceQuotes, &run.referenceQuotesAhead);
 }
 
-bool checkForNewStocks(Run& run, const CodeIndex& codes) {
-  std::optional<std::size_t> newStock = findNewStock(run.table, codes);
+bool checkForNewStocks(Run& run) {
+  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes);
   if (!newStock) return true;
   run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
   run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
   return false;
 }
 
-void matchAndCompute(Run& run, const CodeIndex& codes) {
+void matchAndCompute(Run& run) {
+  const CodeIndex& codes = run.codes;
   initialiseStatus(run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
@@ -331,12 +347,11 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
 
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
-  if (!loadStocks(run)) return;
-  CodeIndex codes(run.table.stocks);
-  if (!loadTargetQuotes(run) || !checkForNewStocks(run, codes) || !loadReferenceQuotes(run)) {
+  if (!loadStocks(run) || !loadTargetQuotes(run) || !checkForNewStocks(run) ||
+      !loadReferenceQuotes(run)) {
     return;
   }
-  matchAndCompute(run, codes);
+  matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
   run.console.print("Sorting\n");
