@@ -45,6 +45,54 @@ std::size_t padLeft(char* out, const char* text, std::size_t length, int width) 
   return pad + length;
 }
 
+// The usual magnitudes, below 2^27, whose shortest decimal has at most six decimals: for the
+// fewest decimals f that give an integer M with M / 10^f converting back to the value, M holds
+// that shortest decimal's digits. A unit of the seventh decimal is wider than the value's
+// spacing there, so no second decimal of up to six decimals converts to the same value, none
+// with more decimals is as short, and the product's rounding cannot make another M look
+// nearer. Writes the magnitude with `decimals` decimals, rounded half away from zero, and
+// returns false when the value is not of that kind.
+bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int decimals) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  static constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,
+                                                        10'000, 100'000, 1'000'000};
+  constexpr int kMostDecimals = 6;
+  if (!(magnitude < 0x1p27) || decimals > kMostDecimals) return false;
+  for (int f = 0; f <= kMostDecimals; ++f) {
+    auto digits = static_cast<std::uint64_t>(magnitude * kPowersOfTen[f] + 0.5);
+    if (static_cast<double>(digits) / kPowersOfTen[f] != magnitude) continue;
+    if (f > decimals) {
+      std::uint64_t unit = kWholePowersOfTen[f - decimals];
+      bool up = digits % unit >= unit / 2;
+      digits = digits / unit + (up ? 1 : 0);
+    } else {
+      digits *= kWholePowersOfTen[decimals - f];
+    }
+    char text[24];
+    auto end = std::to_chars(text, text + sizeof text, digits).ptr;
+    auto count = static_cast<std::size_t>(end - text);
+    auto fraction = static_cast<std::size_t>(decimals);
+    if (count <= fraction) {  // a zero before the point, and zeros after it
+      out[length++] = '0';
+      if (fraction > 0) out[length++] = '.';
+      std::memset(out + length, '0', fraction - count);
+      length += fraction - count;
+      std::memcpy(out + length, text, count);
+      length += count;
+      return true;
+    }
+    std::memcpy(out + length, text, count - fraction);
+    length += count - fraction;
+    if (fraction > 0) {
+      out[length++] = '.';
+      std::memcpy(out + length, end - fraction, fraction);
+      length += fraction;
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t formatFixed(char* out, double value, int width, int decimals) {
@@ -55,6 +103,10 @@ std::size_t formatFixed(char* out, double value, int width, int decimals) {
     const char* word = std::isnan(value) ? "nan" : "infinity";
     std::memcpy(text + length, word, std::strlen(word));
     return padLeft(out, text, length + std::strlen(word), width);
+  }
+
+  if (formatUsualMagnitude(text, length, std::fabs(value), decimals)) {
+    return padLeft(out, text, length, width);
   }
 
   // Lay out the integer digits (at least one) and the decimals, then add the rounding unit

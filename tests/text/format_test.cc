@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace stockscreen {
@@ -57,6 +59,74 @@ TEST(FixedFormat, RoundsTheShortestDecimalHalfAwayFromZero) {
   // here and do not convert back).
   EXPECT_EQ(fixed(5.282945311356653e269, 0, 4),
             "5282945311356653" + std::string(254, '0') + ".0000");
+}
+
+// The rule written out on the digits of to_chars' shortest form: |value| x 10^decimals taken
+// from those digits, rounded half away from zero, then laid out with one leading zero at most.
+std::string referenceFixed(double value, int decimals) {
+  std::string sign = std::signbit(value) ? "-" : "";
+  char text[64];
+  *std::to_chars(text, text + sizeof text - 1, std::fabs(value), std::chars_format::scientific)
+       .ptr = '\0';
+  std::string digits;
+  const char* p = text;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  long pointPos = std::strtol(p + 1, nullptr, 10) + 1;
+  long kept = pointPos + decimals;
+  std::string whole;
+  if (kept <= 0) {
+    whole = kept == 0 && digits[0] >= '5' ? "1" : "0";
+  } else {
+    for (long i = 0; i < kept; ++i) {
+      whole += i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
+    }
+    if (kept < static_cast<long>(digits.size()) && digits[static_cast<std::size_t>(kept)] >= '5') {
+      std::size_t i = whole.size();
+      while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
+      if (i == 0) {
+        whole.insert(0, "1");
+      } else {
+        ++whole[i - 1];
+      }
+    }
+  }
+  while (whole.size() < static_cast<std::size_t>(decimals) + 1) whole.insert(0, "0");
+  std::size_t start = whole.find_first_not_of('0');
+  std::size_t point = whole.size() - static_cast<std::size_t>(decimals);
+  if (start == std::string::npos || start >= point) start = point - 1;
+  std::string result = sign + whole.substr(start, point - start);
+  if (decimals > 0) result += "." + whole.substr(point);
+  return result;
+}
+
+// Prices, key numbers and their neighbours, where the short way for the usual magnitudes
+// applies and where it just stops applying, against the rule written out.
+TEST(FixedFormat, AgreesWithTheRuleOnUsualMagnitudes) {
+  std::mt19937_64 random(5);
+  auto check = [](double value, int decimals) {
+    ASSERT_EQ(fixed(value, 0, decimals), referenceFixed(value, decimals))
+        << value << " with " << decimals;
+  };
+  const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  for (int i = 0; i < 20000; ++i) {
+    int decimals = static_cast<int>(random() % 7);
+    // A decimal of up to 16 digits with up to nine decimals, beyond prices and key numbers.
+    double decimal = static_cast<double>((random() % 10'000'000'000'000'000) >> random() % 40) /
+                     powers[random() % 10];
+    check(random() % 2 ? -decimal : decimal, decimals);
+    // A float's change plus 100, as the ranking key's number is.
+    auto change = static_cast<float>(static_cast<double>(random() % 4'000'000) / 1e4 - 200);
+    check(static_cast<double>(change) + 100.0, 4);
+    // Next to 2^27, to a power of ten, and to a decimal.
+    double near[] = {0x1p27, powers[random() % 10], decimal};
+    double value = near[random() % 3];
+    for (int step = static_cast<int>(random() % 4); step > 0; --step) {
+      value = std::nextafter(value, random() % 2 ? 0.0 : 1e300);
+    }
+    check(value, decimals);
+  }
 }
 
 TEST(FormatText, PadsEachConversionAndNeverCuts) {
