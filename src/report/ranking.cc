@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/scan_kernels.h"
+
 namespace stockscreen {
 
 namespace {
@@ -40,16 +42,10 @@ struct PackedKey {
 constexpr std::size_t kMostPackedBytes = 15;
 
 PackedKey packKey(const std::string& key, std::size_t row) {
-  unsigned char bytes[16] = {};
+  char bytes[16] = {};
   std::memcpy(bytes, key.data(), key.size());
-  bytes[15] = static_cast<unsigned char>(key.size());
-  PackedKey packed;
-  for (int i = 0; i < 8; ++i) {
-    packed.high = packed.high << 8 | bytes[i];
-    packed.low = packed.low << 8 | bytes[8 + i];
-  }
-  packed.row = row;
-  return packed;
+  bytes[15] = static_cast<char>(key.size());
+  return PackedKey{kernels::loadBigEndian64(bytes), kernels::loadBigEndian64(bytes + 8), row};
 }
 
 // The rows in list order make the last part of the order, so an unstable sort keeps equal
@@ -60,24 +56,23 @@ bool packedLess(const PackedKey& a, const PackedKey& b) {
   return a.row < b.row;
 }
 
-bool allKeysPack(const StockTable& table, const std::vector<std::size_t>& ranked) {
-  return std::all_of(ranked.begin(), ranked.end(), [&](std::size_t i) {
-    return table.stocks[i].sortKey.size() <= kMostPackedBytes;
-  });
-}
-
 }  // namespace
 
 void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked) {
-  if (!std::is_sorted(ranked.begin(), ranked.end()) || !allKeysPack(table, ranked)) {
+  std::vector<PackedKey> keys;
+  keys.reserve(ranked.size());
+  bool packed = std::is_sorted(ranked.begin(), ranked.end());
+  for (std::size_t k = 0; packed && k < ranked.size(); ++k) {
+    const std::string& key = table.stocks[ranked[k]].sortKey;
+    packed = key.size() <= kMostPackedBytes;
+    if (packed) keys.push_back(packKey(key, ranked[k]));
+  }
+  if (!packed) {
     std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
       return keyLess(table.stocks[a].sortKey, table.stocks[b].sortKey);
     });
     return;
   }
-  std::vector<PackedKey> keys;
-  keys.reserve(ranked.size());
-  for (std::size_t i : ranked) keys.push_back(packKey(table.stocks[i].sortKey, i));
   std::sort(keys.begin(), keys.end(), packedLess);
   for (std::size_t k = 0; k < keys.size(); ++k) ranked[k] = keys[k].row;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/prefetch.h"
 #include "text/crlf_writer.h"
 #include "text/fields.h"
 #include "text/format.h"
@@ -47,14 +48,26 @@ std::size_t formatReportLine(char* line, const StockRow& row) {
   return static_cast<std::size_t>(end - line);
 }
 
+// The ranked rows are visited in ranking order, all over the stock table: the fields of the row
+// a few lines ahead are asked for early, so that its memory is at hand when its turn comes.
+constexpr std::size_t kRowsAhead = 8;
+
+void prefetchRow(const StockRow& row) {
+  const char* begin = reinterpret_cast<const char*>(&row);
+  for (std::size_t offset = 0; offset < sizeof row; offset += 64) {
+    platform::prefetchForReading(begin + offset);
+  }
+}
+
 }  // namespace
 
 bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
                      const std::vector<std::size_t>& ranked) {
   CrLfWriter out(file.handle);
   char line[kReportLineBytes];
-  for (std::size_t i : ranked) {
-    out.write(std::string_view(line, formatReportLine(line, table.stocks[i])));
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
+    out.write(std::string_view(line, formatReportLine(line, table.stocks[ranked[k]])));
   }
   if (!out.flush()) {
     platform::discardNewFile(file);

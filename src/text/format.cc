@@ -3,6 +3,7 @@
 // then padded. formatText walks the format once and pads each conversion itself.
 #include "text/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -45,52 +46,42 @@ std::size_t padLeft(char* out, const char* text, std::size_t length, int width) 
   return pad + length;
 }
 
-// The usual magnitudes, below 2^27, whose shortest decimal has at most six decimals: for the
-// fewest decimals f that give an integer M with M / 10^f converting back to the value, M holds
-// that shortest decimal's digits. A unit of the seventh decimal is wider than the value's
-// spacing there, so no second decimal of up to six decimals converts to the same value, none
-// with more decimals is as short, and the product's rounding cannot make another M look
-// nearer. Writes the magnitude with `decimals` decimals, rounded half away from zero, and
-// returns false when the value is not of that kind.
+// The usual magnitudes: |value| x 10^decimals below 2^40, with up to six decimals. There the
+// shortest decimal lies within 2^-10 of the value (both scaled by 10^decimals), and so does the
+// scaled product, so wherever the product's fraction is more than 2^-8 away from one half, the
+// shortest decimal rounds half away from zero to the same whole number as the product does.
+// Writes the magnitude with `decimals` decimals and returns true then; returns false for every
+// other value, which takes the digits of the shortest decimal itself.
 bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int decimals) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  static constexpr std::uint64_t kWholePowersOfTen[] = {1,      10,      100,      1000,
-                                                        10'000, 100'000, 1'000'000};
   constexpr int kMostDecimals = 6;
-  if (!(magnitude < 0x1p27) || decimals > kMostDecimals) return false;
-  for (int f = 0; f <= kMostDecimals; ++f) {
-    auto digits = static_cast<std::uint64_t>(magnitude * kPowersOfTen[f] + 0.5);
-    if (static_cast<double>(digits) / kPowersOfTen[f] != magnitude) continue;
-    if (f > decimals) {
-      std::uint64_t unit = kWholePowersOfTen[f - decimals];
-      bool up = digits % unit >= unit / 2;
-      digits = digits / unit + (up ? 1 : 0);
-    } else {
-      digits *= kWholePowersOfTen[decimals - f];
-    }
-    char text[24];
-    auto end = std::to_chars(text, text + sizeof text, digits).ptr;
-    auto count = static_cast<std::size_t>(end - text);
-    auto fraction = static_cast<std::size_t>(decimals);
-    if (count <= fraction) {  // a zero before the point, and zeros after it
-      out[length++] = '0';
-      if (fraction > 0) out[length++] = '.';
-      std::memset(out + length, '0', fraction - count);
-      length += fraction - count;
-      std::memcpy(out + length, text, count);
-      length += count;
-      return true;
-    }
-    std::memcpy(out + length, text, count - fraction);
-    length += count - fraction;
-    if (fraction > 0) {
-      out[length++] = '.';
-      std::memcpy(out + length, end - fraction, fraction);
-      length += fraction;
-    }
-    return true;
+  constexpr double kNearHalf = 0x1p-8;
+  if (decimals > kMostDecimals) return false;
+  double scaled = magnitude * kPowersOfTen[decimals];
+  if (!(scaled < 0x1p40)) return false;
+  double whole = std::floor(scaled);
+  double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= kNearHalf) return false;
+  auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, digits).ptr;
+  auto count = static_cast<std::size_t>(end - text);
+  auto places = static_cast<std::size_t>(decimals);
+  if (count <= places) {  // "0." and the decimals, with zeros before the digits
+    out[length++] = '0';
+    if (places > 0) out[length++] = '.';
+    std::memset(out + length, '0', places - count);
+    length += places - count;
+  } else {
+    std::memcpy(out + length, text, count - places);
+    length += count - places;
+    if (places > 0) out[length++] = '.';
   }
-  return false;
+  std::size_t tail = std::min(count, places);
+  std::memcpy(out + length, end - tail, tail);
+  length += tail;
+  return true;
 }
 
 }  // namespace

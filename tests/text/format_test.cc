@@ -119,8 +119,8 @@ TEST(FixedFormat, AgreesWithTheRuleOnUsualMagnitudes) {
     // A float's change plus 100, as the ranking key's number is.
     auto change = static_cast<float>(static_cast<double>(random() % 4'000'000) / 1e4 - 200);
     check(static_cast<double>(change) + 100.0, 4);
-    // Next to 2^27, to a power of ten, and to a decimal.
-    double near[] = {0x1p27, powers[random() % 10], decimal};
+    // Next to where the scaled value reaches 2^40, to a power of ten, and to a decimal.
+    double near[] = {0x1p40 / powers[decimals], powers[random() % 10], decimal};
     double value = near[random() % 3];
     for (int step = static_cast<int>(random() % 4); step > 0; --step) {
       value = std::nextafter(value, random() % 2 ? 0.0 : 1e300);
