@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "fixed_rule.h"
 #include "fuzz_support.h"
 #include "text/format.h"
 
@@ -62,31 +63,7 @@ std::string expectedFixed(double value, int decimals) {
   long pointPos = 0;
   std::string digits = value == 0 ? std::string("0") : shortestDigits(std::fabs(value), pointPos);
   if (value == 0) pointPos = 1;
-  long kept = pointPos + decimals;  // digits left of the cut
-  std::string whole;                // |value| x 10^decimals, rounded half away from zero
-  if (kept <= 0) {
-    whole = kept == 0 && digits[0] >= '5' ? "1" : "0";
-  } else {
-    for (long i = 0; i < kept; ++i) {
-      whole += i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
-    }
-    if (kept < static_cast<long>(digits.size()) && digits[static_cast<std::size_t>(kept)] >= '5') {
-      std::size_t i = whole.size();
-      while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
-      if (i == 0) {
-        whole.insert(0, "1");
-      } else {
-        ++whole[i - 1];
-      }
-    }
-  }
-  while (whole.size() < static_cast<std::size_t>(decimals) + 1) whole.insert(0, "0");
-  std::size_t start = whole.find_first_not_of('0');
-  std::size_t point = whole.size() - static_cast<std::size_t>(decimals);
-  if (start == std::string::npos || start >= point) start = point - 1;  // one leading zero
-  std::string result = sign + whole.substr(start, point - start);
-  if (decimals > 0) result += "." + whole.substr(point);
-  return result;
+  return stockscreen::testing::fixedFromDigits(sign, digits, pointPos, decimals);
 }
 
 }  // namespace

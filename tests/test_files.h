@@ -24,4 +24,7 @@ class TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
+// The text with every LF written as CR LF, as the tool writes the console and the report.
+std::string withCrLf(const std::string& text);
+
 }  // namespace stockscreen::testing

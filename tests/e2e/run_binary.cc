@@ -230,14 +230,7 @@ unsigned clockYear() {
 
 #endif
 
-std::string console(const std::string& lines) {
-  std::string text;
-  for (char c : lines) {
-    if (c == '\n') text += '\r';
-    text += c;
-  }
-  return text;
-}
+std::string console(const std::string& lines) { return withCrLf(lines); }
 
 std::string listLine(const std::string& code, const std::string& name, char rankClass, char group) {
   char line[128];

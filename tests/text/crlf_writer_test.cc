@@ -15,15 +15,7 @@ namespace {
 
 using testing::readFile;
 using testing::TempDir;
-
-std::string withCrLf(const std::string& text) {
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
-}
+using testing::withCrLf;
 
 // Writes the pieces through a writer into a new file and returns what the file holds.
 std::string writtenBytes(const std::vector<std::string>& pieces) {

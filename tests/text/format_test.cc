@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "fixed_rule.h"
+
 namespace stockscreen {
 namespace {
 
@@ -61,8 +63,7 @@ TEST(FixedFormat, RoundsTheShortestDecimalHalfAwayFromZero) {
             "5282945311356653" + std::string(254, '0') + ".0000");
 }
 
-// The rule written out on the digits of to_chars' shortest form: |value| x 10^decimals taken
-// from those digits, rounded half away from zero, then laid out with one leading zero at most.
+// The rule on the digits of to_chars' shortest form.
 std::string referenceFixed(double value, int decimals) {
   std::string sign = std::signbit(value) ? "-" : "";
   char text[64];
@@ -74,31 +75,7 @@ std::string referenceFixed(double value, int decimals) {
     if (*p != '.') digits += *p;
   }
   long pointPos = std::strtol(p + 1, nullptr, 10) + 1;
-  long kept = pointPos + decimals;
-  std::string whole;
-  if (kept <= 0) {
-    whole = kept == 0 && digits[0] >= '5' ? "1" : "0";
-  } else {
-    for (long i = 0; i < kept; ++i) {
-      whole += i < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(i)] : '0';
-    }
-    if (kept < static_cast<long>(digits.size()) && digits[static_cast<std::size_t>(kept)] >= '5') {
-      std::size_t i = whole.size();
-      while (i > 0 && whole[i - 1] == '9') whole[--i] = '0';
-      if (i == 0) {
-        whole.insert(0, "1");
-      } else {
-        ++whole[i - 1];
-      }
-    }
-  }
-  while (whole.size() < static_cast<std::size_t>(decimals) + 1) whole.insert(0, "0");
-  std::size_t start = whole.find_first_not_of('0');
-  std::size_t point = whole.size() - static_cast<std::size_t>(decimals);
-  if (start == std::string::npos || start >= point) start = point - 1;
-  std::string result = sign + whole.substr(start, point - start);
-  if (decimals > 0) result += "." + whole.substr(point);
-  return result;
+  return testing::fixedFromDigits(sign, digits, pointPos, decimals);
 }
 
 // Prices, key numbers and their neighbours, where the short way for the usual magnitudes
