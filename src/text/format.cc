@@ -1,6 +1,7 @@
 // Fixed-point formatting works on the decimal digits of std::to_chars' shortest form: the
 // digits are laid out around the decimal point, rounded at the last printed decimal, and only
-// then padded. formatText walks the format once and pads each conversion itself.
+// then padded; prices and key numbers, whose rounding the scaled value already decides, skip
+// the digit search. formatText walks the format once and pads each conversion itself.
 #include "text/format.h"
 
 #include <algorithm>
