@@ -1,5 +1,5 @@
-// The CR LF writer: every LF becomes CR LF wherever the pieces and the buffer's end fall, and
-// a write that fails is remembered.
+// The CR LF writer: every LF becomes CR LF wherever the pieces and the buffer's end fall, in
+// plain writes and in formatted ones.
 #include "text/crlf_writer.h"
 
 #include <gtest/gtest.h>
