@@ -360,6 +360,14 @@ class DayIndexBuilder {
   std::size_t latest_ = kNone;  // the day of the latest line of a noted date
 };
 
+// Reads the header, then the lines after it with `readFrom()`; a file without lines has none.
+template <typename ReadFrom>
+bool readAfterHeader(LineReader& reader, ReadFrom readFrom) {
+  std::string_view header;
+  ReadStatus status = reader.next(header);
+  return status == ReadStatus::end || (status == ReadStatus::line && readFrom());
+}
+
 }  // namespace
 
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
@@ -399,10 +407,7 @@ bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
 }
 
 bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
-  std::string_view header;
-  ReadStatus status = reader.next(header);
-  return status == ReadStatus::end ||
-         (status == ReadStatus::line && readQuotesFrom(reader, date, rows));
+  return readAfterHeader(reader, [&] { return readQuotesFrom(reader, date, rows); });
 }
 
 namespace {
@@ -639,10 +644,7 @@ void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& ind
 }  // namespace
 
 bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
-  std::string_view header;
-  ReadStatus status = reader.next(header);
-  return status == ReadStatus::end ||
-         (status == ReadStatus::line && readTradingDayIndexFrom(reader, index));
+  return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
 }
 
 SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
@@ -671,10 +673,8 @@ SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t 
                                          std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
-    std::string_view header;
-    ReadStatus status = first ? reader.next(header) : ReadStatus::line;
-    return status == ReadStatus::end ||
-           (status == ReadStatus::line && readQuotesReserving(reader, date, firstRows, part));
+    auto readFrom = [&] { return readQuotesReserving(reader, date, firstRows, part); };
+    return first ? readAfterHeader(reader, readFrom) : readFrom();
   };
   std::vector<std::vector<QuoteRow>> parts;
   SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
@@ -693,10 +693,6 @@ SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t of
   SegmentedRead ended = readInSegments(path, offset, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinRows(parts, rows);
   return ended;
-}
-
-std::uint64_t regularFileSize(const std::string& path) {
-  return platform::regularFileSize(path.c_str()).value_or(0);
 }
 
 }  // namespace stockscreen

@@ -1,17 +1,14 @@
 // The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
 // line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
 // quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
-// Beside the readings alone: the index of a file's trading days, the readings in segments on
-// several threads, and the reading ahead on another thread.
+// Beside the readings alone: the index of a file's trading days and the readings in segments on
+// several threads.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
-#include <utility>
 #include <vector>
 
 #include "input/rows.h"
@@ -95,65 +92,5 @@ SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t 
 SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
                                        std::uint32_t date, std::vector<QuoteRow>& rows,
                                        std::uint64_t segmentBytes = kSegmentBytes);
-
-// The size of the regular file `path`, or 0 when it names none (a pipe, say, whose bytes only
-// one reading may take).
-std::uint64_t regularFileSize(const std::string& path);
-
-// A reading of a quote file on a second thread, while the caller does other work, so that its
-// result is at hand when the caller's turn to read the file comes. The thread prints nothing
-// and reports nothing: a reading that did not get to the end of the file (it could not be
-// opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
-// itself. Starting it allocates on the caller's thread, which throws std::bad_alloc when memory
-// runs out. A build without the fast paths starts no thread.
-template <typename Result>
-class ReadAhead {
- public:
-  ReadAhead() = default;
-  ~ReadAhead() { wait(); }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
-  // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
-  // its end, unless a reading was started already, no thread can be started, or the file is no
-  // regular file of more than `leastBytes`: a small file is read in its turn.
-  template <typename Read>
-  void start(const std::string& path, Read read, std::uint64_t leastBytes) {
-    if (!kFastPaths || thread_.joinable() || regularFileSize(path) <= leastBytes) return;
-    try {
-      path_ = path;
-      thread_ = std::thread([this, read] {
-        try {
-          complete_ = read(path_, result_);
-        } catch (...) {
-          complete_ = false;
-        }
-        if (!complete_) result_ = Result();
-      });
-    } catch (const std::system_error&) {
-      path_.clear();  // without a thread the caller reads the file when its turn comes
-    }
-  }
-
-  // Waits for the reading of the file `path`; when it read the whole file, moves its result to
-  // `result` and returns true.
-  bool take(const std::string& path, Result& result) {
-    wait();
-    if (!complete_ || path != path_) return false;
-    result = std::move(result_);
-    complete_ = false;
-    return true;
-  }
-
- private:
-  void wait() {
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::thread thread_;
-  std::string path_;
-  bool complete_ = false;  // written by the thread, read after it is joined
-  Result result_;
-};
 
 }  // namespace stockscreen

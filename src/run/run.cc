@@ -12,6 +12,7 @@
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
+#include "input/read_ahead.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/ranking.h"
