@@ -23,15 +23,7 @@ class DatesTest : public RunTest {
   }
 
   std::string fullRun(const std::string& referenceDate, const std::string& report) {
-    return console("Searching " + referenceDate +
-                   " in 1997.PRN\n"
-                   "Loading stock data from AANDELEN.LST\n"
-                   "Loading quotes from 1998.PRN\n"
-                   "Loading quotes from 1997.PRN\n"
-                   "Performing data checks and calculations\n"
-                   "Sorting\n"
-                   "\nFile " +
-                   report + " is being created\n");
+    return consoleUpToSorting(referenceDate) + consoleOfReport(report);
   }
 
   const std::string abnFirst = console(

@@ -21,14 +21,8 @@ class MatchingTest : public RunTest {
   // reference matching and of the later phases.
   std::string fullRun(const std::string& referenceSkips, const std::string& targetSkips,
                       bool replaced = false) {
-    return console(
-        "Searching 19970316 in 1997.PRN\n"
-        "Loading stock data from AANDELEN.LST\n"
-        "Loading quotes from 1998.PRN\n"
-        "Loading quotes from 1997.PRN\n" +
-        referenceSkips + "Performing data checks and calculations\n" + targetSkips + "Sorting\n" +
-        (replaced ? "Already existing file 19980325 will be deleted.\n" : "") +
-        "\nFile 19980325 is being created\n");
+    return consoleUpToSorting("19970316", referenceSkips, targetSkips) +
+           consoleOfReport(kTarget, replaced);
   }
 };
 

@@ -42,14 +42,7 @@ TEST_F(PrecisionTest, MarksFollowTheChangeRoundedInExtendedPrecision) {
       {"REF3", "Group T three", 'C', 'T', "100.00", "184.910721"},
       {"REFALONE", "Alone in U", 'C', 'U', "10.00", "15.00"},  // +50
   });
-  EXPECT_EQ(run({kTarget}).out, console("Searching 19970316 in 1997.PRN\n"
-                                        "Loading stock data from AANDELEN.LST\n"
-                                        "Loading quotes from 1998.PRN\n"
-                                        "Loading quotes from 1997.PRN\n"
-                                        "Performing data checks and calculations\n"
-                                        "Sorting\n"
-                                        "\nFile " +
-                                        kTarget + " is being created\n"));
+  EXPECT_EQ(run({kTarget}).out, consoleUpToSorting("19970316") + consoleOfReport(kTarget));
   EXPECT_EQ(read(kTarget), console("UPTIE     Tie rounded down         77.4623\n"
                                    "UPALONE   Alone in Q               11.00\n"
                                    "UP2       Group P two             123.9396\n"

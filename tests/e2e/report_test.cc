@@ -20,20 +20,9 @@ class ReportTest : public RunTest {
     for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
   }
 
-  std::string consoleUpToReport() {
-    return console(
-        "Searching 19970316 in 1997.PRN\n"
-        "Loading stock data from AANDELEN.LST\n"
-        "Loading quotes from 1998.PRN\n"
-        "Loading quotes from 1997.PRN\n"
-        "Performing data checks and calculations\n"
-        "Sorting\n");
-  }
-
-  std::string created() { return console("\nFile " + kTarget + " is being created\n"); }
-  std::string replaced() {
-    return console("Already existing file " + kTarget + " will be deleted.\n") + created();
-  }
+  std::string consoleUpToReport() { return consoleUpToSorting("19970316"); }
+  std::string created() { return consoleOfReport(kTarget); }
+  std::string replaced() { return consoleOfReport(kTarget, /*replaced=*/true); }
 
   const std::vector<Listed> market = {
       {"ASML", "ASML Holding", 'A', 'T', "100.00", "150.00"},    // +50

@@ -232,6 +232,22 @@ unsigned clockYear() {
 
 std::string console(const std::string& lines) { return withCrLf(lines); }
 
+std::string consoleUpToSorting(const std::string& referenceDate, const std::string& referenceSkips,
+                               const std::string& targetSkips) {
+  return console("Searching " + referenceDate +
+                 " in 1997.PRN\n"
+                 "Loading stock data from AANDELEN.LST\n"
+                 "Loading quotes from 1998.PRN\n"
+                 "Loading quotes from 1997.PRN\n" +
+                 referenceSkips + "Performing data checks and calculations\n" + targetSkips +
+                 "Sorting\n");
+}
+
+std::string consoleOfReport(const std::string& report, bool replaced) {
+  std::string deleted = replaced ? "Already existing file " + report + " will be deleted.\n" : "";
+  return console(deleted + "\nFile " + report + " is being created\n");
+}
+
 std::string listLine(const std::string& code, const std::string& name, char rankClass, char group) {
   char line[128];
   std::snprintf(line, sizeof line, "%-10s%-20s%15s%c%4s%c\n", code.c_str(), name.c_str(), "",

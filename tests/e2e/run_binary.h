@@ -62,6 +62,16 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
 // The console text of `lines`, each LF written as CR LF.
 std::string console(const std::string& lines);
 
+// The console of a run of a target date in 1998.PRN from the search of `referenceDate` in
+// 1997.PRN to "Sorting", with the skipped stocks that each matching prints.
+std::string consoleUpToSorting(const std::string& referenceDate,
+                               const std::string& referenceSkips = "",
+                               const std::string& targetSkips = "");
+
+// The console after "Sorting" of a run that writes the report `report`, deleting an old one
+// first when `replaced`.
+std::string consoleOfReport(const std::string& report, bool replaced = false);
+
 // A stock list line in its fixed columns: code, name, 15 unused, class, 4 unused, group, LF.
 std::string listLine(const std::string& code, const std::string& name, char rankClass, char group);
 

@@ -22,13 +22,7 @@ class WindowsTest : public RunTest {
     write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));
   }
 
-  const std::string upToReport = console(
-      "Searching 19970316 in 1997.PRN\n"
-      "Loading stock data from AANDELEN.LST\n"
-      "Loading quotes from 1998.PRN\n"
-      "Loading quotes from 1997.PRN\n"
-      "Performing data checks and calculations\n"
-      "Sorting\n");
+  const std::string upToReport = consoleUpToSorting("19970316");
   const std::string report = console("ABN       ABN AMRO                 12.00\n");
 };
 
