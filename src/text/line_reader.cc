@@ -133,17 +133,18 @@ bool LineReader::fill() {
     }
     end_ += got;
   }
+  findZero();
+  return true;
+}
+
+void LineReader::findZero() {
   const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
   zero_ = zero ? static_cast<const char*>(zero) : end_;
-  return true;
 }
 
 void LineReader::passOver(std::size_t size) {
   pos_ += size;
-  if (zero_ < pos_) {
-    const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
-    zero_ = zero ? static_cast<const char*>(zero) : end_;
-  }
+  if (zero_ < pos_) findZero();
   resync();
 }
 
@@ -222,8 +223,7 @@ ReadStatus LineReader::nextSlow(std::string_view& text) {
   const char* textEnd = lineEnd;
   if (zero_ < pos_) {
     if (zero_ < lineEnd) textEnd = zero_;
-    const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
-    zero_ = zero ? static_cast<const char*>(zero) : end_;
+    findZero();
   }
   text = std::string_view(start, static_cast<std::size_t>(textEnd - start));
   resync();

@@ -104,8 +104,9 @@ class LineReader {
   // ahead of the lines, so finding one does not wait for the line before.
   std::size_t nextPlainLines(std::string_view* lines, std::size_t capacity);
   ReadStatus nextSlow(std::string_view& text);
-  bool fill();    // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.
-  void resync();  // Points the LF scan at pos_ after the general path has moved it.
+  bool fill();      // Makes at least kMaxLineBytes + 1 bytes available, unless the file ends first.
+  void resync();    // Points the LF scan at pos_ after the general path has moved it.
+  void findZero();  // Points zero_ at the first zero byte at or after pos_, or at end_.
 
   void allocate();  // Allocates the buffer unless it is there. Throws std::bad_alloc.
   void start();     // Empties the buffer of a freshly opened reader.
