@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the packages of the default preset and checks them: the tool unpacked from the .deb and
 # from the .tar.gz prints the same and writes the same report on the packaged example exchange as
-# the build tree's tool on examples/, the manual page is the source compressed, and lintian finds
-# no error but the missing copyright file (no licence has been chosen).
+# the build tree's tool on examples/, the manual page is the source compressed and mandoc finds
+# nothing to remark in it, both packages hold the licence and a stripped binary, and
+# `lintian -I --pedantic` finds nothing beyond the package's own overrides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,20 +45,30 @@ for name in deb tgz; do
   done
   gzip -dc "$root/share/man/man1/stockscreen.1.gz" | cmp - stockscreen.1
 done
-printf 'stockscreen %s\r\n' "$version" | cmp - "$scratch/run-deb/version"
+printf 'stockscreen %s\r\n' "$version" | cmp - <(head -n 1 "$scratch/run-deb/version")
+grep -q '^License MIT' "$scratch/run-deb/version"
+cmp LICENSE "${prefix[tgz]}/share/doc/stockscreen/LICENSE"
+cmp packaging/debian/copyright "${prefix[deb]}/share/doc/stockscreen/copyright"
+for name in deb tgz; do
+  if file "${prefix[$name]}/bin/stockscreen" | grep -q 'not stripped'; then
+    echo "the $name package's binary is not stripped"
+    exit 1
+  fi
+done
+mandoc -Tlint -W style stockscreen.1
 echo "the packaged tools print and write what the build tree's does" \
   "($(wc -l <"$scratch/run-build/$date") report lines)"
 
 status=0
-lintian_out=$(lintian "$deb" 2>&1) || status=$?
-echo "lintian:"
+lintian_out=$(lintian -I --pedantic "$deb" 2>&1) || status=$?
+echo "lintian -I --pedantic:"
 echo "$lintian_out"
 # Status 1 is lintian's own failure; 2 says that it found errors, which are looked at below.
 if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
   echo "lintian did not run to the end (status $status)"
   exit 1
 fi
-if echo "$lintian_out" | grep '^E:' | grep -v '^E: [^ ]*: no-copyright-file$'; then
-  echo "lintian reports errors on $deb"
+if echo "$lintian_out" | grep '^[EWIPX]: '; then
+  echo "lintian has remarks on $deb beyond the overrides in packaging/debian/lintian-overrides"
   exit 1
 fi

@@ -13,18 +13,34 @@ const std::string kUsage = console(
     "       stockscreen --help | --version\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
-    "on a reference trading day about a year earlier, marks the stocks that did worse\n"
-    "than their group and writes them, ranked, to the report file. Without a date the\n"
-    "target date is the last trading day in the quote file of the clock's year.\n"
+    "on a reference trading day about a year earlier and writes every stock that\n"
+    "has both prices to the report file, ranked: by ranking class, then the stocks\n"
+    "that did worse than their group first, then by increasing change. Without a\n"
+    "date the target date is the last trading day in the quote file of the clock's\n"
+    "year.\n"
     "\n"
     "Files, all in the current directory:\n"
     "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
     "  AANDELEN.LST  the stock list (read)\n"
     "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
     "\n"
-    "Messages go to standard output; the exit status is always 0. Every message and\n"
-    "what to do about it: the manual page, man stockscreen (stockscreen.txt in the\n"
-    "Windows package).\n");
+    "Options:\n"
+    "  --help        print this text (only as the sole argument)\n"
+    "  --version     print the version and the licence (only as the sole argument)\n"
+    "\n"
+    "Messages go to standard output, lines ending in CR LF; the exit status is\n"
+    "always 0. A run succeeded when it printed \"File YYYYMMDD is being created\"\n"
+    "and no line starting with \"Error\" or \"***\". Every message and what to do\n"
+    "about it: the manual page, man stockscreen (stockscreen.txt in the Windows\n"
+    "package).\n");
+
+const std::string kVersion =
+    console("stockscreen " STOCKSCREEN_VERSION
+            "\n"
+            "Copyright (C) 2026 the stockscreen developers\n"
+            "License MIT: <https://opensource.org/license/mit>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
 
 class OptionsTest : public RunTest {
  protected:
@@ -46,7 +62,7 @@ TEST_F(OptionsTest, HelpAndVersionPrintTheirTextAndTouchNoFile) {
     std::string argument, out;
   } cases[] = {
       {"--help", kUsage},
-      {"--version", console("stockscreen " STOCKSCREEN_VERSION "\n")},
+      {"--version", kVersion},
   };
   auto before = files();
   for (const auto& c : cases) {

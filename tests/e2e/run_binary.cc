@@ -187,7 +187,11 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
       std::signal(SIGPIPE, SIG_DFL);
     }
     // Root may write into any folder; an unprivileged user only where the permissions allow.
-    // The folder and the binary must be reachable for that user.
+    // The folder must be reachable for that user. The tool is opened before the drop and started
+    // from that descriptor, since the user may not reach the folder it was built in (a checkout
+    // under a /root of mode 700).
+    int tool =
+        options.unprivileged && ::geteuid() == 0 ? ::open(argv[0], O_RDONLY | O_CLOEXEC) : -1;
     if (options.unprivileged && ::geteuid() == 0 &&
         (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
          ::setuid(kUnprivilegedId) != 0)) {
@@ -206,6 +210,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
+    if (tool >= 0) ::fexecve(tool, argv.data(), environ);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

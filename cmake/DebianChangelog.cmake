@@ -1,0 +1,52 @@
+# Makes the Debian changelog of the package from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)"
+# heading starts an entry, each "- " item becomes a "  * " line (its continuation lines follow it):
+#   cmake -DINPUT=CHANGELOG.md -DOUTPUT=changelog -DPACKAGE=stockscreen \
+#         -DMAINTAINER="Name <address>" -P DebianChangelog.cmake
+
+# Sets `output` to the RFC 2822 form of the date YYYY-MM-DD, at midnight UTC.
+function(rfc2822_date iso output)
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" matched "${iso}")
+  if(NOT matched)
+    message(FATAL_ERROR "${INPUT}: the date ${iso} is not YYYY-MM-DD")
+  endif()
+  set(yyyy ${CMAKE_MATCH_1})
+  set(dd ${CMAKE_MATCH_3})
+  math(EXPR year "${yyyy}")
+  # Leading zeros would read as octal.
+  string(REGEX REPLACE "^0" "" month "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "^0" "" day "${dd}")
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  # The day of the week by Sakamoto's rule.
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET offsets ${index} offset)
+  list(GET months ${index} monthName)
+  if(month LESS 3)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR weekday "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${offset} + ${day}) % 7")
+  list(GET days ${weekday} dayName)
+  set(${output} "${dayName}, ${dd} ${monthName} ${yyyy} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${INPUT} lines)
+set(text "")
+set(trailer "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([^ ]+) \\(([0-9-]+)\\)$")
+    set(version ${CMAKE_MATCH_1})
+    rfc2822_date(${CMAKE_MATCH_2} date)
+    string(APPEND text "${trailer}${PACKAGE} (${version}) unstable; urgency=medium\n\n")
+    set(trailer "\n -- ${MAINTAINER}  ${date}\n\n")
+  elseif(line MATCHES "^- (.*)$" AND NOT trailer STREQUAL "")
+    string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^  (.*)$" AND NOT trailer STREQUAL "")
+    string(APPEND text "    ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+if(trailer STREQUAL "")
+  message(FATAL_ERROR "${INPUT} has no \"## VERSION (YYYY-MM-DD)\" heading")
+endif()
+string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
+file(WRITE ${OUTPUT} "${text}${trailer}")
