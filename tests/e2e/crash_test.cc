@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 
 #include "e2e/exchange.h"
@@ -32,6 +33,8 @@ class CrashTest : public RunTest {
 
   void writeInputs() {
     for (const auto& [name, bytes] : inputs) write(name, bytes);
+    // A fresh file: a temporary that a killed run left may still be a link to the report.
+    std::remove(dir.file(kTarget).c_str());
     write(kTarget, kOldReport);
   }
 
@@ -43,8 +46,11 @@ class CrashTest : public RunTest {
     ASSERT_GT(normalReport.size(), 64u * 1024u);
   }
 
-  // The inputs unchanged, and beside them nothing but the report's name holding `allowed`.
-  void expectOnlyInputsAnd(const std::vector<std::string>& allowed) {
+  // The inputs unchanged, and beside them nothing but the report's name holding `allowed`, and
+  // when `killedWithoutUnnamedFiles`, the temporary file of the report, holding its beginning:
+  // nothing removes that file after a kill.
+  void expectOnlyInputsAnd(const std::vector<std::string>& allowed,
+                           bool killedWithoutUnnamedFiles = false) {
     std::map<std::string, std::string> left = files();
     for (const auto& [name, bytes] : inputs) {
       EXPECT_EQ(left[name], bytes) << name;
@@ -55,7 +61,13 @@ class CrashTest : public RunTest {
           << "a report of " << left[kTarget].size() << " bytes";
       left.erase(kTarget);
     }
-    for (const auto& [name, bytes] : left) ADD_FAILURE() << "left behind: " << name;
+    for (const auto& [name, bytes] : left) {
+      if (killedWithoutUnnamedFiles && isTemporaryName(name, kTarget)) {
+        EXPECT_EQ(normalReport.compare(0, bytes.size(), bytes), 0) << name;
+        continue;
+      }
+      ADD_FAILURE() << "left behind: " << name;
+    }
   }
 
   static constexpr int kStocks = 2000;
@@ -89,7 +101,7 @@ TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
 #ifndef _WIN32
     EXPECT_EQ(result.signal, SIGKILL);
 #endif
-    expectOnlyInputsAnd({kOldReport, normalReport});
+    expectOnlyInputsAnd({kOldReport, normalReport}, unnamedFilesRefused());
     if (HasFailure()) return;
   }
 }
