@@ -141,5 +141,28 @@ TEST_F(CrashTest, ClosedStandardDescriptorsTakeNoFileOfTheRun) {
   }
 }
 
+// What a library writes to standard error never lands in the report, even when the run starts
+// with that descriptor closed. The library's message comes while the report is open, at its
+// flush.
+TEST_F(CrashTest, AMessageToAClosedStandardErrorStaysOutOfTheReport) {
+  if (kOnWindows) GTEST_SKIP() << "the message is written with LD_PRELOAD, on Linux only";
+  runNormally();
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {0, 2}, {0, 1, 2}}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " + std::to_string(closed[0]));
+    writeInputs();
+    RunOptions options;
+    options.closedDescriptors = closed;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_MESSAGE=library warning"};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    RunResult result = runStockscreen(dir.path(), {kTarget}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    bool stdoutClosed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    EXPECT_EQ(result.out, stdoutClosed ? "" : normalOut);
+    expectOnlyInputsAnd({normalReport});
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

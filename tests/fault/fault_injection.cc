@@ -15,6 +15,8 @@
 //   FAULT_STEPS  a file to which each flush of a file ("flush file") or a directory ("flush
 //                directory"), each link or rename ("name") and each deletion ("delete") is
 //                appended as a line, in the order of the calls
+//   FAULT_MESSAGE  a line written to standard error (descriptor 2) at each flush of a file, the
+//                way a library's warning would be written there
 //   FAULT_CLOCK  seconds since 1970 UTC that time and clock_gettime of the real-time clock
 //                return instead of the system clock's
 //
@@ -72,6 +74,7 @@ const char* countFile = nullptr;
 const char* noteFile = nullptr;
 const char* linkTarget = nullptr;
 const char* stepsFile = nullptr;
+const char* message = nullptr;
 bool aheadOnly = false;
 bool noTmpFile = false;
 int flushErrno = EIO;
@@ -280,6 +283,7 @@ __attribute__((constructor)) void start() {
   noteFile = std::getenv("FAULT_NOTE");
   linkTarget = std::getenv("FAULT_LINK_AFTER_UNLINK");
   stepsFile = std::getenv("FAULT_STEPS");
+  message = std::getenv("FAULT_MESSAGE");
   aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
   noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
   if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
@@ -340,6 +344,10 @@ int refusedFlush(int fd) {
   struct stat info {};
   bool directory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
   noteStep(directory ? "flush directory" : "flush file");
+  if (message != nullptr && !directory) {
+    ::syscall(SYS_write, 2, message, std::strlen(message));
+    ::syscall(SYS_write, 2, "\n", 1);
+  }
   return failsNow(directory ? kFlushDirectory : kFlushFile) ? flushErrno : 0;
 }
 
