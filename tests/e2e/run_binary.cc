@@ -233,6 +233,11 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     ::dup2(err, 2);
     for (int fd : options.closedDescriptors) ::close(fd);
     if (options.descriptorLimit >= 0) {
+      // The limit counts every open descriptor: the run starts with the standard ones only.
+      for (int fd = 3, end = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < end && fd < 65536;
+           ++fd) {
+        ::close(fd);
+      }
       rlimit limit{static_cast<rlim_t>(options.descriptorLimit),
                    static_cast<rlim_t>(options.descriptorLimit)};
       ::setrlimit(RLIMIT_NOFILE, &limit);
