@@ -1,6 +1,6 @@
-// Quote files that are named pipes (POSIX only): each reading of one takes its bytes once, from
-// the start, as it reads a regular file, so that a run over pipes prints and writes what a run
-// over the same files does, with a target date and without one.
+// Quote files that are named pipes (POSIX only, left out of the Windows build): each reading
+// of one takes its bytes once, from the start, as it reads a regular file, so that a run over
+// pipes prints and writes what a run over the same files does, with a date and without one.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -65,7 +65,6 @@ class PipeWriter {
 class PipeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (kOnWindows) GTEST_SKIP() << "named pipes (mkfifo) are POSIX";
     std::signal(SIGPIPE, SIG_IGN);  // a reading that stops early must not end the tests
   }
 
