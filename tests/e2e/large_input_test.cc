@@ -120,6 +120,9 @@ TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
 
 TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
   if (kOnWindows) GTEST_SKIP() << "a descriptor limit (RLIMIT_NOFILE) needs POSIX";
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "an emulated run's descriptors count the emulator's own";
+#endif
   // From 4 on: the standard descriptors and one for the loader to open the libraries.
   RunResult normal = run({kTarget});
   ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
