@@ -28,7 +28,9 @@
 // name, "console" (standard output or error) and the size of the write, or "unnamed". The note
 // of a failed allocation is "outside" (main), "clock" (inside localtime), "optional" (inside the
 // nothrow operator new) or "run", and the names of the files closed so far, each followed by a
-// tab. Built for a sanitizer build, it leaves the allocations alone.
+// tab. The note of a failed open is "main" or "ahead" (another thread) and the name; any other
+// failed call on another thread than main's notes "ahead". Built for a sanitizer build, it
+// leaves the allocations alone.
 //
 // kill ends the process with SIGKILL, the way a crash or a power cut would, at the Nth call of
 // write, fsync, fdatasync, link, linkat, rename, renameat or unlink, counted from the first open
