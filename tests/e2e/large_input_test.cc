@@ -123,6 +123,9 @@ TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
 #ifdef STOCKSCREEN_EMULATOR
   GTEST_SKIP() << "an emulated run's descriptors count the emulator's own";
 #endif
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe to probe memory)";
+#endif
   // From 4 on: the standard descriptors and one for the loader to open the libraries.
   RunResult normal = run({kTarget});
   ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
