@@ -81,6 +81,9 @@ class LargeInputTest : public RunTest {
 
 TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
   if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_PLAIN_READING
+  GTEST_SKIP() << "a build without the fast paths reads on no other thread";
+#endif
   RunResult normal = run({kTarget});
   ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
   std::string normalReport = read(kTarget);
