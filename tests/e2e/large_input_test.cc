@@ -66,7 +66,8 @@ class LargeInputTest : public RunTest {
     return options;
   }
 
-  // The console of a run that ends in `error`, or of the normal run when `error` is empty.
+  // True when `out` is the normal console, or its beginning up to a last line that starts with
+  // `errorStart`.
   static bool endsNormallyOrWith(const std::string& out, const std::string& normal,
                                  const std::string& errorStart) {
     if (out == normal) return true;
