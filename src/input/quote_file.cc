@@ -586,8 +586,9 @@ SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
   helpers.reserve(kSegmentReaders - 1);
   try {
     for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work, nullptr);
-  } catch (const std::system_error&) {
-    // The threads started do the work.
+  } catch (const std::exception&) {
+    // No thread could be started, or no memory was left for one: the threads started do the
+    // work. Leaving here would destroy threads that still run.
   }
   work(&reader);
   for (std::thread& helper : helpers) helper.join();

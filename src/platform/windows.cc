@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/windows_calls.h"
 
 namespace stockscreen::platform {
 
@@ -70,6 +71,12 @@ bool createTemporaryFile(const char* path, NewFile& file) {
 
 }  // namespace
 
+WindowsCalls& windowsCalls() {
+  static WindowsCalls calls{&::FlushFileBuffers, &::MoveFileExA, &::GetSystemTimeAsFileTime,
+                            &::SystemTimeToTzSpecificLocalTime};
+  return calls;
+}
+
 void setUpProcess() {
   // A job that nobody watches must never stop at an error dialog box.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
@@ -80,9 +87,16 @@ void setUpProcess() {
   replaceUnusableStandardHandle(STD_ERROR_HANDLE, GENERIC_WRITE);
 }
 
+// The clock's time in UTC turned into the local date of the system's time zone, as
+// GetLocalTime does.
 unsigned localYear() {
-  SYSTEMTIME local;
-  ::GetLocalTime(&local);
+  FILETIME now;
+  windowsCalls().getSystemTimeAsFileTime(&now);
+  SYSTEMTIME universal, local;
+  if (!::FileTimeToSystemTime(&now, &universal) ||
+      !windowsCalls().systemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    return 0;
+  }
   return local.wYear;
 }
 
@@ -162,7 +176,7 @@ bool createNewFile(const char* path, NewFile& file) {
 }
 
 bool publishNewFile(NewFile& file, const char* path) {
-  if (!::FlushFileBuffers(win32(file.handle))) {
+  if (!windowsCalls().flushFileBuffers(win32(file.handle))) {
     discardNewFile(file);
     return false;
   }
@@ -170,8 +184,8 @@ bool publishNewFile(NewFile& file, const char* path) {
   file.handle = kNoHandle;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when an entry took the name meanwhile,
   // and leaves that entry alone; MOVEFILE_WRITE_THROUGH returns once the move is on disk.
-  bool named =
-      closed && ::MoveFileExA(file.temporaryName.c_str(), path, MOVEFILE_WRITE_THROUGH) != 0;
+  bool named = closed && windowsCalls().moveFileEx(file.temporaryName.c_str(), path,
+                                                   MOVEFILE_WRITE_THROUGH) != 0;
   if (!named) ::DeleteFileA(file.temporaryName.c_str());
   file.temporaryName.clear();
   return named;

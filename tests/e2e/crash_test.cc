@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iostream>
 
 #include "e2e/exchange.h"
@@ -32,6 +33,8 @@ class CrashTest : public RunTest {
 
   void writeInputs() {
     for (const auto& [name, bytes] : inputs) write(name, bytes);
+    // A fresh file: a temporary that a killed run left may still be a link to the report.
+    std::remove(dir.file(kTarget).c_str());
     write(kTarget, kOldReport);
   }
 
@@ -43,8 +46,11 @@ class CrashTest : public RunTest {
     ASSERT_GT(normalReport.size(), 64u * 1024u);
   }
 
-  // The inputs unchanged, and beside them nothing but the report's name holding `allowed`.
-  void expectOnlyInputsAnd(const std::vector<std::string>& allowed) {
+  // The inputs unchanged, and beside them nothing but the report's name holding `allowed`, and
+  // when `killedWithoutUnnamedFiles`, the temporary file of the report, holding its beginning:
+  // nothing removes that file after a kill.
+  void expectOnlyInputsAnd(const std::vector<std::string>& allowed,
+                           bool killedWithoutUnnamedFiles = false) {
     std::map<std::string, std::string> left = files();
     for (const auto& [name, bytes] : inputs) {
       EXPECT_EQ(left[name], bytes) << name;
@@ -55,7 +61,13 @@ class CrashTest : public RunTest {
           << "a report of " << left[kTarget].size() << " bytes";
       left.erase(kTarget);
     }
-    for (const auto& [name, bytes] : left) ADD_FAILURE() << "left behind: " << name;
+    for (const auto& [name, bytes] : left) {
+      if (killedWithoutUnnamedFiles && isTemporaryName(name, kTarget)) {
+        EXPECT_EQ(normalReport.compare(0, bytes.size(), bytes), 0) << name;
+        continue;
+      }
+      ADD_FAILURE() << "left behind: " << name;
+    }
   }
 
   static constexpr int kStocks = 2000;
@@ -89,7 +101,7 @@ TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
 #ifndef _WIN32
     EXPECT_EQ(result.signal, SIGKILL);
 #endif
-    expectOnlyInputsAnd({kOldReport, normalReport});
+    expectOnlyInputsAnd({kOldReport, normalReport}, unnamedFilesRefused());
     if (HasFailure()) return;
   }
 }
@@ -126,6 +138,29 @@ TEST_F(CrashTest, ClosedStandardDescriptorsTakeNoFileOfTheRun) {
     EXPECT_EQ(result.err, "");
     expectOnlyInputsAnd({normalReport});
     EXPECT_EQ(read(kTarget), normalReport);
+  }
+}
+
+// What a library writes to standard error never lands in the report, even when the run starts
+// with that descriptor closed. The library's message comes while the report is open, at its
+// flush.
+TEST_F(CrashTest, AMessageToAClosedStandardErrorStaysOutOfTheReport) {
+  if (kOnWindows) GTEST_SKIP() << "the message is written with LD_PRELOAD, on Linux only";
+  runNormally();
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{2}, {0, 2}, {0, 1, 2}}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " from " + std::to_string(closed[0]));
+    writeInputs();
+    RunOptions options;
+    options.closedDescriptors = closed;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_MESSAGE=library warning"};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    RunResult result = runStockscreen(dir.path(), {kTarget}, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    bool stdoutClosed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+    EXPECT_EQ(result.out, stdoutClosed ? "" : normalOut);
+    expectOnlyInputsAnd({normalReport});
   }
 }
 

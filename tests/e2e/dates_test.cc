@@ -242,5 +242,34 @@ TEST_F(DatesTest, ADirectoryInPlaceOfAnInputCannotBeOpened) {
   }
 }
 
+// POSIX only: the clock is set with the LD_PRELOAD library, and the time zone with TZ. Around
+// New Year, the clock year is the year of the local date, not of the date in UTC.
+TEST_F(DatesTest, TheClockYearIsTheLocalYear) {
+  if (kOnWindows) GTEST_SKIP() << "the clock is set with LD_PRELOAD (the platform test on Windows)";
+  writeExchange();
+  write("1999.PRN", kHeader + indexLine("19990325"));
+  // 915147000 is 31 December 1998, 23:30 UTC; 915150600 is 1 January 1999, 00:30 UTC.
+  const struct {
+    std::string clock, zone, year;
+  } cases[] = {
+      {"915147000", "<+01>-1", "1999"},  // an hour ahead: already 1999 there
+      {"915150600", "<-01>1", "1998"},   // an hour behind: still 1998 there
+      {"915147000", "UTC0", "1998"},
+      {"915150600", "UTC0", "1999"},
+  };
+  for (const auto& c : cases) {
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_CLOCK=" + c.clock,
+                           "TZ=" + c.zone};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    std::string out = run({}, options).out;
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+              console("Searching last trading day in " + c.year + ".PRN\n"))
+        << c.clock << " " << c.zone;
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

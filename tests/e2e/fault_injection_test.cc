@@ -35,6 +35,8 @@ const std::string kUpToReport =
     "Sorting\n"
     "Already existing file 19980325 will be deleted.\n";
 
+const std::string kDeleted = console("Already existing file 19980325 will be deleted.\n");
+
 // How the run ends when another file took the report's name between the deletion of the old
 // report and the naming of the new one: the complete report is only ever named under a free
 // name, and an entry that took it is left alone.
@@ -56,6 +58,9 @@ struct Expected {
   bool mayGoOn = false;       // with an error: the run may also do without what failed
   std::size_t lostBytes = 0;  // a console write: that piece of the console text is missing
   bool reportGone = false;    // with an error: the old report is deleted and no new one left
+  // Without unnamed files, the name of the temporary file takes memory once the old report is
+  // deleted: an allocation that fails then leaves no report either.
+  bool goneOnceDeleted = false;
 };
 
 Expected expectedFor(const std::string& kind, const Note& note) {
@@ -71,6 +76,7 @@ Expected expectedFor(const std::string& kind, const Note& note) {
                   : "Error: cannot alocate enough memory";
     e.mayGoOn = note.where == "optional";  // a nothrow request the caller may do without
     if (note.where != "run" && !e.mayGoOn) ADD_FAILURE() << "unknown note " << note.where;
+    e.goneOnceDeleted = unnamedFilesRefused();
     return e;
   }
   if (note.where == "console") {
@@ -160,7 +166,7 @@ class FaultInjectionTest : public RunTest {
     for (const auto& [name, bytes] : inputs) EXPECT_EQ(read(name), bytes) << name;
     if (goesOn) {
       EXPECT_EQ(read(kTarget), normalReport);
-    } else if (e.reportGone) {
+    } else if (e.reportGone || (e.goneOnceDeleted && out.find(kDeleted) != std::string::npos)) {
       EXPECT_FALSE(exists(kTarget));
     } else {
       EXPECT_EQ(read(kTarget), oldReport);

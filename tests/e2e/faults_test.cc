@@ -154,7 +154,7 @@ TEST_F(FaultsTest, AReportInAReadOnlyFolderStaysInPlace) {
   unprivileged.unprivileged = true;
   auto before = files();
   SCOPED_TRACE("as root the run drops to uid " + std::to_string(kUnprivilegedId) +
-               ", which must reach the folder and the binary");
+               ", which must reach the folder; it runs a copy of the binary that it reaches");
   EXPECT_EQ(run({kTarget}, unprivileged).out,
             console(normalRun.substr(0, normalRun.size() - created.size()) +
                     "Sorting\nAlready existing file 19980325 will be deleted.\n"

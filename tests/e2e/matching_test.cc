@@ -75,6 +75,30 @@ TEST_F(MatchingTest, FirstUnlistedTargetQuoteStopsTheRun) {
   }
 }
 
+// Stock lists of as many rows as the code index has room for at each of its sizes, and around
+// them: an unlisted code is told apart from every listed one (a full index would search on).
+TEST_F(MatchingTest, AnUnlistedCodeIsFoundNewAtEverySizeOfTheStockList) {
+  for (int rows : {1, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 128, 256, 1024}) {
+    std::string list, reference, target;
+    for (int i = 0; i < rows; ++i) {
+      std::string code = "C" + std::to_string(i);
+      list += listLine(code, "Stock " + std::to_string(i), 'A', 'B');
+      reference += quoteLine(code, kReference, "1.00");
+      target += quoteLine(code, kTarget, "2.00");
+    }
+    write("AANDELEN.LST", list);
+    writeQuotes(reference, target + quoteLine("UNKNOWN", kTarget, "3.00"));
+    RunOptions limited;
+    limited.timeLimit = 10;  // a run that hangs ends with SIGALRM
+    EXPECT_EQ(run({kTarget}, limited).out, console("Searching 19970316 in 1997.PRN\n"
+                                                   "Loading stock data from AANDELEN.LST\n"
+                                                   "Loading quotes from 1998.PRN\n"
+                                                   "*** New: UNKNOWN\n"
+                                                   "*** Add to AANDELEN.LST!\n"))
+        << rows << " rows";
+  }
+}
+
 TEST_F(MatchingTest, AnIndexLineWithSevenFieldsIsAQuoteOfAex) {
   const std::string wideIndex = "AEX,I," + kTarget + ",1,2,3,555.50,0\n";
   write("AANDELEN.LST", listLine("ABN", "ABN AMRO", 'A', 'B'));

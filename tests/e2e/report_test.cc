@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "e2e/exchange.h"
 #include "e2e/run_binary.h"
@@ -180,6 +181,17 @@ TEST_F(ReportTest, ADirectoryOfTheReportsNameCannotBeDeleted) {
                         "Error (SYS" +
                         kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
   EXPECT_EQ(read(kTarget + "/inside"), "x");
+
+  // An empty one too: it is neither removed nor replaced by the report.
+  ASSERT_EQ(std::remove(dir.file(kTarget + "/inside").c_str()), 0);
+  EXPECT_EQ(run({kTarget}).out,
+            consoleUpToReport() +
+                console("Already existing file " + kTarget +
+                        " will be deleted.\n"
+                        "Error (SYS" +
+                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
+  EXPECT_EQ(files()[kTarget], "<dir>");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file(kTarget)));
 }
 
 TEST_F(ReportTest, AFailedWriteLeavesNoReport) {

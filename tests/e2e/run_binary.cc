@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -81,8 +83,8 @@ HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition)
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
-  if (options.fileSizeLimit >= 0 || options.measurePeak) {
-    throw std::runtime_error("file-size limits and peak memory are measured on POSIX only");
+  if (options.fileSizeLimit >= 0 || options.descriptorLimit >= 0 || options.measurePeak) {
+    throw std::runtime_error("file-size and descriptor limits and peak memory are POSIX only");
   }
   // Resolved against the folder the tests started in, before any child has another one.
   static const std::wstring binary = std::filesystem::absolute(STOCKSCREEN_BINARY).wstring();
@@ -113,7 +115,12 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
   }
   if (!started) throw std::runtime_error("cannot start " + std::string(STOCKSCREEN_BINARY));
-  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD wait = options.timeLimit > 0 ? options.timeLimit * 1000u : INFINITE;
+  bool hung = ::WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
+  if (hung) {
+    ::TerminateProcess(process.hProcess, 0xC0000000u);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  }
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
   ::CloseHandle(process.hThread);
@@ -140,7 +147,8 @@ namespace {
 // The words that start the tool: in a cross build the emulator's first (STOCKSCREEN_EMULATOR),
 // with the LD_PRELOAD entries of `environment` moved to its options, since in the environment
 // they would be loaded into the emulator itself.
-std::vector<std::string> toolCommand(std::vector<std::string>& environment) {
+std::vector<std::string> toolCommand(std::vector<std::string>& environment,
+                                     const std::string& binary) {
   std::vector<std::string> words;
 #ifdef STOCKSCREEN_EMULATOR
   words = {STOCKSCREEN_EMULATOR};
@@ -152,8 +160,32 @@ std::vector<std::string> toolCommand(std::vector<std::string>& environment) {
 #else
   (void)environment;
 #endif
-  words.push_back(STOCKSCREEN_BINARY);
+  words.push_back(binary);
   return words;
+}
+
+// The tool as the unprivileged user reaches it: a copy in a folder that everyone may enter,
+// since the build folder may lie in one that only its owner may (a checkout under /root).
+std::string reachableBinary() {
+  static TempDir folder;
+  static const std::string copy = [] {
+    std::string path = folder.file("stockscreen");
+    std::filesystem::copy_file(STOCKSCREEN_BINARY, path);
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }();
+  return copy;
+}
+
+// The entries that every run of this test run gets before its own.
+std::vector<std::string> commonEnvironment() {
+  if (!unnamedFilesRefused()) return {};
+  std::vector<std::string> entries = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_NO_TMPFILE=1"};
+#ifdef STOCKSCREEN_SANITIZED
+  entries.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+  return entries;
 }
 
 }  // namespace
@@ -163,8 +195,11 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
   TempDir capture;
   std::string outPath = capture.file("out"), errPath = capture.file("err");
   std::string peakPath = capture.file("peak");
-  std::vector<std::string> environment = options.environment;
-  std::vector<std::string> argStrings = toolCommand(environment);
+  std::vector<std::string> environment = commonEnvironment();
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  bool dropsPrivileges = options.unprivileged && ::geteuid() == 0;
+  std::vector<std::string> argStrings =
+      toolCommand(environment, dropsPrivileges ? reachableBinary() : STOCKSCREEN_BINARY);
   if (options.measurePeak) argStrings.insert(argStrings.begin(), {PEAK_MEMORY_BINARY, peakPath});
   argStrings.insert(argStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -187,14 +222,9 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
       std::signal(SIGPIPE, SIG_DFL);
     }
     // Root may write into any folder; an unprivileged user only where the permissions allow.
-    // The folder must be reachable for that user. The tool is opened before the drop and started
-    // from that descriptor, since the user may not reach the folder it was built in (a checkout
-    // under a /root of mode 700).
-    int tool =
-        options.unprivileged && ::geteuid() == 0 ? ::open(argv[0], O_RDONLY | O_CLOEXEC) : -1;
-    if (options.unprivileged && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
-         ::setuid(kUnprivilegedId) != 0)) {
+    // The folder must be reachable for that user; the binary is a reachable copy.
+    if (dropsPrivileges && (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 ||
+                            ::setuid(kUnprivilegedId) != 0)) {
       ::_exit(125);
     }
     if (in < 0 || out < 0 || err < 0 || ::chdir(directory.c_str()) != 0) ::_exit(126);
@@ -202,6 +232,18 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int fd : options.closedDescriptors) ::close(fd);
+    if (options.descriptorLimit >= 0) {
+      // The limit counts every open descriptor: the run starts with the standard ones only.
+      for (int fd = 3, end = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < end && fd < 65536;
+           ++fd) {
+        ::close(fd);
+      }
+      rlimit limit{static_cast<rlim_t>(options.descriptorLimit),
+                   static_cast<rlim_t>(options.descriptorLimit)};
+      ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // A pending alarm outlives exec, and its signal's default action ends the process.
+    if (options.timeLimit > 0) ::alarm(options.timeLimit);
     if (options.fileSizeLimit >= 0) {
       // The default action, not whatever the test runner set: the tool must cope with it.
       std::signal(SIGXFSZ, SIG_DFL);
@@ -210,7 +252,6 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
-    if (tool >= 0) ::fexecve(tool, argv.data(), environ);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
@@ -234,6 +275,26 @@ unsigned clockYear() {
 }
 
 #endif
+
+bool unnamedFilesRefused() {
+  const char* value = std::getenv(kRefuseUnnamedFiles);
+  return value != nullptr && std::string(value) == "1";
+}
+
+bool isTemporaryName(const std::string& name, const std::string& report) {
+  std::string prefix = "." + report + ".", suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  std::size_t dot = middle.find('.');
+  auto digits = [](const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dot != std::string::npos && digits(middle.substr(0, dot)) &&
+         digits(middle.substr(dot + 1));
+}
 
 std::string console(const std::string& lines) { return withCrLf(lines); }
 

@@ -49,7 +49,19 @@ struct RunOptions {
   // POSIX process mechanics, for the tests that need them:
   bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
   bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
+  long descriptorLimit = -1;         // RLIMIT_NOFILE: how many descriptors the run may hold
+  unsigned timeLimit = 0;            // seconds after which SIGALRM ends a run that hangs; 0: none
 };
+
+// The name of the environment variable that makes every run of the tool refuse unnamed files
+// (O_TMPFILE), through the fault-injection library, as a file system without them would.
+inline constexpr const char* kRefuseUnnamedFiles = "STOCKSCREEN_TEST_REFUSE_UNNAMED_FILES";
+
+// True when this test run refuses unnamed files to every run of the tool.
+bool unnamedFilesRefused();
+
+// True for the name of a report's temporary file: ".NAME.PID.N.tmp".
+bool isTemporaryName(const std::string& name, const std::string& report);
 
 // The user and group an unprivileged run gets when the tests run as root.
 inline constexpr unsigned kUnprivilegedId = 65534;

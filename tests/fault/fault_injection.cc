@@ -2,20 +2,35 @@
 // Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
 // that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write, close, or kill
+//   FAULT_KIND   read, malloc, write, close, open, thread, flush-file, flush-directory, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
+//   FAULT_AHEAD  "1": only the calls on threads other than main's count and fail
+//   FAULT_ERRNO  the error number of a failed flush (EIO when unset)
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
 //   FAULT_NOTE   a file that receives the note of the failed call: two lines, see below
 //   FAULT_LINK_AFTER_UNLINK  a file linked, once, under the name of the first file the run
 //                deletes, right after the deletion
+//   FAULT_NO_TMPFILE  "1": every open of an unnamed file (O_TMPFILE) fails with EOPNOTSUPP, as
+//                on a file system without them
+//   FAULT_STEPS  a file to which each flush of a file ("flush file") or a directory ("flush
+//                directory"), each link or rename ("name") and each deletion ("delete") is
+//                appended as a line, in the order of the calls
+//   FAULT_MESSAGE  a line written to standard error (descriptor 2) at each flush of a file, the
+//                way a library's warning would be written there
+//   FAULT_CLOCK  seconds since 1970 UTC that time and clock_gettime of the real-time clock
+//                return instead of the system clock's
 //
 // read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC and close with
-// EIO; the calls before and after the failing one go through. The note of a failed read, write
-// or close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
+// EIO, open with EMFILE, the start of a thread (pthread_create) with EAGAIN, and fsync or
+// fdatasync of a file that is no directory (flush-file) or of a directory (flush-directory) with
+// FAULT_ERRNO; the calls before and after the failing one go through. The note of a failed read,
+// write or close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
 // name, "console" (standard output or error) and the size of the write, or "unnamed". The note
 // of a failed allocation is "outside" (main), "clock" (inside localtime), "optional" (inside the
 // nothrow operator new) or "run", and the names of the files closed so far, each followed by a
-// tab. Built for a sanitizer build, it leaves the allocations alone.
+// tab. The note of a failed open is "main" or "ahead" (another thread) and the name; any other
+// failed call on another thread than main's notes "ahead". Built for a sanitizer build, it
+// leaves the allocations alone.
 //
 // kill ends the process with SIGKILL, the way a crash or a power cut would, at the Nth call of
 // write, fsync, fdatasync, link, linkat, rename, renameat or unlink, counted from the first open
@@ -23,7 +38,9 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -39,7 +56,18 @@ extern "C" void* __libc_malloc(std::size_t size);
 
 namespace {
 
-enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill };
+enum Kind {
+  kNone,
+  kRead,
+  kMalloc,
+  kWrite,
+  kClose,
+  kOpen,
+  kThread,
+  kFlushFile,
+  kFlushDirectory,
+  kKill
+};
 
 Kind kind = kNone;
 unsigned long failAt = 0;
@@ -47,6 +75,13 @@ unsigned long calls = 0;
 const char* countFile = nullptr;
 const char* noteFile = nullptr;
 const char* linkTarget = nullptr;
+const char* stepsFile = nullptr;
+const char* message = nullptr;
+bool aheadOnly = false;
+bool noTmpFile = false;
+int flushErrno = EIO;
+bool clockSet = false;
+std::time_t clockSeconds = 0;
 
 // The name and access mode of each descriptor the run opened by name.
 constexpr int kTrackedDescriptors = 256;
@@ -62,8 +97,14 @@ Opened opened[kTrackedDescriptors];
 char closedNames[4096];
 std::size_t closedLength = 0;
 
-// True when this call of `k` is the one to fail.
-bool failsNow(Kind k) { return kind == k && ++calls == failAt; }
+// True on the thread that runs main; the run may read ahead on others.
+bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+// True when this call of `k` is the one to fail. Helper threads may count at the same time.
+bool failsNow(Kind k) {
+  if (kind != k || (aheadOnly && onMainThread())) return false;
+  return __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST) == failAt;
+}
 
 // Kill points count once an input file has been opened.
 bool inputOpened = false;
@@ -92,6 +133,20 @@ void append(char* text, std::size_t& length, std::size_t capacity, const char* p
   text[length] = 0;
 }
 
+// Appends one line to the steps file.
+void noteStep(const char* step) {
+  if (stepsFile == nullptr) return;
+  int fd = static_cast<int>(
+      ::syscall(SYS_openat, AT_FDCWD, stepsFile, O_WRONLY | O_CREAT | O_APPEND, 0600));
+  if (fd < 0) return;
+  char line[64];
+  std::size_t length = 0;
+  append(line, length, sizeof line, step);
+  append(line, length, sizeof line, "\n");
+  ::syscall(SYS_write, fd, line, length);
+  ::syscall(SYS_close, fd);
+}
+
 void writeNote(const char* where, const char* names) {
   if (noteFile == nullptr) return;
   char text[sizeof closedNames + 64];
@@ -102,9 +157,6 @@ void writeNote(const char* where, const char* names) {
   append(text, length, sizeof text, "\n");
   writeWhole(noteFile, text, length);
 }
-
-// True on the thread that runs main; the run may read ahead on others.
-bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 void noteDescriptor(int fd, std::size_t count = 0) {
   if (!onMainThread()) return writeNote("ahead", "");
@@ -195,8 +247,13 @@ struct Real {
   std::tm* (*localtime_r)(const std::time_t*, std::tm*);
   void* (*newOptional)(std::size_t, const std::nothrow_t&) noexcept;
   void* (*newArrayOptional)(std::size_t, const std::nothrow_t&) noexcept;
+  int (*pthreadCreate)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  std::time_t (*time)(std::time_t*);
+  int (*clockGettime)(clockid_t, timespec*);
 };
 Real real;
+
+bool isOne(const char* value) { return value != nullptr && std::strcmp(value, "1") == 0; }
 
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
@@ -220,10 +277,22 @@ __attribute__((constructor)) void start() {
   real.localtime_r = next<decltype(real.localtime_r)>("localtime_r");
   real.newOptional = next<decltype(real.newOptional)>("_ZnwmRKSt9nothrow_t");
   real.newArrayOptional = next<decltype(real.newArrayOptional)>("_ZnamRKSt9nothrow_t");
+  real.pthreadCreate = next<decltype(real.pthreadCreate)>("pthread_create");
+  real.time = next<decltype(real.time)>("time");
+  real.clockGettime = next<decltype(real.clockGettime)>("clock_gettime");
 
   countFile = std::getenv("FAULT_COUNT");
   noteFile = std::getenv("FAULT_NOTE");
   linkTarget = std::getenv("FAULT_LINK_AFTER_UNLINK");
+  stepsFile = std::getenv("FAULT_STEPS");
+  message = std::getenv("FAULT_MESSAGE");
+  aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
+  noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
+  if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
+  if (const char* seconds = std::getenv("FAULT_CLOCK")) {
+    clockSet = true;
+    clockSeconds = static_cast<std::time_t>(std::strtoll(seconds, nullptr, 10));
+  }
   const char* name = std::getenv("FAULT_KIND");
   const char* at = std::getenv("FAULT_AT");
   if (name == nullptr || at == nullptr) return;
@@ -232,6 +301,10 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "malloc") == 0) kind = kMalloc;
   if (std::strcmp(name, "write") == 0) kind = kWrite;
   if (std::strcmp(name, "close") == 0) kind = kClose;
+  if (std::strcmp(name, "open") == 0) kind = kOpen;
+  if (std::strcmp(name, "thread") == 0) kind = kThread;
+  if (std::strcmp(name, "flush-file") == 0) kind = kFlushFile;
+  if (std::strcmp(name, "flush-directory") == 0) kind = kFlushDirectory;
   if (std::strcmp(name, "kill") == 0) kind = kKill;
 }
 
@@ -257,6 +330,27 @@ mode_t modeOf(int flags, va_list args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
              ? static_cast<mode_t>(va_arg(args, unsigned))
              : 0;
+}
+
+// The open call that does not reach the system: an unnamed file where there are none, or the
+// open that is to fail. Returns 0 when the call goes through.
+int refusedOpen(const char* path, int flags) {
+  if (noTmpFile && (flags & O_TMPFILE) == O_TMPFILE) return EOPNOTSUPP;
+  if (!failsNow(kOpen)) return 0;
+  writeNote(onMainThread() ? "main" : "ahead", path);
+  return EMFILE;
+}
+
+// A flush that is to fail, with its error number, or 0; and the step it notes.
+int refusedFlush(int fd) {
+  struct stat info {};
+  bool directory = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  noteStep(directory ? "flush directory" : "flush file");
+  if (message != nullptr && !directory) {
+    ::syscall(SYS_write, 2, message, std::strlen(message));
+    ::syscall(SYS_write, 2, "\n", 1);
+  }
+  return failsNow(directory ? kFlushDirectory : kFlushFile) ? flushErrno : 0;
 }
 
 // Links the given file under a name the run has just deleted, once.
@@ -305,6 +399,10 @@ int open(const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = modeOf(flags, args);
   va_end(args);
+  if (int error = refusedOpen(path, flags)) {
+    errno = error;
+    return -1;
+  }
   int fd = real.open(path, flags, mode);
   rememberOpen(fd, path, flags);
   return fd;
@@ -315,6 +413,10 @@ int open64(const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = modeOf(flags, args);
   va_end(args);
+  if (int error = refusedOpen(path, flags)) {
+    errno = error;
+    return -1;
+  }
   int fd = real.open64(path, flags, mode);
   rememberOpen(fd, path, flags);
   return fd;
@@ -325,6 +427,10 @@ int openat(int directory, const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = modeOf(flags, args);
   va_end(args);
+  if (int error = refusedOpen(path, flags)) {
+    errno = error;
+    return -1;
+  }
   int fd = real.openat(directory, path, flags, mode);
   rememberOpen(fd, path, flags);
   return fd;
@@ -335,6 +441,10 @@ int openat64(int directory, const char* path, int flags, ...) {
   va_start(args, flags);
   mode_t mode = modeOf(flags, args);
   va_end(args);
+  if (int error = refusedOpen(path, flags)) {
+    errno = error;
+    return -1;
+  }
   int fd = real.openat64(directory, path, flags, mode);
   rememberOpen(fd, path, flags);
   return fd;
@@ -342,6 +452,7 @@ int openat64(int directory, const char* path, int flags, ...) {
 
 int unlink(const char* path) {
   killPoint();
+  noteStep("delete");
   int result = real.unlink(path);
   afterDeletion(result, AT_FDCWD, path);
   return result;
@@ -349,12 +460,14 @@ int unlink(const char* path) {
 
 int unlinkat(int directory, const char* path, int flags) {
   killPoint();
+  noteStep("delete");
   int result = real.unlinkat(directory, path, flags);
   afterDeletion(result, directory, path);
   return result;
 }
 
 int remove(const char* path) {
+  noteStep("delete");
   int result = real.remove(path);
   afterDeletion(result, AT_FDCWD, path);
   return result;
@@ -362,32 +475,63 @@ int remove(const char* path) {
 
 int fsync(int fd) {
   killPoint();
+  if (int error = refusedFlush(fd)) {
+    errno = error;
+    return -1;
+  }
   return real.fsync(fd);
 }
 
 int fdatasync(int fd) {
   killPoint();
+  if (int error = refusedFlush(fd)) {
+    errno = error;
+    return -1;
+  }
   return real.fdatasync(fd);
 }
 
 int link(const char* from, const char* to) {
   killPoint();
+  noteStep("name");
   return real.link(from, to);
 }
 
 int linkat(int fromDirectory, const char* from, int toDirectory, const char* to, int flags) {
   killPoint();
+  noteStep("name");
   return real.linkat(fromDirectory, from, toDirectory, to, flags);
 }
 
 int rename(const char* from, const char* to) {
   killPoint();
+  noteStep("name");
   return real.rename(from, to);
 }
 
 int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
   killPoint();
+  noteStep("name");
   return real.renameat(fromDirectory, from, toDirectory, to);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) {
+  if (failsNow(kThread)) return EAGAIN;
+  return real.pthreadCreate(thread, attributes, start, argument);
+}
+
+std::time_t time(std::time_t* result) {
+  if (!clockSet) return real.time(result);
+  if (result != nullptr) *result = clockSeconds;
+  return clockSeconds;
+}
+
+int clock_gettime(clockid_t clock, timespec* now) {
+  if (!clockSet || clock != CLOCK_REALTIME) return real.clockGettime(clock, now);
+  now->tv_sec = clockSeconds;
+  now->tv_nsec = 0;
+  return 0;
 }
 
 // A sanitizer build brings its own allocator, which must stay in charge of every block.

@@ -1,0 +1,21 @@
+// The Win32 calls of the report's last steps and of the clock, reached through one table, so
+// that the tests can observe them or make them fail where no preload library can (Windows).
+// Nothing but a test replaces them; the program itself always makes the system's own calls.
+#pragma once
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace stockscreen::platform {
+
+struct WindowsCalls {
+  decltype(&::FlushFileBuffers) flushFileBuffers;
+  decltype(&::MoveFileExA) moveFileEx;
+  decltype(&::GetSystemTimeAsFileTime) getSystemTimeAsFileTime;
+  decltype(&::SystemTimeToTzSpecificLocalTime) systemTimeToTzSpecificLocalTime;
+};
+
+// The calls the platform layer makes: the system's own unless a test replaced them.
+WindowsCalls& windowsCalls();
+
+}  // namespace stockscreen::platform

@@ -1,0 +1,171 @@
+// Runs over inputs large enough to be read in segments on helper threads and read ahead while
+// earlier phases run (quote files of more than 8 MiB, a stock list of more than 128 KiB): what
+// fails on a helper thread (an open, a read, an allocation, the start of a thread), and a low
+// limit on open descriptors, never crash the run, and a file read ahead gives its result only
+// to the reading of that same file.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19980325", kReference = "19970317";
+constexpr int kStocks = 5000;
+constexpr int kPaddingDays = 80;
+
+// The date of the `k`th padding day of `year`: the first 28 days of the months from `month` on.
+std::string paddingDate(int year, int month, int k) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", year, month + k / 28, 1 + k % 28);
+  return date;
+}
+
+// A quote file of more than 8 MiB: an index line and a quote of every stock on each padding
+// day, then on `day`.
+std::string largeQuoteFile(int paddingYear, int paddingMonth, const std::string& day,
+                           const std::string& price) {
+  std::string file = kHeader;
+  file.reserve(std::size_t{18} << 20);
+  auto addDay = [&](const std::string& date, const std::string& dayPrice) {
+    file += indexLine(date);
+    for (int i = 0; i < kStocks; ++i) file += quoteLine("S" + std::to_string(i), date, dayPrice);
+  };
+  for (int k = 0; k < kPaddingDays; ++k) addDay(paddingDate(paddingYear, paddingMonth, k), "1.00");
+  addDay(day, price);
+  return file;
+}
+
+std::string largeStockList() {
+  std::string list;
+  for (int i = 0; i < kStocks; ++i) {
+    list += listLine("S" + std::to_string(i), "Stock " + std::to_string(i), 'A', "BC"[i % 2]);
+  }
+  return list;
+}
+
+class LargeInputTest : public RunTest {
+ protected:
+  void SetUp() override {
+    write("1997.PRN", largeQuoteFile(1996, 1, kReference, "10.00"));
+    write("1998.PRN", largeQuoteFile(1997, 4, kTarget, "12.00"));
+    write("AANDELEN.LST", largeStockList());
+  }
+
+  RunOptions preloaded(const std::vector<std::string>& extra) {
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    options.environment.insert(options.environment.end(), extra.begin(), extra.end());
+    return options;
+  }
+
+  // True when `out` is the normal console, or its beginning up to a last line that starts with
+  // `errorStart`.
+  static bool endsNormallyOrWith(const std::string& out, const std::string& normal,
+                                 const std::string& errorStart) {
+    if (out == normal) return true;
+    std::size_t lastLine = out.rfind('\n', out.size() - 2);
+    lastLine = lastLine == std::string::npos ? 0 : lastLine + 1;
+    return out.size() >= 2 && normal.compare(0, lastLine, out, 0, lastLine) == 0 &&
+           out.compare(lastLine, errorStart.size(), errorStart) == 0;
+  }
+
+  TempDir side;
+};
+
+TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_PLAIN_READING
+  GTEST_SKIP() << "a build without the fast paths reads on no other thread";
+#endif
+  RunResult normal = run({kTarget});
+  ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+  std::string normalReport = read(kTarget);
+  std::string replaced = normal.out;
+  // Every later run replaces the report of the one before.
+  replaced.insert(replaced.find(console("\nFile ")),
+                  console("Already existing file " + kTarget + " will be deleted.\n"));
+
+  // Only the calls on other threads than main's fail, but for the start of a thread, which
+  // may come from either.
+  for (const std::string kind : {"open", "read", "malloc", "thread"}) {
+#ifdef STOCKSCREEN_SANITIZED
+    if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed
+#endif
+    std::vector<std::string> base = {"FAULT_KIND=" + kind, "FAULT_COUNT=" + side.file("count")};
+    if (kind != "thread") base.push_back("FAULT_AHEAD=1");
+    auto failing = [&](unsigned long at) {
+      std::vector<std::string> extra = base;
+      extra.push_back("FAULT_AT=" + std::to_string(at));
+      return run({kTarget}, preloaded(extra));
+    };
+    ASSERT_EQ(failing(0).out, replaced) << kind;
+    unsigned long reached = std::stoul(readFile(side.file("count")));
+    ASSERT_GT(reached, 0u) << kind;
+    std::cout << "[ helpers  ] " << kind << ": " << reached << " calls\n";
+    // The first calls, and then some spread over the rest: a run takes a while.
+    for (unsigned long at = 1; at <= reached; at += at < 12 ? 1 : reached / 12 + 1) {
+      SCOPED_TRACE(kind + " call " + std::to_string(at));
+      RunResult result = failing(at);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.out, replaced);
+      EXPECT_EQ(read(kTarget), normalReport);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
+  if (kOnWindows) GTEST_SKIP() << "a descriptor limit (RLIMIT_NOFILE) needs POSIX";
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "an emulated run's descriptors count the emulator's own";
+#endif
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe to probe memory)";
+#endif
+  // From 4 on: the standard descriptors and one for the loader to open the libraries.
+  RunResult normal = run({kTarget});
+  ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+  std::string normalReport = read(kTarget);
+  for (long limit = 4; limit <= 16; ++limit) {
+    SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors");
+    std::remove(dir.file(kTarget).c_str());
+    RunOptions limited;
+    limited.descriptorLimit = limit;
+    RunResult result = run({kTarget}, limited);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_TRUE(endsNormallyOrWith(result.out, normal.out, console("Error: cannot open file ")))
+        << result.out;
+    if (result.out == normal.out) {
+      EXPECT_EQ(read(kTarget), normalReport);
+    } else {
+      EXPECT_FALSE(exists(kTarget));
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// Without an argument, the year before the clock's is read ahead while the clock year's file
+// is searched; when that file's last trading day lies in another year, the reference trading
+// day is searched in that year's previous file, never in what was read ahead.
+TEST_F(LargeInputTest, AFileReadAheadGivesItsResultOnlyToItsOwnReading) {
+  unsigned year = clockYear();
+  std::string clock = std::to_string(year), previous = std::to_string(year - 1);
+  // Its trading days all lie before the reference day.
+  write(previous + ".PRN", largeQuoteFile(1995, 1, "19951130", "5.00"));
+  write(clock + ".PRN", kHeader + indexLine(kTarget));
+  RunResult result = run({});
+  std::string expected = console("Searching last trading day in " + clock + ".PRN\n") +
+                         consoleUpToSorting("19970316") + consoleOfReport(kTarget);
+  EXPECT_EQ(result.out, expected);
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
