@@ -62,7 +62,9 @@ TEST(Performance, KeepsChangesOnAFloatMidpoint) {
     EXPECT_EQ(performance, c.extended) << c.target << " / " << c.reference;
     EXPECT_EQ(software, c.extended) << c.target << " / " << c.reference;
     EXPECT_TRUE(c.extended != c.quad || c.extended != c.inDouble);
-    EXPECT_EQ(static_cast<float>((target / reference - 1) * 100), c.inDouble);
+    if (FLT_EVAL_METHOD == 0) {  // the x87 computes the double expression in 64 bits
+      EXPECT_EQ(static_cast<float>((target / reference - 1) * 100), c.inDouble);
+    }
     if (LDBL_MANT_DIG == 113) {
       EXPECT_EQ(static_cast<float>((static_cast<long double>(target) / reference - 1) * 100),
                 c.quad);
