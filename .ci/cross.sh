@@ -20,7 +20,7 @@ case $target in
   s390x) triplet=s390x-linux-gnu emulator=qemu-s390x ;;
   riscv64) triplet=riscv64-linux-gnu emulator=qemu-riscv64 ;;
   armhf) triplet=arm-linux-gnueabihf emulator=qemu-arm large_file=yes ;;
-  i686) triplet=i686-linux-gnu emulator= large_file=yes ;;
+  i686) triplet=i686-linux-gnu emulator='' large_file=yes ;;
   *)
     echo "unknown cross target $target" >&2
     exit 2
