@@ -8,12 +8,6 @@
 
 namespace stockscreen::platform {
 
-#if defined(__SIZEOF_INT128__)
-inline constexpr bool kHasInt128 = true;
-#else
-inline constexpr bool kHasInt128 = false;
-#endif
-
 // The 128-bit product of a and b as its high and low word, from four 32-bit partial products.
 inline void multiplyWideInHalves(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
                                  std::uint64_t& low) {

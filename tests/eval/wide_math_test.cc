@@ -144,6 +144,8 @@ TEST(WideMath, EdgeCasesInHalves) {
       {1, 0, 3, 0x5555555555555555, 1},
       {0xffffffff, 0xffffffffffffffff, 0x100000000, kMax, 0xffffffff},
       {0x7fffffff, 0xffffffff00000000, 0x80000000ffffffff, 0xfffffffe, 0x1fffffffe},
+      // The first digit's estimate is two too large and corrected twice.
+      {0x80000000d8a064de, 0xffffffff08d6af57, 0x80000000d8a064df, kMax, 0x7fffffffe1771436},
   };
   for (const auto& q : quotients) {
     std::uint64_t remainder = 0;
