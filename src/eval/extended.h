@@ -11,6 +11,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/wide_math.h"
+
 namespace stockscreen {
 
 // A value in the 80-bit extended format, bit for bit as the x87 keeps it: `significand` holds
@@ -41,26 +43,10 @@ SoftExtended fabs(SoftExtended a);
 
 namespace extended_detail {
 
-// The only 128-bit arithmetic, kept to these three helpers. Every compiler the program is built
-// with has unsigned __int128; one without it needs two-word versions of just these.
-__extension__ typedef unsigned __int128 Uint128;
-
-// The 128-bit product of a and b as its high and low word.
-inline void multiplyWide(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
-                         std::uint64_t& low) {
-  Uint128 product = static_cast<Uint128>(a) * b;
-  high = static_cast<std::uint64_t>(product >> 64);
-  low = static_cast<std::uint64_t>(product);
-}
-
-// (high * 2^64 + low) / divisor for high < divisor: the quotient and the remainder.
-inline std::uint64_t divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
-                                std::uint64_t& remainder) {
-  Uint128 dividend = (static_cast<Uint128>(high) << 64) | low;
-  std::uint64_t quotient = static_cast<std::uint64_t>(dividend / divisor);
-  remainder = low - quotient * divisor;  // below divisor, so its low word is all of it
-  return quotient;
-}
+// The only 128-bit arithmetic: a two-word product and quotient, natively where the compiler
+// has a 128-bit integer and from 32-bit halves everywhere else.
+using platform::divideWide;
+using platform::multiplyWide;
 
 constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;

@@ -14,6 +14,11 @@
 
 namespace stockscreen::platform {
 
+// Quote files of a decade run to several gigabytes: offsets and sizes must be 64-bit on 32-bit
+// systems too, which the build asks for with _FILE_OFFSET_BITS=64 on this file alone.
+static_assert(sizeof(off_t) == 8 && sizeof(decltype(stat::st_size)) == 8,
+              "file offsets and sizes must be 64-bit: build with _FILE_OFFSET_BITS=64");
+
 namespace {
 
 int descriptor(Handle file) { return static_cast<int>(file); }

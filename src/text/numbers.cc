@@ -3,9 +3,14 @@
 // here, since from_chars leaves its value unchanged when the result does not fit a double.
 #include "text/numbers.h"
 
+#include <array>
+#include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "platform/wide_math.h"
 
 namespace stockscreen {
 
@@ -55,13 +60,22 @@ long leadingExponent(std::string_view number) {
   return leading + (negative ? -exponent : exponent);
 }
 
+// 10^0 to 10^15: exact as integers and as doubles.
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 16> powers{1};
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// True where every double operation rounds straight to a double; where the floating-point unit
+// keeps excess precision (the x87), a quotient would be rounded twice.
+constexpr bool kDoubleArithmeticIsExact = FLT_EVAL_METHOD == 0;
+
 // The usual price: at most 15 digits in all with at most one point among them, and no
 // exponent. Its digits make an integer below 2^53 and its decimals a power of ten up to 10^15,
 // both exact doubles, so their one correctly rounded quotient is the price correctly rounded.
 // Returns false for any other text, which goes through the whole grammar.
 bool parseShortDecimal(std::string_view text, std::size_t i, double& value) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   constexpr std::size_t kMostDigits = 15;
   std::uint64_t digits = 0;
   std::size_t count = 0, decimals = 0;
@@ -76,11 +90,40 @@ bool parseShortDecimal(std::string_view text, std::size_t i, double& value) {
   }
   if (count == 0 || count > kMostDigits) return false;
   if (i < text.size() && (isDigit(text[i]) || text[i] == 'e' || text[i] == 'E')) return false;
-  value = static_cast<double>(digits) / kPowersOfTen[decimals];
+  if constexpr (kDoubleArithmeticIsExact) {
+    value = static_cast<double>(digits) / static_cast<double>(kPowersOfTen[decimals]);
+  } else {
+    value = decimalQuotient(digits, decimals);
+  }
   return true;
 }
 
+// The number of significant bits of a nonzero value.
+int bitLength(std::uint64_t value) { return 64 - std::countl_zero(value); }
+
 }  // namespace
+
+double decimalQuotient(std::uint64_t digits, std::size_t decimals) {
+  if (digits == 0) return 0.0;
+  std::uint64_t power = kPowersOfTen[decimals];
+  // digits * 2^shift / power lies in [2^62, 2^64), so its integer part has 63 or 64 bits: ten
+  // or more below the 53 a double keeps, with the remainder telling whether anything follows.
+  int shift = 63 - bitLength(digits) + bitLength(power);
+  std::uint64_t high = shift >= 64 ? digits << (shift - 64) : digits >> (64 - shift);
+  std::uint64_t low = shift >= 64 ? 0 : digits << shift;
+  std::uint64_t remainder = 0;
+  std::uint64_t quotient = platform::divideWide(high, low, power, remainder);
+  if ((quotient >> 63) == 0) {
+    quotient <<= 1;
+    ++shift;
+  }
+  quotient |= remainder != 0 ? 1 : 0;  // far below the rounding bit: stands for what follows
+  // Round the 64 bits to 53, to nearest with ties to even.
+  std::uint64_t significand = quotient >> 11;
+  std::uint64_t dropped = quotient & 0x7ff;
+  if (dropped > 0x400 || (dropped == 0x400 && (significand & 1) != 0)) ++significand;
+  return std::ldexp(static_cast<double>(significand), 11 - shift);
+}
 
 std::uint32_t parseWholeNumber(std::string_view text) {
   std::size_t i = skipWhiteSpace(text, 0);

@@ -2,6 +2,7 @@
 // 32 bits, and prices, which follow a fixed decimal grammar with correct rounding to a double.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -21,5 +22,10 @@ std::uint32_t parseWholeNumber(std::string_view text);
 // "e" or "E", an optional sign and digits; or INFINITY, INF or NAN in any case. Anything else
 // gives +0. Out-of-range values give infinity or zero with their sign.
 double parsePrice(std::string_view text);
+
+// digits / 10^decimals correctly rounded to a double by integer arithmetic alone, for digits
+// below 2^53 and at most 15 decimals: the short prices where the floating-point unit keeps more
+// precision than a double and so would round their quotient twice.
+double decimalQuotient(std::uint64_t digits, std::size_t decimals);
 
 }  // namespace stockscreen

@@ -57,5 +57,19 @@ TEST_F(PrecisionTest, MarksFollowTheChangeRoundedInExtendedPrecision) {
                                    "REF3      Group T three           184.9107\n"));
 }
 
+// One reference price spelt with 16 digits and with 12 gives one change, 10.0000019, to both
+// stocks of group V: both equal their average and keep their order. Were the short spelling
+// rounded twice on its way to a double (as the x87 would), its change would be one float lower,
+// below the average, and SHORT would be marked and ranked first.
+TEST_F(PrecisionTest, OneReferencePriceInTwoSpellingsRanksAlike) {
+  writeExchange({
+      {"LONG", "Sixteen digits", 'A', 'V', "731673.5100370000", "804840.87150737352"},
+      {"SHORT", "Twelve digits", 'A', 'V', "731673.510037", "804840.87150737352"},
+  });
+  EXPECT_EQ(run({kTarget}).out, consoleUpToSorting("19970316") + consoleOfReport(kTarget));
+  EXPECT_EQ(read(kTarget), console("LONG      Sixteen digits       804840.8715\n"
+                                   "SHORT     Twelve digits        804840.8715\n"));
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

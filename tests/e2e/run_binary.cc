@@ -144,14 +144,19 @@ unsigned clockYear() {
 
 namespace {
 
-// The words that start the tool: in a cross build the emulator's first (STOCKSCREEN_EMULATOR),
-// with the LD_PRELOAD entries of `environment` moved to its options, since in the environment
-// they would be loaded into the emulator itself.
+// The words that start the tool `binary`: in a cross build the emulator's first
+// (STOCKSCREEN_EMULATOR). For qemu the LD_PRELOAD entries of `environment` move to its options,
+// since in the environment they would be loaded into the emulator itself; the target's own
+// loader (the i686 build's) passes them on to the tool as they are.
 std::vector<std::string> toolCommand(std::vector<std::string>& environment,
                                      const std::string& binary) {
   std::vector<std::string> words;
 #ifdef STOCKSCREEN_EMULATOR
   words = {STOCKSCREEN_EMULATOR};
+  if (words.front().find("qemu-") == std::string::npos) {
+    words.push_back(binary);
+    return words;
+  }
   std::erase_if(environment, [&](const std::string& entry) {
     if (entry.rfind("LD_PRELOAD=", 0) != 0) return false;
     words.insert(words.end(), {"-E", entry});

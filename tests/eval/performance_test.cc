@@ -62,7 +62,9 @@ TEST(Performance, KeepsChangesOnAFloatMidpoint) {
     EXPECT_EQ(performance, c.extended) << c.target << " / " << c.reference;
     EXPECT_EQ(software, c.extended) << c.target << " / " << c.reference;
     EXPECT_TRUE(c.extended != c.quad || c.extended != c.inDouble);
-    EXPECT_EQ(static_cast<float>((target / reference - 1) * 100), c.inDouble);
+    if (FLT_EVAL_METHOD == 0) {  // the x87 computes the double expression in 64 bits
+      EXPECT_EQ(static_cast<float>((target / reference - 1) * 100), c.inDouble);
+    }
     if (LDBL_MANT_DIG == 113) {
       EXPECT_EQ(static_cast<float>((static_cast<long double>(target) / reference - 1) * 100),
                 c.quad);
@@ -142,6 +144,21 @@ TEST(Performance, LeavesOutWhatCannotBeRanked) {
             (std::vector<std::string>{"AJ     100.0000", "-", "-", "-", "-", "-", "-",
                                       "AN     120.0000", "AJ       0.0000", "AN99999996.0000"}));
   EXPECT_EQ(r.skipped, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+}
+
+// One reference price spelt with 12 and with 16 digits converts to one double on every
+// processor, so the two stocks share one change, just above the float midpoint 10.0000014,
+// and neither falls below their group's average. A conversion rounded twice (on the x87)
+// stores the 12-digit spelling one double higher, its change one float lower, and marks it.
+TEST(Performance, OneReferencePriceInTwoSpellingsGivesOneChange) {
+  Result r = compute({
+      {"SHORT", 'A', 'B', "731673.510037", "804840.87150737352"},
+      {"LONG", 'A', 'B', "731673.5100370000", "804840.87150737352"},
+  });
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"AN     110.0000", "AN     110.0000"}));
+  float change = 0;
+  ASSERT_TRUE(computeChange(parsePrice("804840.87150737352"), parsePrice("731673.510037"), change));
+  EXPECT_EQ(change, 10.0000019f);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -147,6 +149,39 @@ TEST(PriceConversion, AgreesWithAReferenceOnPlainDecimals) {
     if (point <= text.size()) text.insert(point, ".");
     if (random() % 8 == 0) text.insert(0, "-");
     expectSameDouble(parsePrice(text), referencePrice(text), text);
+  }
+}
+
+// Short prices whose quotient lies so near the midpoint of two doubles that rounding it first
+// to the x87's 64 bits and then to 53 stores the neighbour; each converts to the correctly
+// rounded double, with any number of trailing zeros, on every processor.
+TEST(PriceConversion, RoundsShortPricesOnceOnEveryProcessor) {
+  const struct {
+    std::string_view text;
+    std::uint64_t bits;
+  } cases[] = {
+      {"731673.510037", 0x41265433052391d5},    {"731673.5100370000", 0x41265433052391d5},
+      {"36.0418464453256", 0x4042055b396d104b}, {"1.28608347529", 0x3ff493cc4424bec5},
+      {"396.705583120", 0x4078cb4a11869027},    {"7.5978869510", 0x401e643c7a150029},
+      {"792.291734116952", 0x4088c25578b25b7d}, {"-20.1747273466507", 0xc0342cbaee6f94e5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parsePrice(c.text)), c.bits) << c.text;
+  }
+}
+
+// The integer quotient of the short prices agrees with the reference bit for bit on random
+// digits and decimals, the decimal point anywhere among fifteen digits.
+TEST(PriceConversion, DecimalQuotientIsCorrectlyRounded) {
+  std::mt19937_64 random(13);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t digits = random() % 1'000'000'000'000'000;
+    if (i % 4 == 0) digits >>= random() % 50;
+    std::size_t decimals = random() % 16;
+    std::string text = std::to_string(digits);
+    text.insert(0, decimals + 1 > text.size() ? decimals + 1 - text.size() : 0, '0');
+    text.insert(text.size() - decimals, ".");
+    expectSameDouble(decimalQuotient(digits, decimals), referencePrice(text), text);
   }
 }
 
