@@ -9,7 +9,7 @@ namespace stockscreen::testing {
 namespace {
 
 const std::string kUsage = console(
-    "Usage: stockscreen [YYYYMMDD]\n"
+    "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
     "       stockscreen --help | --version\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
@@ -17,10 +17,17 @@ const std::string kUsage = console(
     "than their group and writes them, ranked, to the report file. Without a date the\n"
     "target date is the last trading day in the quote file of the clock's year.\n"
     "\n"
+    "Options, before the date, each at most once:\n"
+    "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
+    "                average, mark and rank or reason, for a spreadsheet\n"
+    "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
+    "\n"
     "Files, all in the current directory:\n"
     "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
     "  AANDELEN.LST  the stock list (read)\n"
     "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
+    "  YYYYMMDD.csv  with --csv (written; replaces an older one)\n"
+    "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
     "\n"
     "Messages go to standard output; the exit status is always 0. Every message and\n"
     "what to do about it: the manual page, man stockscreen (stockscreen.txt in the\n"
