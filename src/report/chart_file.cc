@@ -40,20 +40,41 @@ struct Chart {
   std::string out;
 };
 
-void appendNumber(std::string& out, double value, int decimals = 1) {
-  char text[kFormatBufferBytes];
-  out.append(text, formatFixed(text, value, 0, decimals));
-}
-
-template <class Unsigned>
-void appendWhole(std::string& out, Unsigned value) {
+template <class Whole>
+void appendWhole(std::string& out, Whole value) {
   char text[24];
   out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A coordinate with one decimal, from its value in tenths rounded half away from zero.
+void appendNumber(std::string& out, double value) {
+  long tenths = std::lround(value * 10);
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  appendWhole(out, tenths / 10);
+  out += '.';
+  out += static_cast<char>('0' + tenths % 10);
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
+  char text[kFormatBufferBytes];
+  out.append(text, formatFixed(text, value, 0, decimals));
 }
 
 // A stock list's bytes as XML text: the bytes 128 to 255 read as Latin-1, control bytes as the
 // replacement character, which keeps the file well-formed whatever the list holds.
 void appendXmlText(std::string& out, std::string_view text) {
+  bool plain = true;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    plain = plain && byte >= 0x20 && byte < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
+  }
+  if (plain) {
+    out += text;
+    return;
+  }
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '&') {
@@ -77,9 +98,12 @@ void appendXmlText(std::string& out, std::string_view text) {
 
 // A change in percent for the tooltips and the side texts, "+" before a positive one.
 void appendPercent(std::string& out, float value) {
-  if (value > 0) out += '+';
-  out += shortestDecimal(value);
-  out += '%';
+  char text[64];
+  char* end = text;
+  if (value > 0) *end++ = '+';
+  end = std::to_chars(end, text + sizeof text - 1, value).ptr;
+  *end++ = '%';
+  out.append(text, end);
 }
 
 double xOf(const ChartAxis& axis, double value) {
@@ -231,7 +255,7 @@ void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
     appendNumber(out, band.top + 49);
     out += "\" font-size=\"11\">average ";
     if (stats->average > 0) out += '+';
-    appendNumber(out, stats->average, 2);
+    appendFixed(out, stats->average, 2);
     out += '%';
     out += "</text>\n";
   }
@@ -381,13 +405,13 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   out +=
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
-  appendNumber(out, kWidth, 0);
+  appendFixed(out, kWidth, 0);
   out += "\" height=\"";
-  appendNumber(out, height, 0);
+  appendFixed(out, height, 0);
   out += "\" viewBox=\"0 0 ";
-  appendNumber(out, kWidth, 0);
+  appendFixed(out, kWidth, 0);
   out += ' ';
-  appendNumber(out, height, 0);
+  appendFixed(out, height, 0);
   out += "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
   appendTitle(chart, ranked.size(), targetDate, referenceDay);
   appendLegend(chart);

@@ -17,10 +17,10 @@
 #include "platform/platform.h"
 #include "report/chart_file.h"
 #include "report/csv_file.h"
+#include "report/file_ahead.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
 #include "report/stock_outcomes.h"
-#include "report/whole_file.h"
 #include "run/arguments.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
@@ -296,26 +296,41 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
-// Writes one of the files beside the report, named after it with `extension`, from its text.
-bool writeExtraFile(Run& run, const char* extension, const std::string& text) {
+// The files beside the report that the options ask for, made and written while it is written.
+struct ExtraFiles {
+  FileAhead csv;
+  FileAhead chart;
+};
+
+void startExtraFiles(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
+  const StockTable& table = run.table;
+  const StockOutcomes& outcomes = run.outcomes;
+  if (run.arguments.csv) {
+    files.csv.start(run.names.reportFile + ".csv",
+                    [&] { return csvText(table, ranked, outcomes); });
+  }
+  if (run.arguments.chart) {
+    std::uint32_t target = run.targetDate, reference = run.referenceTradingDay.date;
+    files.chart.start(run.names.reportFile + ".svg", [&, target, reference] {
+      return chartSvg(table, ranked, outcomes, target, reference);
+    });
+  }
+}
+
+// Names one of the files beside the report, announcing it.
+bool nameExtraFile(Run& run, const char* extension, FileAhead& file) {
   std::string name = run.names.reportFile + extension;
   run.console.print("File %s is being created\n", name.c_str());
   run.console.flush();
-  if (writeWholeFile(name.c_str(), text)) return true;
+  if (file.name()) return true;
   run.console.print("Error: cannot write file %s\n", name.c_str());
   return false;
 }
 
-// The CSV file and the chart that the options ask for, after the report and from its rows.
-void writeExtraFiles(Run& run, const std::vector<std::size_t>& ranked) {
-  if (run.arguments.csv && !writeExtraFile(run, ".csv", csvText(run.table, ranked, run.outcomes))) {
-    return;
-  }
-  if (run.arguments.chart) {
-    writeExtraFile(
-        run, ".svg",
-        chartSvg(run.table, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date));
-  }
+// The CSV file and the chart, after the report: a failure of the first stops the run.
+void nameExtraFiles(Run& run, ExtraFiles& files) {
+  if (run.arguments.csv && !nameExtraFile(run, ".csv", files.csv)) return;
+  if (run.arguments.chart) nameExtraFile(run, ".svg", files.chart);
 }
 
 // The text of "--help".
@@ -400,7 +415,9 @@ void runStockPhases(Run& run) {
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (writeReport(run, ranked)) writeExtraFiles(run, ranked);
+  ExtraFiles files;
+  startExtraFiles(run, ranked, files);
+  if (writeReport(run, ranked)) nameExtraFiles(run, files);
 }
 
 }  // namespace
