@@ -25,7 +25,7 @@ constexpr double kLabelRows = 2, kLabelRowHeight = 11, kBandGap = 8;
 constexpr double kAxisHeight = 44;  // the lower axis labels and its caption
 constexpr std::size_t kNoGroup = 26;
 
-// A band: the ranked rows of one group letter (or of none), in ranked order.
+// A band: the ranked rows of one group letter (or of none), in the order given.
 struct Band {
   std::size_t group = 0;  // 0 to 25 for A to Z, kNoGroup
   std::vector<std::size_t> rows;
@@ -366,12 +366,17 @@ void appendLabels(Chart& chart, const Band& band) {
 ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups) {
   double low = 0, high = 0;
   if (!changes.empty()) {
-    std::sort(changes.begin(), changes.end());
     std::size_t n = changes.size();
-    double q1 = changes[n / 4], q3 = changes[(3 * n) / 4 < n ? (3 * n) / 4 : n - 1];
+    auto quartile = [&](std::size_t k) {
+      std::nth_element(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(k),
+                       changes.end());
+      return static_cast<double>(changes[k]);
+    };
+    double q1 = quartile(n / 4), q3 = quartile((3 * n) / 4);
     double reach = 3 * std::max(q3 - q1, 1.0);
-    low = std::max<double>(changes.front(), q1 - reach);
-    high = std::min<double>(changes.back(), q3 + reach);
+    auto [least, most] = std::minmax_element(changes.begin(), changes.end());
+    low = std::max<double>(*least, q1 - reach);
+    high = std::min<double>(*most, q3 + reach);
   }
   for (const GroupStatistics& stats : groups) {
     if (stats.count == 0 || !std::isfinite(stats.average)) continue;

@@ -24,8 +24,8 @@ struct ChartAxis {
 // beyond the quartiles) are clipped to its ends.
 ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups);
 
-// The whole SVG text of the chart of the ranked rows, titled with the target date and the
-// reference trading day.
+// The whole SVG text of the chart of the ranked rows, in any order (each band draws its stocks
+// in that order), titled with the target date and the reference trading day.
 std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ranked,
                      const StockOutcomes& outcomes, std::uint32_t targetDate,
                      std::uint32_t referenceDay);

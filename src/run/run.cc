@@ -296,41 +296,48 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
-// The files beside the report that the options ask for, made and written while it is written.
+// The files beside the report that the options ask for, made and written while the ranked rows
+// are sorted and the report is written. The chart shows each group's stocks in list order and
+// so needs no sorting; its rows go first, which the chart's thread outlives.
 struct ExtraFiles {
-  FileAhead csv;
+  std::vector<std::size_t> chartRows;
   FileAhead chart;
+  FileAhead csv;
 };
 
-void startExtraFiles(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
+void startChart(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
+  if (!run.arguments.chart) return;
+  files.chartRows = ranked;
   const StockTable& table = run.table;
   const StockOutcomes& outcomes = run.outcomes;
-  if (run.arguments.csv) {
-    files.csv.start(run.names.reportFile + ".csv",
-                    [&] { return csvText(table, ranked, outcomes); });
-  }
-  if (run.arguments.chart) {
-    std::uint32_t target = run.targetDate, reference = run.referenceTradingDay.date;
-    files.chart.start(run.names.reportFile + ".svg", [&, target, reference] {
-      return chartSvg(table, ranked, outcomes, target, reference);
-    });
-  }
+  const std::vector<std::size_t>& rows = files.chartRows;
+  std::uint32_t target = run.targetDate, reference = run.referenceTradingDay.date;
+  files.chart.start(run.names.reportFile + ".svg", [&, target, reference] {
+    return chartSvg(table, rows, outcomes, target, reference);
+  });
 }
 
-// Names one of the files beside the report, announcing it.
-bool nameExtraFile(Run& run, const char* extension, FileAhead& file) {
+void startCsv(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
+  if (!run.arguments.csv) return;
+  const StockTable& table = run.table;
+  const StockOutcomes& outcomes = run.outcomes;
+  files.csv.start(run.names.reportFile + ".csv", [&] { return csvText(table, ranked, outcomes); });
+}
+
+// Announces one of the files beside the report and waits for its naming.
+void finishExtraFile(Run& run, const char* extension, FileAhead& file) {
   std::string name = run.names.reportFile + extension;
   run.console.print("File %s is being created\n", name.c_str());
   run.console.flush();
-  if (file.name()) return true;
-  run.console.print("Error: cannot write file %s\n", name.c_str());
-  return false;
+  if (!file.result()) run.console.print("Error: cannot write file %s\n", name.c_str());
 }
 
-// The CSV file and the chart, after the report: a failure of the first stops the run.
-void nameExtraFiles(Run& run, ExtraFiles& files) {
-  if (run.arguments.csv && !nameExtraFile(run, ".csv", files.csv)) return;
-  if (run.arguments.chart) nameExtraFile(run, ".svg", files.chart);
+// The CSV file and the chart, named after the report, each whether or not the other could be.
+void finishExtraFiles(Run& run, ExtraFiles& files) {
+  if (run.arguments.csv) files.csv.release();
+  if (run.arguments.chart) files.chart.release();
+  if (run.arguments.csv) finishExtraFile(run, ".csv", files.csv);
+  if (run.arguments.chart) finishExtraFile(run, ".svg", files.chart);
 }
 
 // The text of "--help".
@@ -412,12 +419,13 @@ void runStockPhases(Run& run) {
   matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
+  ExtraFiles files;
+  startChart(run, ranked, files);
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  ExtraFiles files;
-  startExtraFiles(run, ranked, files);
-  if (writeReport(run, ranked)) nameExtraFiles(run, files);
+  startCsv(run, ranked, files);
+  if (writeReport(run, ranked)) finishExtraFiles(run, files);
 }
 
 }  // namespace

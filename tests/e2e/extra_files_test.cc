@@ -194,14 +194,15 @@ TEST_F(ExtraFilesTest, OlderFilesAreReplacedAndPlantedLinksNotFollowed) {
   EXPECT_EQ(files()[kSvg].rfind("<?xml", 0), 0u);  // a file of its own, no longer the link
 }
 
-TEST_F(ExtraFilesTest, AFileThatCannotBeWrittenStopsTheRunAndLeavesTheReport) {
+TEST_F(ExtraFilesTest, AFileThatCannotBeWrittenLeavesTheReportAndTheOtherFile) {
   writeExchange(market);
   const struct {
     std::string folder;  // a directory of this name takes the file's place
     std::string out;
+    std::string other;
   } cases[] = {
-      {kCsv, creating(kCsv) + cannotWrite(kCsv)},
-      {kSvg, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg)},
+      {kCsv, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg), kSvg},
+      {kSvg, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), kCsv},
   };
   for (const auto& c : cases) {
     TempDir fresh;
@@ -214,10 +215,7 @@ TEST_F(ExtraFilesTest, AFileThatCannotBeWrittenStopsTheRunAndLeavesTheReport) {
         << c.folder;
     EXPECT_EQ(readFile(fresh.file(kTarget)), marketReport) << c.folder;
     EXPECT_EQ(readFile(fresh.file(c.folder + "/inside")), "x") << c.folder;
-    if (c.folder == kCsv) {
-      std::ifstream svg(fresh.file(kSvg));
-      EXPECT_FALSE(svg.is_open()) << "the chart after a failed CSV file";
-    }
+    EXPECT_FALSE(readFile(fresh.file(c.other)).empty()) << c.folder;
   }
 }
 
@@ -233,7 +231,8 @@ TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
     std::string out;
     bool csvLeft;
   } cases[] = {
-      {4300, creating(kCsv) + cannotWrite(kCsv), false},  // the CSV file of 4,650 bytes not
+      {4300, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg) + cannotWrite(kSvg),
+       false},  // the CSV file of 4,650 bytes and the chart not
       {10000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
   };
   for (const auto& c : cases) {
