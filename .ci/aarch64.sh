@@ -50,6 +50,7 @@ same() {
 }
 
 same example examples 20261218
+same "example with the CSV file and the chart" examples --csv --chart 20261218
 
 exchange=$work/exchange-2026
 mkdir -p "$exchange"

@@ -106,9 +106,11 @@ mkdir "$work/exchange-report-is-a-folder/start/$last"
 printf 'x' >"$work/exchange-report-is-a-folder/start/$last/inside"
 startFrom examples examples
 startFrom examples-clock-year examples
+startFrom examples-extra-files examples
 
 same examples 20261218
 same examples-clock-year
+same examples-extra-files --csv --chart 20261218
 same exchange-argument "$last"
 same exchange-clock-year
 same exchange-replacing "$last"

@@ -12,6 +12,8 @@ namespace stockscreen {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // The colours: Okabe and Ito's blue and vermillion, which readers with any common colour
 // vision deficiency still tell apart, for the unmarked and the marked stocks.
 constexpr std::string_view kUnmarkedColour = "#0072B2";
@@ -37,6 +39,8 @@ struct Chart {
   const StockOutcomes& outcomes;
   ChartAxis axis;
   double radius = 3;
+  std::string_view radiusText = "3";
+  bool dense = false;  // many stocks: smaller dots that show through each other
   std::string out;
 };
 
@@ -78,15 +82,15 @@ void appendXmlText(std::string& out, std::string_view text) {
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
     if (c == '&') {
-      out += "&amp;";
+      out += "&amp;"sv;
     } else if (c == '<') {
-      out += "&lt;";
+      out += "&lt;"sv;
     } else if (c == '>') {
-      out += "&gt;";
+      out += "&gt;"sv;
     } else if (c == '"') {
-      out += "&quot;";
+      out += "&quot;"sv;
     } else if (byte < 0x20) {
-      out += "&#xFFFD;";
+      out += "&#xFFFD;"sv;
     } else if (byte >= 0x80) {
       out += static_cast<char>(0xC0 | (byte >> 6));
       out += static_cast<char>(0x80 | (byte & 0x3F));
@@ -162,9 +166,9 @@ void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate
   std::size_t length =
       formatText(dates, sizeof dates, "target date %08u, reference trading day %08u", targetDate,
                  referenceDay);
-  out += "<text x=\"20\" y=\"26\" font-size=\"17\" font-weight=\"bold\">Change per group: ";
+  out += "<text x=\"20\" y=\"26\" font-size=\"17\" font-weight=\"bold\">Change per group: "sv;
   out.append(dates, length);
-  out += "</text>\n<text x=\"20\" y=\"45\" font-size=\"12\">";
+  out += "</text>\n<text x=\"20\" y=\"45\" font-size=\"12\">"sv;
   appendWhole(out, rankedCount);
   out +=
       " ranked stocks, each at its change in percent from the reference trading day's "
@@ -173,7 +177,7 @@ void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate
 
 void appendLegend(Chart& chart) {
   std::string& out = chart.out;
-  out += "<g font-size=\"12\">\n<circle cx=\"26\" cy=\"62\" r=\"4\" fill=\"";
+  out += "<g font-size=\"12\">\n<circle cx=\"26\" cy=\"62\" r=\"4\" fill=\""sv;
   out += kUnmarkedColour;
   out +=
       "\"/><text x=\"34\" y=\"66\">N: not worse than its group</text>\n"
@@ -192,35 +196,35 @@ void appendAxis(Chart& chart, double bottom) {
   std::string& out = chart.out;
   const ChartAxis& axis = chart.axis;
   long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
-  out += "<g font-size=\"11\" text-anchor=\"middle\">\n";
+  out += "<g font-size=\"11\" text-anchor=\"middle\">\n"sv;
   for (long k = first; k <= last; ++k) {
     float value = static_cast<float>(static_cast<double>(k) * axis.step);
     double x = xOf(axis, static_cast<double>(k) * axis.step);
-    out += "<line x1=\"";
+    out += "<line x1=\""sv;
     appendNumber(out, x);
-    out += "\" y1=\"";
+    out += "\" y1=\""sv;
     appendNumber(out, kTitleHeight - 6);
-    out += "\" x2=\"";
+    out += "\" x2=\""sv;
     appendNumber(out, x);
-    out += "\" y2=\"";
+    out += "\" y2=\""sv;
     appendNumber(out, bottom + 4);
-    out += k == 0 ? "\" stroke=\"#777\"/>" : "\" stroke=\"#ddd\"/>";
+    out += k == 0 ? "\" stroke=\"#777\"/>"sv : "\" stroke=\"#ddd\"/>"sv;
     for (double y : {kTitleHeight - 10, bottom + 16}) {
-      out += "<text x=\"";
+      out += "<text x=\""sv;
       appendNumber(out, x);
-      out += "\" y=\"";
+      out += "\" y=\""sv;
       appendNumber(out, y);
-      out += "\">";
+      out += "\">"sv;
       appendPercent(out, value == 0 ? 0.0f : value);
-      out += "</text>";
+      out += "</text>"sv;
     }
     out += '\n';
   }
-  out += "<text x=\"";
+  out += "<text x=\""sv;
   appendNumber(out, (kPlotLeft + kPlotRight) / 2);
-  out += "\" y=\"";
+  out += "\" y=\""sv;
   appendNumber(out, bottom + 34);
-  out += "\">change in percent</text>\n</g>\n";
+  out += "\">change in percent</text>\n</g>\n"sv;
 }
 
 // The band's background, and its group letter, count and average at the side.
@@ -229,37 +233,37 @@ void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   const GroupStatistics* stats =
       band.group == kNoGroup ? nullptr : &chart.outcomes.groups[band.group];
   double bottom = band.dotTop + band.dotHeight;
-  out += "<g>\n<rect x=\"10\" y=\"";
+  out += "<g>\n<rect x=\"10\" y=\""sv;
   appendNumber(out, band.top);
-  out += "\" width=\"";
+  out += "\" width=\""sv;
   appendNumber(out, kWidth - 20);
-  out += "\" height=\"";
+  out += "\" height=\""sv;
   appendNumber(out, bottom - band.top + kBandGap / 2);
-  out += index % 2 == 0 ? "\" fill=\"#f2f2f2\"/>\n" : "\" fill=\"#fafafa\"/>\n";
-  out += "<text x=\"20\" y=\"";
+  out += index % 2 == 0 ? "\" fill=\"#f2f2f2\"/>\n"sv : "\" fill=\"#fafafa\"/>\n"sv;
+  out += "<text x=\"20\" y=\""sv;
   appendNumber(out, band.top + 20);
   if (band.group == kNoGroup) {
-    out += "\" font-size=\"14\" font-weight=\"bold\">no group</text>\n";
+    out += "\" font-size=\"14\" font-weight=\"bold\">no group</text>\n"sv;
   } else {
-    out += "\" font-size=\"18\" font-weight=\"bold\">";
+    out += "\" font-size=\"18\" font-weight=\"bold\">"sv;
     out += static_cast<char>('A' + band.group);
-    out += "</text>\n";
+    out += "</text>\n"sv;
   }
-  out += "<text x=\"20\" y=\"";
+  out += "<text x=\"20\" y=\""sv;
   appendNumber(out, band.top + 35);
-  out += "\" font-size=\"11\">";
+  out += "\" font-size=\"11\">"sv;
   appendWhole(out, band.rows.size());
-  out += band.rows.size() == 1 ? " stock</text>\n" : " stocks</text>\n";
+  out += band.rows.size() == 1 ? " stock</text>\n"sv : " stocks</text>\n"sv;
   if (stats != nullptr && stats->count > 0) {
-    out += "<text x=\"20\" y=\"";
+    out += "<text x=\"20\" y=\""sv;
     appendNumber(out, band.top + 49);
-    out += "\" font-size=\"11\">average ";
+    out += "\" font-size=\"11\">average "sv;
     if (stats->average > 0) out += '+';
     appendFixed(out, stats->average, 2);
     out += '%';
-    out += "</text>\n";
+    out += "</text>\n"sv;
   }
-  out += "</g>\n";
+  out += "</g>\n"sv;
 }
 
 // The group's average as a line across the band's dots, drawn over them.
@@ -269,57 +273,73 @@ void appendAverageLine(Chart& chart, const Band& band) {
   if (stats.count == 0 || !std::isfinite(stats.average)) return;
   std::string& out = chart.out;
   double x = xOf(chart.axis, stats.average);
-  out += "<line x1=\"";
+  out += "<line x1=\""sv;
   appendNumber(out, x);
-  out += "\" y1=\"";
+  out += "\" y1=\""sv;
   appendNumber(out, band.dotTop - 2);
-  out += "\" x2=\"";
+  out += "\" x2=\""sv;
   appendNumber(out, x);
-  out += "\" y2=\"";
+  out += "\" y2=\""sv;
   appendNumber(out, band.dotTop + band.dotHeight + 2);
-  out += "\" stroke=\"#000\" stroke-width=\"2\"><title>";
+  out += "\" stroke=\"#000\" stroke-width=\"2\"><title>"sv;
   out += static_cast<char>('A' + band.group);
-  out += " average ";
+  out += " average "sv;
   appendPercent(out, stats.average);
-  out += "</title></line>\n";
+  out += "</title></line>\n"sv;
+}
+
+// A dot's coordinate in whole pixels, which is as fine as the eye tells dots apart.
+void appendPixel(std::string& out, double value) { appendWhole(out, std::lround(value)); }
+
+// A change with two decimals for a tooltip, "+" before a positive one.
+void appendTooltipPercent(std::string& out, float value) {
+  char text[64];
+  char* end = text;
+  if (value > 0) *end++ = '+';
+  end = std::to_chars(end, text + sizeof text - 1, value, std::chars_format::fixed, 2).ptr;
+  *end++ = '%';
+  out.append(text, end);
 }
 
 // One stock: a dot, or at an end of the axis a triangle pointing beyond it; its tooltip holds
-// its code, name and change.
+// its code and change.
 void appendStock(Chart& chart, const Band& band, std::size_t row) {
   std::string& out = chart.out;
   const StockRow& stock = chart.table.stocks[row];
   double x = xOf(chart.axis, stock.performance);
   double y = band.dotTop + chart.radius + jitter(row) * (band.dotHeight - 2 * chart.radius);
-  if (stock.performance < chart.axis.low || stock.performance > chart.axis.high) {
-    out += "<path d=\"M";
-    appendNumber(out, stock.performance < chart.axis.low ? x - 2 : x + 2);
+  bool beyond = stock.performance < chart.axis.low || stock.performance > chart.axis.high;
+  if (beyond) {
+    out += "<path d=\"M"sv;
+    appendPixel(out, stock.performance < chart.axis.low ? x - 2 : x + 2);
     out += ',';
-    appendNumber(out, y);
-    out += stock.performance < chart.axis.low ? "l7,-4v8z\"" : "l-7,-4v8z\"";
+    appendPixel(out, y);
+    out += stock.performance < chart.axis.low ? "l7,-4v8z\"><title>"sv : "l-7,-4v8z\"><title>"sv;
   } else {
-    out += "<circle cx=\"";
-    appendNumber(out, x);
-    out += "\" cy=\"";
-    appendNumber(out, y);
-    out += "\" r=\"";
-    appendNumber(out, chart.radius);
-    out += '"';
+    out += "<circle cx=\""sv;
+    appendPixel(out, x);
+    out += "\" cy=\""sv;
+    appendPixel(out, y);
+    out += "\" r=\""sv;
+    out += chart.radiusText;
+    out += "\"><title>"sv;
   }
-  if (stock.mark == 'J') {
-    out += " fill=\"";
-    out += kMarkedColour;
-    out += '"';
-  }
-  out += "><title>";
   appendXmlText(out, fieldText(stock.code));
-  out += ' ';
-  appendXmlText(out, fieldText(stock.name));
-  out += ": ";
-  appendPercent(out, stock.performance);
-  out += stock.performance < chart.axis.low || stock.performance > chart.axis.high
-             ? " (beyond the axis)</title></path>\n"
-             : "</title></circle>\n";
+  out += ": "sv;
+  appendTooltipPercent(out, stock.performance);
+  out += beyond ? " (beyond the axis)</title></path>\n"sv : "</title></circle>\n"sv;
+}
+
+// The band's stocks of one mark, in one group of their colour.
+void appendStocks(Chart& chart, const Band& band, bool marked) {
+  std::string& out = chart.out;
+  out += "<g fill=\""sv;
+  out += marked ? kMarkedColour : kUnmarkedColour;
+  out += chart.dense ? "\" fill-opacity=\"0.55\">\n"sv : "\">\n"sv;
+  for (std::size_t row : band.rows) {
+    if ((chart.table.stocks[row].mark == 'J') == marked) appendStock(chart, band, row);
+  }
+  out += "</g>\n"sv;
 }
 
 // The codes of the band's marked stocks, in two rows above its dots, each where it does not
@@ -343,22 +363,22 @@ void appendLabels(Chart& chart, const Band& band) {
       if (x - half < ends[r] + 3) continue;
       ends[r] = x + half;
       if (!any) {
-        out += "<g font-size=\"9\" text-anchor=\"middle\" fill=\"";
+        out += "<g font-size=\"9\" text-anchor=\"middle\" fill=\""sv;
         out += kLabelColour;
-        out += "\">\n";
+        out += "\">\n"sv;
         any = true;
       }
-      out += "<text x=\"";
+      out += "<text x=\""sv;
       appendNumber(out, x);
-      out += "\" y=\"";
+      out += "\" y=\""sv;
       appendNumber(out, band.top + kLabelRowHeight * static_cast<double>(r + 1));
-      out += "\">";
+      out += "\">"sv;
       appendXmlText(out, code);
-      out += "</text>\n";
+      out += "</text>\n"sv;
       break;
     }
   }
-  if (any) out += "</g>\n";
+  if (any) out += "</g>\n"sv;
 }
 
 }  // namespace
@@ -399,8 +419,12 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   std::vector<float> changes;
   changes.reserve(ranked.size());
   for (std::size_t row : ranked) changes.push_back(table.stocks[row].performance);
-  Chart chart{table, outcomes, chartAxis(std::move(changes), outcomes.groups), 3, {}};
-  if (ranked.size() > 2000) chart.radius = 1.6;
+  Chart chart{table, outcomes, chartAxis(std::move(changes), outcomes.groups), 3, "3", false, {}};
+  if (ranked.size() > 2000) {
+    chart.dense = true;
+    chart.radius = 1.6;
+    chart.radiusText = "1.6";
+  }
   std::vector<Band> bands = makeBands(table, ranked);
   double bottom = placeBands(bands);
   double height = bottom + kAxisHeight;
@@ -411,27 +435,24 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   appendFixed(out, kWidth, 0);
-  out += "\" height=\"";
+  out += "\" height=\""sv;
   appendFixed(out, height, 0);
-  out += "\" viewBox=\"0 0 ";
+  out += "\" viewBox=\"0 0 "sv;
   appendFixed(out, kWidth, 0);
   out += ' ';
   appendFixed(out, height, 0);
-  out += "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+  out += "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n"sv;
   appendTitle(chart, ranked.size(), targetDate, referenceDay);
   appendLegend(chart);
   for (std::size_t b = 0; b < bands.size(); ++b) appendBandFrame(chart, bands[b], b);
   appendAxis(chart, bottom);
   for (const Band& band : bands) {
-    out += "<g fill=\"";
-    out += kUnmarkedColour;
-    out += ranked.size() > 2000 ? "\" fill-opacity=\"0.55\">\n" : "\">\n";
-    for (std::size_t row : band.rows) appendStock(chart, band, row);
-    out += "</g>\n";
+    appendStocks(chart, band, false);
+    appendStocks(chart, band, true);
     appendAverageLine(chart, band);
     appendLabels(chart, band);
   }
-  out += "</svg>\n";
+  out += "</svg>\n"sv;
   return out;
 }
 

@@ -154,7 +154,7 @@ TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
                             ",ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
 }
 
-TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndEscapedInTheChart) {
+TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
   writeExchange({
       {"COMMA", "Smith, Jones", 'A', 'B', "10.00", "11.00"},
       {"QUOTE", "Say \"cheese\"", 'A', 'B', "10.00", "9.00"},
@@ -178,7 +178,7 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndEscapedInTheChart) {
   EXPECT_EQ(names["BYTES"], "Caf\xe9 \x01\x7f\xff");
   EXPECT_EQ(names["A\"B"], "Odd code");
   std::string svg = read(kSvg);
-  EXPECT_NE(svg.find("TAGS &lt;svg&gt;&amp;amp;&lt;/svg&gt;: -20%"), std::string::npos);
+  EXPECT_NE(svg.find("<title>A&quot;B: +2.00%</title>"), std::string::npos);
   expectWellFormedXml(dir.file(kSvg));
 }
 
@@ -233,7 +233,7 @@ TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
   } cases[] = {
       {4300, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg) + cannotWrite(kSvg),
        false},  // the CSV file of 4,650 bytes and the chart not
-      {10000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
+      {6000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
   };
   for (const auto& c : cases) {
     write(kCsv, "old csv\n");

@@ -100,10 +100,10 @@ bool isPlainUtf8WithEntities(const std::string& text) {
   return true;
 }
 
-TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileNames) {
+TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
   Screened s = screened({
-      ranked("AMP&", "<b>Bold & \"co\"", 'A', 10, 'N'),
-      ranked("LOW", "Caf\xe9 \x01\x1f", 'A', -20, 'J'),
+      ranked("A&<b>\"", "Amp", 'A', 10, 'N'),
+      ranked("L\xe9\x01\x1f", "Low", 'A', -20, 'J'),
       ranked("FAR", "Far out", 'A', 9000, 'N'),
       ranked("NONE1", "No group", 0, 5, 'N'),
       ranked("LOWER", "Lower case", 'b', 6, 'N'),
@@ -123,15 +123,17 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileNames) {
   for (const char* part : {"<script", "href", "url(", "@import", "<image", "<foreignObject"}) {
     EXPECT_EQ(svg.find(part), std::string::npos) << part;
   }
-  EXPECT_NE(svg.find("<title>AMP&amp; &lt;b&gt;Bold &amp; &quot;co&quot;: +10%</title>"),
-            std::string::npos);
-  EXPECT_NE(svg.find("<title>LOW Caf\xc3\xa9 &#xFFFD;&#xFFFD;: -20%</title>"), std::string::npos);
-  EXPECT_NE(svg.find("<title>FAR Far out: +9000% (beyond the axis)</title></path>"),
-            std::string::npos);
-  // One tooltip per stock and one per group average line; the marked stock in its colour.
+  EXPECT_NE(svg.find("<title>A&amp;&lt;b&gt;&quot;: +10.00%</title>"), std::string::npos);
+  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00%</title>";
+  EXPECT_NE(svg.find(low), std::string::npos);
+  EXPECT_NE(svg.find("<title>FAR: +9000.00% (beyond the axis)</title></path>"), std::string::npos);
+  // One tooltip per stock and one per group average line; the marked stock alone in the group
+  // of the marked colour, and its code as a label.
   EXPECT_EQ(countOf(svg, "<title>"), s.ranked.size() + 2);
-  EXPECT_EQ(countOf(svg, "fill=\"#D55E00\"><title>"), 1u);
-  EXPECT_EQ(countOf(svg, "\">LOW</text>"), 1u);  // the marked stock's label
+  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<circle");
+  ASSERT_NE(marked, std::string::npos);
+  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 10);
+  EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD;</text>"), 1u);
   // A band for A, C, the lower-case letter's and the empty one's shared "no group".
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">A</text>"), 1u);
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">C</text>"), 1u);
