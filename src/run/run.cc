@@ -15,9 +15,7 @@
 #include "input/read_ahead.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
-#include "report/chart_file.h"
-#include "report/csv_file.h"
-#include "report/file_ahead.h"
+#include "report/extra_files.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
 #include "report/stock_outcomes.h"
@@ -296,34 +294,6 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
-// The files beside the report that the options ask for, made and written while the ranked rows
-// are sorted and the report is written. The chart shows each group's stocks in list order and
-// so needs no sorting; its rows go first, which the chart's thread outlives.
-struct ExtraFiles {
-  std::vector<std::size_t> chartRows;
-  FileAhead chart;
-  FileAhead csv;
-};
-
-void startChart(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
-  if (!run.arguments.chart) return;
-  files.chartRows = ranked;
-  const StockTable& table = run.table;
-  const StockOutcomes& outcomes = run.outcomes;
-  const std::vector<std::size_t>& rows = files.chartRows;
-  std::uint32_t target = run.targetDate, reference = run.referenceTradingDay.date;
-  files.chart.start(run.names.reportFile + ".svg", [&, target, reference] {
-    return chartSvg(table, rows, outcomes, target, reference);
-  });
-}
-
-void startCsv(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
-  if (!run.arguments.csv) return;
-  const StockTable& table = run.table;
-  const StockOutcomes& outcomes = run.outcomes;
-  files.csv.start(run.names.reportFile + ".csv", [&] { return csvText(table, ranked, outcomes); });
-}
-
 // Announces one of the files beside the report and waits for its naming.
 void finishExtraFile(Run& run, const char* extension, FileAhead& file) {
   std::string name = run.names.reportFile + extension;
@@ -420,11 +390,15 @@ void runStockPhases(Run& run) {
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
   ExtraFiles files;
-  startChart(run, ranked, files);
+  const std::string& report = run.names.reportFile;
+  if (run.arguments.chart) {
+    startChart(files, report, run.table, ranked, run.outcomes, run.targetDate,
+               run.referenceTradingDay.date);
+  }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  startCsv(run, ranked, files);
+  if (run.arguments.csv) startCsv(files, report, run.table, ranked, run.outcomes);
   if (writeReport(run, ranked)) finishExtraFiles(run, files);
 }
 
