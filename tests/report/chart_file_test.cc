@@ -143,6 +143,16 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
   EXPECT_NE(svg.find(">20 stocks</text>"), std::string::npos);
 }
 
+TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
+  Screened s = screened({});
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  EXPECT_TRUE(isPlainUtf8WithEntities(svg));
+  EXPECT_NE(svg.find(">0 ranked stocks, "), std::string::npos);
+  EXPECT_EQ(countOf(svg, "<circle"), 2u);  // the legend's dots only
+  EXPECT_EQ(countOf(svg, "<title>"), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
 TEST(ChartFile, LabelsOnlyTheMarkedCodesThatFit) {
   std::vector<StockRow> rows;
   for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
