@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "report/csv_file.h"
 #include "text/format.h"
 
 namespace stockscreen {
