@@ -76,12 +76,14 @@ same() {
 }
 
 same example examples 20261218
+same "example with the CSV file and the chart" examples --csv --chart 20261218
 
 exchange=$work/exchange-2026
 mkdir -p "$exchange"
 "$generator" 264 2026 "$exchange"
 last=$(tail -n 1 "$exchange/2026.PRN" | cut -d, -f3)
 same "264 stocks, $last" "$exchange" "$last"
+same "264 stocks, $last, with the CSV file and the chart" "$exchange" --csv --chart "$last"
 same "264 stocks, 20260615" "$exchange" 20260615
 printf 'old report\r\n' >"$exchange/$last"
 same "264 stocks, $last over an old report" "$exchange" "$last"

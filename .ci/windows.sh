@@ -97,7 +97,8 @@ year=$(date +%Y)
 mkdir "$work/generated"
 build/bench/generate_exchange 264 "$year" "$work/generated"
 last=$(tail -n 1 "$work/generated/$year.PRN" | cut -d, -f3)
-for variant in argument clock-year replacing two-arguments no-stock-list report-is-a-folder; do
+for variant in argument clock-year replacing two-arguments no-stock-list report-is-a-folder \
+  extra-files; do
   startFrom "exchange-$variant" "$work/generated"
 done
 printf 'old report\r\n' >"$work/exchange-replacing/start/$last"
@@ -106,15 +107,18 @@ mkdir "$work/exchange-report-is-a-folder/start/$last"
 printf 'x' >"$work/exchange-report-is-a-folder/start/$last/inside"
 startFrom examples examples
 startFrom examples-clock-year examples
+startFrom examples-extra-files examples
 
 same examples 20261218
 same examples-clock-year
+same examples-extra-files --csv --chart 20261218
 same exchange-argument "$last"
 same exchange-clock-year
 same exchange-replacing "$last"
 same exchange-two-arguments "$last" "$last"
 same exchange-no-stock-list "$last"
 same exchange-report-is-a-folder "$last"
+same exchange-extra-files --csv --chart "$last"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) differ between the Windows and the Linux build" >&2

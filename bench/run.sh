@@ -6,14 +6,16 @@
 # year's once, the peak resident memory, and whether the output is byte-identical to that of the
 # plain reading (the plain preset), with and without argument. Beside these: the median time of
 # a bare read of the bytes a run must read (each year's file once, in read() calls of 256 KiB),
-# and the median ratios to it of the runs with and without argument. Every ratio pairs one run
-# with the one measured next to it.
+# and the median ratios to it of the runs with and without argument; and the median ratio of a
+# run with --csv --chart (the report, the CSV file and the chart) to the plain run with the same
+# date. Every ratio pairs one run with the one measured next to it.
 #
 #   bench/run.sh [RUNS]     (default 9 runs per size; data goes to $BENCH_DIR or /tmp)
 #
 # Columns: tool_s and noarg_s the median times with and without argument, wc_s and bare_s those
 # of `wc -l` and of the bare read, ratio the tool's to `wc -l`, bare_ratio and noarg_ratio the
-# runs' with and without argument to the bare read.
+# runs' with and without argument to the bare read, extras_s and extras_ratio the run with
+# --csv --chart and its ratio to the plain run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
@@ -38,8 +40,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 seconds() { median | awk '{ printf "%.4f", $1 / 1e6 }'; }
 
 echo "build: $(grep -E '^CMAKE_CXX_FLAGS_RELEASE:' build-bench/CMakeCache.txt | cut -d= -f2) ($(c++ --version | head -1))"
-printf '%8s %10s %10s %10s %10s %10s %9s %10s %10s %10s %11s\n' stocks input_MB tool_s wc_s ratio \
-  peak_MB identical bare_s bare_ratio noarg_s noarg_ratio
+printf '%8s %10s %10s %10s %10s %10s %9s %10s %10s %10s %11s %10s %12s\n' stocks input_MB tool_s \
+  wc_s ratio peak_MB identical bare_s bare_ratio noarg_s noarg_ratio extras_s extras_ratio
 for stocks in 264 5000 20000; do
   dir=$work/$stocks
   if [ ! -f "$dir/$year.PRN" ]; then
@@ -59,6 +61,7 @@ for stocks in 264 5000 20000; do
 
   wc -l "$previous.PRN" "$previous.PRN" "$year.PRN" >/dev/null  # warm the page cache
   tools=() noargs=() wcs=() bares=() ratios=() bareRatios=() noargRatios=() peak=0
+  extras=() extrasRatios=()
   # The times are taken in microseconds from the shell itself, which starts no process for them.
   for ((i = 0; i < runs; i++)); do
     t0=${EPOCHREALTIME/./}; wc -l "$previous.PRN" "$previous.PRN" "$year.PRN" >/dev/null
@@ -66,11 +69,14 @@ for stocks in 264 5000 20000; do
     t2=${EPOCHREALTIME/./}; "$tool" "$date" >/dev/null
     t3=${EPOCHREALTIME/./}; "$bare" "$previous.PRN" "$year.PRN"
     t4=${EPOCHREALTIME/./}; "$tool" >/dev/null
-    t5=${EPOCHREALTIME/./}
+    t5=${EPOCHREALTIME/./}; "$tool" --csv --chart "$date" >/dev/null
+    t6=${EPOCHREALTIME/./}
     wcs+=($((t1 - t0))) bares+=($((t2 - t1))) tools+=($((t3 - t2))) noargs+=($((t5 - t4)))
     ratios+=("$(ratio $((t3 - t2)) $((t1 - t0)))")
     bareRatios+=("$(ratio $((t3 - t2)) $((t2 - t1)))")
     noargRatios+=("$(ratio $((t5 - t4)) $((t4 - t3)))")
+    extras+=($((t6 - t5)))
+    extrasRatios+=("$(ratio $((t6 - t5)) $((t3 - t2)))")
   done
   for args in "$date" ""; do
     for ((i = 0; i < 3; i++)); do
@@ -78,13 +84,14 @@ for stocks in 264 5000 20000; do
       ((kb > peak)) && peak=$kb
     done
   done
-  printf '%8d %10.1f %10s %10s %10s %10.1f %9s %10s %10s %10s %11s\n' "$stocks" \
+  printf '%8d %10.1f %10s %10s %10s %10.1f %9s %10s %10s %10s %11s %10s %12s\n' "$stocks" \
     "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" \
     "$(printf '%s\n' "${tools[@]}" | seconds)" "$(printf '%s\n' "${wcs[@]}" | seconds)" \
     "$(printf '%s\n' "${ratios[@]}" | median)" \
     "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$identical" \
     "$(printf '%s\n' "${bares[@]}" | seconds)" \
     "$(printf '%s\n' "${bareRatios[@]}" | median)" "$(printf '%s\n' "${noargs[@]}" | seconds)" \
-    "$(printf '%s\n' "${noargRatios[@]}" | median)"
+    "$(printf '%s\n' "${noargRatios[@]}" | median)" "$(printf '%s\n' "${extras[@]}" | seconds)" \
+    "$(printf '%s\n' "${extrasRatios[@]}" | median)"
   cd - >/dev/null
 done

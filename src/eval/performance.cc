@@ -3,8 +3,6 @@
 // float field.
 #include "eval/performance.h"
 
-#include <array>
-
 #include "text/format.h"
 #include "text/numbers.h"
 
@@ -13,10 +11,6 @@ namespace stockscreen {
 namespace {
 
 constexpr std::size_t kKeyNumberWidth = 13;
-
-int groupIndex(char groupLetter) {
-  return groupLetter >= 'A' && groupLetter <= 'Z' ? groupLetter - 'A' : -1;
-}
 
 }  // namespace
 
@@ -60,8 +54,8 @@ std::string keyNumber(float performance) {
   return std::string(text, formatKeyNumber(text, performance));
 }
 
-void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
-  std::array<GroupStatistics, 26> groups{};
+GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
+  GroupTable groups{};
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
@@ -95,6 +89,7 @@ void computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
     }
     finishRankingKey(row);
   }
+  return groups;
 }
 
 }  // namespace stockscreen

@@ -3,6 +3,7 @@
 // than its group, and the ranking key the report is sorted by.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +29,20 @@ bool computeChange(double target, double reference, float& performance);
 // precision and rounded to a double.
 std::string keyNumber(float performance);
 
-// Computes performance, marks and keys for every stock row with both prices. A stock whose
-// change cannot be ranked, or whose key number is wider than 13 characters, is left out: it
-// loses its reference price, joins no group, and its index is appended to `skipped`.
-void computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
+// The statistics of the groups A to Z, index 0 for A.
+using GroupTable = std::array<GroupStatistics, 26>;
+
+// The group of a group letter, 0 for A up to 25 for Z; -1 for any other byte, which puts its
+// stock in no group.
+inline int groupIndex(char groupLetter) {
+  return groupLetter >= 'A' && groupLetter <= 'Z' ? groupLetter - 'A' : -1;
+}
+
+// Computes performance, marks and keys for every stock row with both prices, and returns the
+// groups' statistics the marks come from. A stock whose change cannot be ranked, or whose key
+// number is wider than 13 characters, is left out: it loses its reference price, joins no
+// group, and its index is appended to `skipped`.
+GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
 
 // The price arithmetic in the extended type Number, each operation rounded there: the run
 // computes in Extended, and the tests also compare the native and the software type with these.

@@ -63,6 +63,10 @@ struct NewFile {
 // allows it, else as an exclusively created temporary file. False when it cannot be created.
 bool createNewFile(const char* path, NewFile& file);
 
+// Flushes what was written so far to disk, so that the naming has little left to flush; a file
+// written on another thread is flushed there. False when the flush failed.
+bool flushNewFile(NewFile& file);
+
 // Flushes the complete file to disk, closes it and gives it the name `path`, which must still
 // be free: an entry that took the name meanwhile is neither followed nor replaced. Then flushes
 // the directory. False on any failure, and then nothing of the file is left.

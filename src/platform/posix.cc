@@ -159,6 +159,8 @@ bool createNewFile(const char* path, NewFile& file) {
   return createTemporaryFile(path, file);
 }
 
+bool flushNewFile(NewFile& file) { return ::fsync(descriptor(file.handle)) == 0; }
+
 bool publishNewFile(NewFile& file, const char* path) {
   int fd = descriptor(file.handle);
   if (::fsync(fd) != 0) {

@@ -175,6 +175,8 @@ bool createNewFile(const char* path, NewFile& file) {
   return createTemporaryFile(path, file);
 }
 
+bool flushNewFile(NewFile& file) { return ::FlushFileBuffers(win32(file.handle)) != 0; }
+
 bool publishNewFile(NewFile& file, const char* path) {
   if (!windowsCalls().flushFileBuffers(win32(file.handle))) {
     discardNewFile(file);

@@ -48,9 +48,7 @@ std::size_t formatReportLine(char* line, const StockRow& row) {
   return static_cast<std::size_t>(end - line);
 }
 
-// The ranked rows are visited in ranking order, all over the stock table: the fields of the row
-// a few lines ahead are asked for early, so that its memory is at hand when its turn comes.
-constexpr std::size_t kRowsAhead = 8;
+}  // namespace
 
 void prefetchRow(const StockRow& row) {
   const char* begin = reinterpret_cast<const char*>(&row);
@@ -58,8 +56,6 @@ void prefetchRow(const StockRow& row) {
     platform::prefetchForReading(begin + offset);
   }
 }
-
-}  // namespace
 
 bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
                      const std::vector<std::size_t>& ranked) {

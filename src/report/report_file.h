@@ -16,6 +16,11 @@ namespace stockscreen {
 // no second part and the stock gets no line.
 int reportDecimals(std::string_view priceText);
 
+// The ranked rows are visited in ranking order, all over the stock table: the fields of the row
+// a few ahead are asked for early, so that its memory is at hand when its turn comes.
+inline constexpr std::size_t kRowsAhead = 8;
+void prefetchRow(const StockRow& row);
+
 // Writes the lines of the ranked rows, in their order, to the new file, flushes it to disk and
 // gives it the name `path`, which must still be free. Returns false when a write, the flush or
 // the naming failed; nothing of the new file is left then.

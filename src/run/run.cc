@@ -15,8 +15,11 @@
 #include "input/read_ahead.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
+#include "report/extra_files.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
+#include "report/stock_outcomes.h"
+#include "run/arguments.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
@@ -36,6 +39,7 @@ struct Run {
   explicit Run(CrLfWriter& out) : console(out) {}
 
   CrLfWriter& console;
+  Arguments arguments;
   std::uint32_t targetDate = 0;
   std::uint32_t referenceDate = 0;
   TradingDay referenceTradingDay;
@@ -50,7 +54,8 @@ struct Run {
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
   ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
   StockTable table;
-  CodeIndex codes;  // of the stock rows of the table
+  CodeIndex codes;         // of the stock rows of the table
+  StockOutcomes outcomes;  // kept for the CSV file and the chart only
 };
 
 // The sizes from which a file is read ahead on another thread: a smaller one is read sooner
@@ -115,9 +120,9 @@ void printSkipped(Run& run, const std::vector<std::size_t>& skipped) {
 }
 
 // Without an argument the target date is the last trading day of the clock year's quote file.
-bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockYear) {
-  if (argc > 1) {
-    run.targetDate = parseWholeNumber(argv[1]);
+bool findTargetDate(Run& run, unsigned clockYear) {
+  if (run.arguments.date != nullptr) {
+    run.targetDate = parseWholeNumber(run.arguments.date);
     return true;
   }
   std::string name = quoteFileName(clockYear);
@@ -245,20 +250,25 @@ bool checkForNewStocks(Run& run) {
 void matchAndCompute(Run& run) {
   const CodeIndex& codes = run.codes;
   initialiseStatus(run.table);
+  if (run.arguments.csv || run.arguments.chart) startOutcomes(run.outcomes, run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
+  noteSkipped(run.outcomes, skipped, StockStatus::noReferenceQuote);
+  keepReferencePrices(run.outcomes, run.table);
 
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
   matchTargetPrices(run.table, codes, skipped);
   printSkipped(run, skipped);
+  noteSkipped(run.outcomes, skipped, StockStatus::noTargetQuote);
   releaseQuotes(run.table);
 
   skipped.clear();
-  computePerformance(run.table, skipped);
+  run.outcomes.groups = computePerformance(run.table, skipped);
   printSkipped(run, skipped);
+  noteSkipped(run.outcomes, skipped, StockStatus::cannotBeRanked);
 }
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
@@ -284,9 +294,25 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
+// Announces one of the files beside the report and waits for its naming.
+void finishExtraFile(Run& run, const char* extension, FileAhead& file) {
+  std::string name = run.names.reportFile + extension;
+  run.console.print("File %s is being created\n", name.c_str());
+  run.console.flush();
+  if (!file.result()) run.console.print("Error: cannot write file %s\n", name.c_str());
+}
+
+// The CSV file and the chart, named after the report, each whether or not the other could be.
+void finishExtraFiles(Run& run, ExtraFiles& files) {
+  if (run.arguments.csv) files.csv.release();
+  if (run.arguments.chart) files.chart.release();
+  if (run.arguments.csv) finishExtraFile(run, ".csv", files.csv);
+  if (run.arguments.chart) finishExtraFile(run, ".svg", files.chart);
+}
+
 // The text of "--help".
 constexpr std::string_view kUsage =
-    "Usage: stockscreen [YYYYMMDD]\n"
+    "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
     "       stockscreen --help | --version\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
@@ -296,14 +322,20 @@ constexpr std::string_view kUsage =
     "date the target date is the last trading day in the quote file of the clock's\n"
     "year.\n"
     "\n"
+    "Options:\n"
+    "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
+    "                average, mark and rank or reason, for a spreadsheet\n"
+    "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
+    "  --help        print this text (only as the sole argument)\n"
+    "  --version     print the version and the licence (only as the sole argument)\n"
+    "--csv and --chart come before the date, in either order, each at most once.\n"
+    "\n"
     "Files, all in the current directory:\n"
     "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
     "  AANDELEN.LST  the stock list (read)\n"
     "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
-    "\n"
-    "Options:\n"
-    "  --help        print this text (only as the sole argument)\n"
-    "  --version     print the version and the licence (only as the sole argument)\n"
+    "  YYYYMMDD.csv  with --csv (written; replaces an older one)\n"
+    "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
     "\n"
     "Messages go to standard output, lines ending in CR LF; the exit status is\n"
     "always 0. A run succeeded when it printed \"File YYYYMMDD is being created\"\n"
@@ -321,29 +353,30 @@ constexpr std::string_view kVersion =
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // "--help" or "--version" as the only argument prints the usage or the version instead of a
-// run. Any other argument is a date, so "--hlp" reads as 0.
-bool printUsageOrVersion(Run& run, int argc, const char* const* argv) {
-  if (argc != 2) return false;
-  std::string_view argument = argv[1];
-  if (argument == "--help") {
-    run.console.write(kUsage);
-  } else if (argument == "--version") {
-    run.console.write(kVersion);
-  } else {
-    return false;
+// run; too many arguments stop it. Any other argument is a date, so "--hlp" reads as 0.
+bool checkArguments(Run& run, int argc, const char* const* argv) {
+  run.arguments = readArguments(argc, argv);
+  switch (run.arguments.kind) {
+    case Arguments::Kind::help:
+      run.console.write(kUsage);
+      return false;
+    case Arguments::Kind::version:
+      run.console.write(kVersion);
+      return false;
+    case Arguments::Kind::tooMany:
+      run.console.print("Error: only YYYYMMDD can be used as an argument\n");
+      return false;
+    case Arguments::Kind::screen:
+      break;
   }
   return true;
 }
 
 // Phases 1 to 6: the argument, the dates and the file names, up to the reference trading day.
 bool runDatePhases(Run& run, int argc, const char* const* argv) {
-  if (printUsageOrVersion(run, argc, argv)) return false;
-  if (argc > 2) {
-    run.console.print("Error: only YYYYMMDD can be used as an argument\n");
-    return false;
-  }
+  if (!checkArguments(run, argc, argv)) return false;
   unsigned clockYear = platform::localYear();
-  if (!findTargetDate(run, argc, argv, clockYear)) return false;
+  if (!findTargetDate(run, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
   // Unless that started already, the previous year's trading days and the stock list are read
@@ -372,10 +405,17 @@ void runStockPhases(Run& run) {
   matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
+  ExtraFiles files;
+  const std::string& report = run.names.reportFile;
+  if (run.arguments.chart) {
+    startChart(files, report, run.table, ranked, run.outcomes, run.targetDate,
+               run.referenceTradingDay.date);
+  }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  writeReport(run, ranked);
+  if (run.arguments.csv) startCsv(files, report, run.table, ranked, run.outcomes);
+  if (writeReport(run, ranked)) finishExtraFiles(run, files);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// The chart of a run, named after the report with ".svg": one band per group letter and one for
+// the stocks without a group, each ranked stock a dot at its change on a shared percent axis,
+// the group's average as a line, marked stocks in their own colour. Self-contained SVG.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "eval/stock_table.h"
+#include "report/stock_outcomes.h"
+
+namespace stockscreen {
+
+// The percent axis: from `low` to `high`, a tick every `step`, both ends multiples of it.
+struct ChartAxis {
+  double low = 0;
+  double high = 0;
+  double step = 0;
+};
+
+// The axis for the changes of the ranked stocks: it holds their bulk, every defined group
+// average and 0; changes far beyond the bulk (three interquartile ranges, at least 3 percent
+// beyond the quartiles) are clipped to its ends.
+ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups);
+
+// The whole SVG text of the chart of the ranked rows, in any order (each band draws its stocks
+// in that order), titled with the target date and the reference trading day.
+std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ranked,
+                     const StockOutcomes& outcomes, std::uint32_t targetDate,
+                     std::uint32_t referenceDay);
+
+}  // namespace stockscreen

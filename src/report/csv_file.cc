@@ -1,0 +1,122 @@
+#include "report/csv_file.h"
+
+#include <charconv>
+
+#include "report/report_file.h"
+
+namespace stockscreen {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool needsQuotes(std::string_view field) {
+  if (field.empty()) return false;
+  if (isBlank(field.front()) || isBlank(field.back())) return true;
+  for (char c : field) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+// A row is put together in place at the end of the text, which first grows by as much as the
+// row can take: every field quoted with each of its bytes doubled, and the numbers.
+constexpr std::size_t kMostNumberBytes = 32;
+
+char* putField(char* out, std::string_view field) {
+  if (!needsQuotes(field)) {
+    std::char_traits<char>::copy(out, field.data(), field.size());
+    return out + field.size();
+  }
+  *out++ = '"';
+  for (char c : field) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+char* putShortest(char* out, float value) {
+  return std::to_chars(out, out + kMostNumberBytes, value).ptr;
+}
+
+// A price text as the quote file held it; empty for a missing price.
+std::string_view priceField(const std::string& price) {
+  return price == kNotFound ? std::string_view() : fieldText(price);
+}
+
+std::string_view byteField(const char& byte) {
+  return byte == 0 ? std::string_view() : std::string_view(&byte, 1);
+}
+
+// Appends a row: its rank (empty for none), the stock's fields, and its CR LF.
+void appendRow(std::string& out, std::size_t rank, const StockRow& row,
+               std::string_view referencePrice, const StockOutcomes& outcomes,
+               std::string_view status) {
+  const GroupStatistics* group = groupOf(outcomes, row);
+  const std::string_view fields[] = {fieldText(row.code),      fieldText(row.name),
+                                     byteField(row.rankClass), byteField(row.groupLetter),
+                                     referencePrice,           priceField(row.targetPrice)};
+  std::size_t most = 4 * kMostNumberBytes + status.size();
+  for (std::string_view field : fields) most += 2 * field.size() + 3;
+  std::size_t start = out.size();
+  out.resize(start + most);
+  char* end = out.data() + start;
+  if (rank != 0) end = std::to_chars(end, end + kMostNumberBytes, rank).ptr;
+  for (std::string_view field : fields) {
+    *end++ = ',';
+    end = putField(end, field);
+  }
+  *end++ = ',';
+  if (hasBothPrices(row)) end = putShortest(end, row.performance);
+  *end++ = ',';
+  if (group != nullptr) end = putShortest(end, group->average);
+  *end++ = ',';
+  *end++ = row.mark;
+  *end++ = ',';
+  end = std::char_traits<char>::copy(end, status.data(), status.size()) + status.size();
+  *end++ = '\r';
+  *end++ = '\n';
+  out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+}  // namespace
+
+void appendCsvField(std::string& out, std::string_view field) {
+  std::size_t start = out.size();
+  out.resize(start + 2 * field.size() + 2);
+  out.resize(static_cast<std::size_t>(putField(out.data() + start, field) - out.data()));
+}
+
+std::string shortestDecimal(float value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
+                    const StockOutcomes& outcomes) {
+  std::string out;
+  out.reserve(128 * (table.stocks.size() + 1));
+  out += kCsvHeader;
+  out += "\r\n";
+  for (std::size_t k = 0; k < ranked.size(); ++k) {
+    if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
+    const StockRow& row = table.stocks[ranked[k]];
+    bool reported = reportDecimals(row.targetPrice) != 0;
+    appendRow(out, k + 1, row, priceField(row.referencePrice), outcomes,
+              reported ? "ranked" : "not reported");
+  }
+  for (std::size_t i = 0; i < table.stocks.size(); ++i) {
+    const StockRow& row = table.stocks[i];
+    if (hasBothPrices(row)) continue;
+    std::string_view reference =
+        i < outcomes.referencePrices.size() ? priceField(outcomes.referencePrices[i]) : "";
+    StockStatus status = i < outcomes.status.size() ? outcomes.status[i] : StockStatus::ranked;
+    appendRow(out, 0, row, reference, outcomes, statusText(status));
+  }
+  return out;
+}
+
+}  // namespace stockscreen

@@ -1,0 +1,31 @@
+// The CSV file of a run, named after the report with ".csv": one row for every stock of the
+// stock list, first the ranked ones in ranked order, then the others in list order with the
+// reason; RFC 4180, CR LF line ends, the bytes of the stock list's texts unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eval/stock_table.h"
+#include "report/stock_outcomes.h"
+
+namespace stockscreen {
+
+// The header row's fields.
+inline constexpr std::string_view kCsvHeader =
+    "rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "group_average_percent,mark,status";
+
+// Appends a field, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF,
+// or begins or ends with a blank (tab or space).
+void appendCsvField(std::string& out, std::string_view field);
+
+// The shortest decimal that reads back as the same float ("inf", "-inf" and "nan" beyond).
+std::string shortestDecimal(float value);
+
+// The whole CSV text of the table's stock rows.
+std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
+                    const StockOutcomes& outcomes);
+
+}  // namespace stockscreen

@@ -1,0 +1,77 @@
+#include "report/file_ahead.h"
+
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace stockscreen {
+
+FileAhead::~FileAhead() {
+  if (!releaseSent_) released_.set_value(false);
+  wait();
+  if (state_ == State::written) platform::discardNewFile(file_);
+}
+
+void FileAhead::start(const std::string& path, std::function<std::string()> make) {
+  path_ = path;
+  make_ = std::move(make);
+  try {
+    std::future<bool> released = released_.get_future();
+    thread_ = std::thread([this, released = std::move(released)]() mutable {
+      try {
+        write();
+      } catch (const std::bad_alloc&) {
+        state_ = State::none;  // made again by result(), on the caller's thread
+      }
+      if (released.get() && state_ != State::none) name();
+    });
+  } catch (const std::system_error&) {
+    // written by result(), on the caller's thread
+  }
+}
+
+void FileAhead::release() {
+  releaseSent_ = true;
+  released_.set_value(true);
+}
+
+bool FileAhead::result() {
+  wait();
+  if (state_ == State::none) {
+    write();
+    name();
+  }
+  return state_ == State::named;
+}
+
+void FileAhead::write() {
+  std::string text = make_();
+  if (!platform::createNewFile(path_.c_str(), file_)) {
+    state_ = State::failed;
+  } else if (!platform::writeAll(file_.handle, text.data(), text.size()) ||
+             !platform::flushNewFile(file_)) {
+    platform::discardNewFile(file_);
+    state_ = State::failed;
+  } else {
+    state_ = State::written;
+  }
+}
+
+void FileAhead::name() {
+  // An older file goes in any case: it would not agree with the new report.
+  const char* path = path_.c_str();
+  bool deleted = !platform::entryExists(path) || platform::deleteFile(path) == 0;
+  if (state_ != State::written) return;
+  state_ = State::failed;  // from here on the new file is named or gone
+  if (!deleted) {
+    platform::discardNewFile(file_);
+  } else if (platform::publishNewFile(file_, path)) {
+    state_ = State::named;
+  }
+}
+
+void FileAhead::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace stockscreen

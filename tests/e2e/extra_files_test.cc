@@ -1,0 +1,370 @@
+// The CSV file and the chart beside the report: written only when asked for, after the report
+// and from its rows, announced on the console, each whole or not at all, never through a
+// planted link, and never when the run stops before the report.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19980325", kReference = "19970317";
+const std::string kCsv = kTarget + ".csv", kSvg = kTarget + ".svg";
+const std::string kHeaderRow =
+    "rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "group_average_percent,mark,status\r\n";
+
+using Row = std::vector<std::string>;
+
+// The rows of an RFC 4180 text whose records all end in CR LF; fails the test on any other form.
+std::vector<Row> parseCsv(const std::string& text) {
+  std::vector<Row> rows;
+  Row row;
+  std::string field;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != '"') {
+          field += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          field += text[++i];
+        } else {
+          break;
+        }
+      }
+      ++i;
+    } else {
+      while (i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '"') {
+        EXPECT_NE(text[i], '\n') << "a bare LF in an unquoted field";
+        field += text[i++];
+      }
+    }
+    row.push_back(std::move(field));
+    field.clear();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+    } else {
+      EXPECT_EQ(text.substr(i, 2), "\r\n") << "after row " << rows.size();
+      i += 2;
+      rows.push_back(std::move(row));
+      row.clear();
+    }
+  }
+  return rows;
+}
+
+// Checks the file as XML with xmllint where it is installed (CI installs it).
+void expectWellFormedXml(const std::string& path) {
+  if (kOnWindows || std::system("xmllint --version >/dev/null 2>&1") != 0) return;
+  EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
+}
+
+class ExtraFilesTest : public RunTest {
+ protected:
+  void writeExchange(const std::vector<Listed>& stocks) {
+    for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
+  }
+  std::string upToReport() { return consoleUpToSorting("19970316") + consoleOfReport(kTarget); }
+  std::string creating(const std::string& name) {
+    return console("File " + name + " is being created\n");
+  }
+  std::string cannotWrite(const std::string& name) {
+    return console("Error: cannot write file " + name + "\n");
+  }
+
+  const std::vector<Listed> market = {
+      {"ASML", "ASML Holding", 'A', 'T', "100.00", "150.00"},  // +50
+      {"PHIA", "Philips", 'A', 'T', "20.00", "22.00"},         // +10, below T's 30: J
+      {"BESI", "BE Semiconductor", 'A', 'T', "10.00", "13.00"},
+      {"SHELL", "Shell", 'B', 'E', "30.00", "27.00"},  // -10, below E's 0: J
+      {"UNA", "Unilever", 'B', 'E', "40.00", "44.00"},
+      {"WHOLE", "Whole price", 'B', 'x', "10.00", "12"},  // ranked, not reported
+  };
+  const std::string marketReport = console(
+      "PHIA      Philips                  22.00\n"
+      "BESI      BE Semiconductor         13.00\n"
+      "ASML      ASML Holding            150.00\n"
+      "SHELL     Shell                    27.00\n"
+      "UNA       Unilever                 44.00\n");
+  const std::string marketCsv = kHeaderRow +
+                                "1,PHIA,Philips,A,T,20.00,22.00,10,30,J,ranked\r\n"
+                                "2,BESI,BE Semiconductor,A,T,10.00,13.00,30,30,N,ranked\r\n"
+                                "3,ASML,ASML Holding,A,T,100.00,150.00,50,30,N,ranked\r\n"
+                                "4,SHELL,Shell,B,E,30.00,27.00,-10,0,J,ranked\r\n"
+                                "5,UNA,Unilever,B,E,40.00,44.00,10,0,N,ranked\r\n"
+                                "6,WHOLE,Whole price,B,x,10.00,12,20,,N,not reported\r\n";
+};
+
+TEST_F(ExtraFilesTest, TheOptionsAddTheirFilesAfterTheReportAndChangeNothingElse) {
+  writeExchange(market);
+  const struct {
+    std::vector<std::string> args;
+    bool csv, svg;
+  } cases[] = {
+      {{kTarget}, false, false},
+      {{"--csv", kTarget}, true, false},
+      {{"--chart", kTarget}, false, true},
+      {{"--chart", "--csv", kTarget}, true, true},
+      {{"--csv", "--chart", kTarget}, true, true},
+  };
+  for (const auto& c : cases) {
+    std::string args = c.args[0];
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    EXPECT_EQ(run(c.args).out,
+              upToReport() + (c.csv ? creating(kCsv) : "") + (c.svg ? creating(kSvg) : ""))
+        << args;
+    EXPECT_EQ(read(kTarget), marketReport) << args;
+    EXPECT_EQ(exists(kCsv), c.csv) << args;
+    EXPECT_EQ(exists(kSvg), c.svg) << args;
+    if (c.csv) {
+      EXPECT_EQ(read(kCsv), marketCsv) << args;
+    }
+    if (c.svg) expectWellFormedXml(dir.file(kSvg));
+  }
+}
+
+TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
+  std::map<std::string, std::string> files = exchangeFiles(market, kReference, kTarget);
+  files["AANDELEN.LST"] += listLine("NOREF", "No reference", 'A', 'T') +
+                           listLine("NOTGT", "No target", 'B', 'E') +
+                           listLine("ZERO", "Zero reference", 'A', 'E');
+  files["1997.PRN"] +=
+      quoteLine("NOTGT", kReference, "31.50") + quoteLine("ZERO", kReference, "0.00");
+  files["1998.PRN"] += quoteLine("NOREF", kTarget, "5.00") + quoteLine("ZERO", kTarget, "5.00");
+  for (const auto& [name, bytes] : files) write(name, bytes);
+  EXPECT_EQ(run({"--csv", kTarget}).out,
+            consoleUpToSorting("19970316", "*** Skipped: No reference\n",
+                               "*** Skipped: No target\n*** Skipped: Zero reference\n") +
+                consoleOfReport(kTarget) + creating(kCsv));
+  EXPECT_EQ(read(kCsv), marketCsv +
+                            ",NOREF,No reference,A,T,,5.00,,30,N,no reference quote\r\n"
+                            ",NOTGT,No target,B,E,31.50,,,0,N,no target quote\r\n"
+                            ",ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
+}
+
+TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
+  writeExchange({
+      {"COMMA", "Smith, Jones", 'A', 'B', "10.00", "11.00"},
+      {"QUOTE", "Say \"cheese\"", 'A', 'B', "10.00", "9.00"},
+      {"LEAD", " Leading blank", 'A', 'B', "10.00", "12.00"},
+      {"TAGS", "<svg>&amp;</svg>", 'A', 'B', "10.00", "8.00"},
+      {"BYTES", "Caf\xe9 \x01\x7f\xff", 'A', 'B', "10.00", "10.50"},
+      {"A\"B", "Odd code", 'A', 'B', "10.00", "10.20"},
+  });
+  EXPECT_EQ(run({"--csv", "--chart", kTarget}).out, upToReport() + creating(kCsv) + creating(kSvg));
+  std::vector<Row> rows = parseCsv(read(kCsv));
+  ASSERT_EQ(rows.size(), 7u);
+  std::map<std::string, std::string> names;
+  for (const Row& row : rows) {
+    ASSERT_EQ(row.size(), 11u);
+    names[row[1]] = row[2];
+  }
+  EXPECT_EQ(names["COMMA"], "Smith, Jones");
+  EXPECT_EQ(names["QUOTE"], "Say \"cheese\"");
+  EXPECT_EQ(names["LEAD"], " Leading blank");
+  EXPECT_EQ(names["TAGS"], "<svg>&amp;</svg>");
+  EXPECT_EQ(names["BYTES"], "Caf\xe9 \x01\x7f\xff");
+  EXPECT_EQ(names["A\"B"], "Odd code");
+  std::string svg = read(kSvg);
+  EXPECT_NE(svg.find("<title>A&quot;B: +2.00%</title>"), std::string::npos);
+  expectWellFormedXml(dir.file(kSvg));
+}
+
+TEST_F(ExtraFilesTest, OlderFilesAreReplacedAndPlantedLinksNotFollowed) {
+  if (kOnWindows) GTEST_SKIP() << "links need POSIX";
+  writeExchange(market);
+  write(kCsv, "old csv\n");
+  write("elsewhere", "keep me\n");
+  ASSERT_EQ(::symlink("elsewhere", dir.file(kSvg).c_str()), 0);
+  EXPECT_EQ(run({"--csv", "--chart", kTarget}).out, upToReport() + creating(kCsv) + creating(kSvg));
+  EXPECT_EQ(read(kCsv), marketCsv);
+  EXPECT_EQ(read("elsewhere"), "keep me\n");
+  EXPECT_EQ(files()[kSvg].rfind("<?xml", 0), 0u);  // a file of its own, no longer the link
+}
+
+TEST_F(ExtraFilesTest, AFileThatCannotBeWrittenLeavesTheReportAndTheOtherFile) {
+  writeExchange(market);
+  const struct {
+    std::string folder;  // a directory of this name takes the file's place
+    std::string out;
+    std::string other;
+  } cases[] = {
+      {kCsv, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg), kSvg},
+      {kSvg, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), kCsv},
+  };
+  for (const auto& c : cases) {
+    TempDir fresh;
+    for (const auto& [name, bytes] : exchangeFiles(market, kReference, kTarget)) {
+      writeFile(fresh.file(name), bytes);
+    }
+    ASSERT_EQ(::mkdir(fresh.file(c.folder).c_str(), 0755), 0);
+    writeFile(fresh.file(c.folder + "/inside"), "x");
+    EXPECT_EQ(runStockscreen(fresh.path(), {"--csv", "--chart", kTarget}).out, upToReport() + c.out)
+        << c.folder;
+    EXPECT_EQ(readFile(fresh.file(kTarget)), marketReport) << c.folder;
+    EXPECT_EQ(readFile(fresh.file(c.folder + "/inside")), "x") << c.folder;
+    EXPECT_FALSE(readFile(fresh.file(c.other)).empty()) << c.folder;
+  }
+}
+
+TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
+  if (kOnWindows) GTEST_SKIP() << "a file-size limit (RLIMIT_FSIZE) needs POSIX";
+  std::vector<Listed> many;
+  for (int i = 0; i < 100; ++i) {
+    many.push_back({"S" + std::to_string(i), "Stock", 'A', 'B', "1.00", "2.00"});
+  }
+  writeExchange(many);
+  const struct {
+    long limit;  // RLIMIT_FSIZE: the console and the report of 4,200 bytes fit, then
+    std::string out;
+    bool csvLeft;
+  } cases[] = {
+      {4300, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg) + cannotWrite(kSvg),
+       false},  // the CSV file of 4,650 bytes and the chart not
+      {6000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
+  };
+  for (const auto& c : cases) {
+    write(kCsv, "old csv\n");
+    std::remove(dir.file(kTarget).c_str());
+    std::remove(dir.file(kSvg).c_str());
+    RunOptions limited;
+    limited.fileSizeLimit = c.limit;
+    EXPECT_EQ(run({"--csv", "--chart", kTarget}, limited).out, upToReport() + c.out) << c.limit;
+    EXPECT_EQ(read(kTarget).size(), 4200u) << c.limit;
+    EXPECT_EQ(exists(kCsv), c.csvLeft) << c.limit;
+    if (c.csvLeft) {
+      EXPECT_EQ(parseCsv(read(kCsv)).size(), 101u) << c.limit;
+    }
+    EXPECT_FALSE(exists(kSvg)) << c.limit;
+  }
+}
+
+TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
+  writeExchange(market);
+  write(kCsv, "old csv\n");
+  std::string tooMany = console("Error: only YYYYMMDD can be used as an argument\n");
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"an option twice", {"--csv", "--csv", kTarget}, tooMany},
+      {"an option after the date", {"--csv", kTarget, "--chart"}, tooMany},
+      {"the date before an option", {kTarget, "--csv"}, tooMany},
+      {"a date without quote files",
+       {"--csv", "--chart", "20300101"},
+       console("Error: file 2029.PRN does not exist\n")},
+  };
+  auto before = files();
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.args).out, c.out) << c.what;
+    EXPECT_EQ(files(), before) << c.what;
+  }
+  // The report's name taken by a directory: the report stops the run, and nothing follows it.
+  ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
+  write(kTarget + "/inside", "x");
+  before = files();
+  EXPECT_EQ(run({"--csv", "--chart", kTarget}).out,
+            consoleUpToSorting("19970316") +
+                console("Already existing file " + kTarget +
+                        " will be deleted.\n"
+                        "Error (SYS" +
+                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
+  EXPECT_EQ(files(), before);
+}
+
+// The example exchange's CSV file, read back: one row per listed stock, the ranked ones in the
+// report's order with its prices, the others with the reason the console gave.
+TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::string date = "20261231";
+  std::string out = run({"--chart", "--csv", date}).out;
+  ASSERT_NE(out.find(console("\nFile " + date + " is being created\nFile " + date +
+                             ".csv is being created\nFile " + date + ".svg is being created\n")),
+            std::string::npos)
+      << out;
+
+  struct ListEntry {
+    std::string code, name;
+    char rankClass, group;
+  };
+  std::vector<ListEntry> list;
+  std::istringstream listText(read("AANDELEN.LST"));
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    return text;
+  };
+  for (std::string line; std::getline(listText, line);) {
+    list.push_back({trimmed(line.substr(0, 10)), trimmed(line.substr(10, 20)), line[45], line[50]});
+  }
+
+  std::vector<Row> rows = parseCsv(read(date + ".csv"));
+  ASSERT_EQ(rows.size(), list.size() + 1);
+  EXPECT_EQ(rows[0], parseCsv(kHeaderRow)[0]);
+  rows.erase(rows.begin());
+
+  std::istringstream report(read(date));
+  std::set<std::string> seen;
+  std::map<std::string, float> averages;
+  std::size_t listPosition = 0;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows[k];
+    ASSERT_EQ(row.size(), 11u);
+    std::string what = "row " + std::to_string(k + 1) + " " + row[1];
+    EXPECT_TRUE(seen.insert(row[1]).second) << what;
+    auto entry = std::find_if(list.begin(), list.end(),
+                              [&](const ListEntry& e) { return e.code == row[1]; });
+    ASSERT_NE(entry, list.end()) << what;
+    EXPECT_EQ(row[2], entry->name) << what;
+    EXPECT_EQ(row[3], std::string(1, entry->rankClass)) << what;
+    EXPECT_EQ(row[4], std::string(1, entry->group)) << what;
+    if (row[10] == "ranked") {
+      EXPECT_EQ(row[0], std::to_string(k + 1)) << what;
+      std::string line;
+      ASSERT_TRUE(std::getline(report, line)) << what;
+      char price[32];
+      std::snprintf(price, sizeof price, "%10s\r", row[6].c_str());
+      EXPECT_EQ(line, (row[1] + std::string(10 - row[1].size(), ' ')) +
+                          (row[2] + std::string(20 - row[2].size(), ' ')) + price)
+          << what;
+      double expected =
+          (std::strtod(row[6].c_str(), nullptr) / std::strtod(row[5].c_str(), nullptr) - 1) * 100;
+      float change = std::strtof(row[7].c_str(), nullptr);
+      EXPECT_NEAR(change, expected, 1e-4) << what;
+      float average = std::strtof(row[8].c_str(), nullptr);
+      EXPECT_EQ(row[9], change < average ? "J" : "N") << what;
+      auto [known, fresh] = averages.emplace(row[4], average);
+      EXPECT_EQ(known->second, average) << what << ": one average per group";
+    } else {
+      EXPECT_EQ(row[0], "") << what;
+      EXPECT_EQ(row[7], "") << what;
+      EXPECT_EQ(row[9], "N") << what;
+      ASSERT_TRUE(row[10] == "no reference quote" || row[10] == "no target quote") << what;
+      EXPECT_NE(out.find("*** Skipped: " + row[2] + "\r\n"), std::string::npos) << what;
+      std::size_t position = static_cast<std::size_t>(entry - list.begin());
+      EXPECT_GT(position + 1, listPosition) << what << ": the unranked rows in list order";
+      listPosition = position + 1;
+    }
+  }
+  std::string rest;
+  EXPECT_FALSE(std::getline(report, rest)) << "a report line without its CSV row: " << rest;
+  expectWellFormedXml(dir.file(date + ".svg"));
+}
+
+}  // namespace
+}  // namespace stockscreen::testing

@@ -1,0 +1,182 @@
+// The chart: the percent axis and its clipping, and the SVG of hostile and of many stocks, which
+// stays self-contained, well-formed text and small.
+#include "report/chart_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace stockscreen {
+namespace {
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ChartFile, TheAxisHoldsTheBulkTheAveragesAndZeroAndClipsTheExtremes) {
+  GroupTable noGroups{};
+  GroupTable farAverage{};
+  farAverage[0] = GroupStatistics{-80, 1, -80};
+  std::vector<float> bulk;
+  for (int i = -10; i <= 10; ++i) bulk.push_back(static_cast<float>(i));
+  std::vector<float> withExtreme = bulk;
+  withExtreme.push_back(5000);
+  withExtreme.push_back(-100);
+  const struct {
+    const char* what;
+    std::vector<float> changes;
+    const GroupTable& groups;
+    ChartAxis axis;
+  } cases[] = {
+      {"no stock", {}, noGroups, {0, 1, 0.2}},
+      {"one stock", {7}, noGroups, {0, 7, 1}},
+      {"equal stocks", {3, 3, 3}, noGroups, {0, 3, 0.5}},
+      {"the bulk", bulk, noGroups, {-10, 10, 5}},
+      {"extremes far beyond the quartiles are clipped", withExtreme, noGroups, {-60, 60, 20}},
+      {"an average outside the bulk is inside the axis", bulk, farAverage, {-80, 20, 20}},
+      {"all falls", {-30, -20, -25}, noGroups, {-30, 0, 5}},
+  };
+  for (const auto& c : cases) {
+    ChartAxis axis = chartAxis(c.changes, c.groups);
+    EXPECT_DOUBLE_EQ(axis.low, c.axis.low) << c.what;
+    EXPECT_DOUBLE_EQ(axis.high, c.axis.high) << c.what;
+    EXPECT_DOUBLE_EQ(axis.step, c.axis.step) << c.what;
+  }
+}
+
+StockRow ranked(const std::string& code, const std::string& name, char group, float change,
+                char mark) {
+  StockRow row;
+  row.code = code;
+  row.name = name;
+  row.rankClass = 'A';
+  row.groupLetter = group;
+  row.referencePrice = "1.00";
+  row.targetPrice = "1.00";
+  row.performance = change;
+  row.mark = mark;
+  return row;
+}
+
+struct Screened {
+  StockTable table;
+  std::vector<std::size_t> ranked;
+  StockOutcomes outcomes;
+};
+
+Screened screened(std::vector<StockRow> rows) {
+  Screened s;
+  s.table.stocks = std::move(rows);
+  for (std::size_t i = 0; i < s.table.stocks.size(); ++i) s.ranked.push_back(i);
+  return s;
+}
+
+// True when every byte sequence is UTF-8 of at most two bytes and every "&" starts an entity.
+bool isPlainUtf8WithEntities(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 && byte != '\n') return false;
+    if (byte >= 0x80) {
+      if ((byte & 0xE0) != 0xC0 || i + 1 == text.size() ||
+          (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80) {
+        return false;
+      }
+      ++i;
+    }
+    if (text[i] == '&') {
+      std::size_t end = text.find(';', i);
+      std::string entity = text.substr(i, end - i + 1);
+      if (entity != "&amp;" && entity != "&lt;" && entity != "&gt;" && entity != "&quot;" &&
+          entity != "&#xFFFD;") {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
+  Screened s = screened({
+      ranked("A&<b>\"", "Amp", 'A', 10, 'N'),
+      ranked("L\xe9\x01\x1f", "Low", 'A', -20, 'J'),
+      ranked("FAR", "Far out", 'A', 9000, 'N'),
+      ranked("NONE1", "No group", 0, 5, 'N'),
+      ranked("LOWER", "Lower case", 'b', 6, 'N'),
+  });
+  for (int i = 0; i < 20; ++i) {
+    s.table.stocks.push_back(ranked("B" + std::to_string(i), "Bulk", 'C', i % 5 - 2.0f, 'N'));
+    s.ranked.push_back(s.table.stocks.size() - 1);
+  }
+  s.outcomes.groups[0] = GroupStatistics{8990, 3, 2996.6667f};
+  s.outcomes.groups[2] = GroupStatistics{0, 20, 0};
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  EXPECT_NE(svg.find("target date 19980325, reference trading day 19970317"), std::string::npos);
+  EXPECT_TRUE(isPlainUtf8WithEntities(svg));
+  for (const char* part : {"<script", "href", "url(", "@import", "<image", "<foreignObject"}) {
+    EXPECT_EQ(svg.find(part), std::string::npos) << part;
+  }
+  EXPECT_NE(svg.find("<title>A&amp;&lt;b&gt;&quot;: +10.00%</title>"), std::string::npos);
+  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00%</title>";
+  EXPECT_NE(svg.find(low), std::string::npos);
+  EXPECT_NE(svg.find("<title>FAR: +9000.00% (beyond the axis)</title></path>"), std::string::npos);
+  // One tooltip per stock and one per group average line; the marked stock alone in the group
+  // of the marked colour, and its code as a label.
+  EXPECT_EQ(countOf(svg, "<title>"), s.ranked.size() + 2);
+  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<circle");
+  ASSERT_NE(marked, std::string::npos);
+  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 10);
+  EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD;</text>"), 1u);
+  // A band for A, C, the lower-case letter's and the empty one's shared "no group".
+  EXPECT_EQ(countOf(svg, "font-weight=\"bold\">A</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "font-weight=\"bold\">C</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "font-weight=\"bold\">no group</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "font-weight=\"bold\">B</text>"), 0u);
+  EXPECT_NE(svg.find(">2 stocks</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">20 stocks</text>"), std::string::npos);
+}
+
+TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
+  Screened s = screened({});
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  EXPECT_TRUE(isPlainUtf8WithEntities(svg));
+  EXPECT_NE(svg.find(">0 ranked stocks, "), std::string::npos);
+  EXPECT_EQ(countOf(svg, "<circle"), 2u);  // the legend's dots only
+  EXPECT_EQ(countOf(svg, "<title>"), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+TEST(ChartFile, LabelsOnlyTheMarkedCodesThatFit) {
+  std::vector<StockRow> rows;
+  for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
+  rows.push_back(ranked("UP", "x", 'A', 50, 'N'));
+  Screened s = screened(rows);
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  // Five codes at one place: one in each of the two label rows.
+  EXPECT_EQ(countOf(svg, "\">SAME"), 2u);
+  EXPECT_EQ(countOf(svg, "\">UP</text>"), 0u);
+}
+
+TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
+  std::vector<StockRow> rows;
+  for (int i = 0; i < 20000; ++i) {
+    rows.push_back(ranked("F" + std::to_string(i), "Fonds with a long nam",
+                          static_cast<char>('A' + i % 27), static_cast<float>(i % 301) - 150.5f,
+                          i % 2 == 0 ? 'J' : 'N'));
+  }
+  Screened s = screened(rows);
+  for (auto& stats : s.outcomes.groups) stats = GroupStatistics{0, 740, -0.5f};
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  EXPECT_LT(svg.size(), 3u * 1024 * 1024);
+  EXPECT_EQ(countOf(svg, "<title>"), 20000u + 26);
+}
+
+}  // namespace
+}  // namespace stockscreen

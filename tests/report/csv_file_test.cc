@@ -1,0 +1,125 @@
+// The CSV file's text: the quoting of RFC 4180 on hostile fields, the shortest decimals of the
+// changes, and the rows of every stock with its status, ranked ones first.
+#include "report/csv_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace stockscreen {
+namespace {
+
+TEST(CsvFile, QuotesFieldsWithSeparatorsQuotesLineEndsOrOuterBlanks) {
+  const struct {
+    std::string field, written;
+  } cases[] = {
+      {"", ""},
+      {"Philips", "Philips"},
+      {"Royal Dutch", "Royal Dutch"},
+      {"A,B", "\"A,B\""},
+      {"Say \"cheese\"", "\"Say \"\"cheese\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"carriage\rreturn", "\"carriage\rreturn\""},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {"\ttab", "\"\ttab\""},
+      {"tab\t", "\"tab\t\""},
+      {"in\tside", "in\tside"},
+      {"=SUM(A1)", "=SUM(A1)"},
+      {"caf\xe9 \x80\xff", "caf\xe9 \x80\xff"},
+      {"'single'", "'single'"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    appendCsvField(out, c.field);
+    EXPECT_EQ(out, "x" + c.written) << c.field;
+  }
+}
+
+TEST(CsvFile, WritesTheShortestDecimalThatReadsBackAsTheSameFloat) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {25.0f, "25"},
+      {-40.31485f, "-40.31485"},
+      {0.1f, "0.1"},
+      {-0.0f, "-0"},
+      {1e-7f, "1e-07"},
+      {3.4028235e38f, "3.4028235e+38"},
+      {16777215.0f, "16777215"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text);
+  std::mt19937 random(24);
+  for (int i = 0; i < 20000; ++i) {
+    std::uint32_t bits = random();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    std::string text = shortestDecimal(value);
+    EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+  }
+}
+
+StockRow stock(const std::string& code, const std::string& name, char rankClass, char group,
+               const std::string& reference, const std::string& target) {
+  StockRow row;
+  row.code = code;
+  row.name = name;
+  row.rankClass = rankClass;
+  row.groupLetter = group;
+  row.referencePrice = reference;
+  row.targetPrice = target;
+  return row;
+}
+
+TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
+  StockTable table;
+  table.stocks = {
+      stock("NOREF", "No reference", 'A', 'T', "Not found!", "12.00"),
+      stock("ASML", "ASML, Holding", 'A', 'T', "100.00", "150.00"),
+      stock("NOTGT", "No target", 'B', 0, "Not found!", "Not found!"),
+      stock("PHIA", "\"Philips\"", 'A', 'T', "20.00", "22"),
+      stock("ZERO", "Zero", 0, 't', "Not found!", "5.00"),
+      stock("LONE", " Lone", 0, 0, "10.00", "9.50"),
+  };
+  table.stocks[1].performance = 50;
+  table.stocks[3].performance = 10;
+  table.stocks[3].mark = 'J';
+  table.stocks[5].performance = -5;
+  StockOutcomes outcomes;
+  startOutcomes(outcomes, table);
+  outcomes.status[0] = StockStatus::noReferenceQuote;
+  outcomes.status[2] = StockStatus::noTargetQuote;
+  outcomes.status[4] = StockStatus::cannotBeRanked;
+  outcomes.referencePrices = {"Not found!", "100.00", "31.50", "20.00", "0.00", "10.00"};
+  outcomes.groups['T' - 'A'] = GroupStatistics{60, 2, 30};
+  EXPECT_EQ(csvText(table, {3, 1, 5}, outcomes),
+            "rank,code,name,class,group,reference_price,target_price,change_percent,"
+            "group_average_percent,mark,status\r\n"
+            "1,PHIA,\"\"\"Philips\"\"\",A,T,20.00,22,10,30,J,not reported\r\n"
+            "2,ASML,\"ASML, Holding\",A,T,100.00,150.00,50,30,N,ranked\r\n"
+            "3,LONE,\" Lone\",,,10.00,9.50,-5,,N,ranked\r\n"
+            ",NOREF,No reference,A,T,,12.00,,30,N,no reference quote\r\n"
+            ",NOTGT,No target,B,,31.50,,,,N,no target quote\r\n"
+            ",ZERO,Zero,,t,0.00,5.00,,,N,cannot be ranked\r\n");
+}
+
+TEST(CsvFile, EndsEveryTextAtItsFirstZeroByteAsTheReportDoes) {
+  StockTable table;
+  table.stocks = {stock(std::string("AB\0CD", 5), std::string("Na\0me", 5), 'A', 'B', "1.00",
+                        std::string("2.00\0x", 6))};
+  StockOutcomes outcomes;
+  startOutcomes(outcomes, table);
+  std::string text = csvText(table, {0}, outcomes);
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2), "1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
+}
+
+}  // namespace
+}  // namespace stockscreen
