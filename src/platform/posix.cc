@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -42,15 +43,18 @@ bool flushDirectory(const std::string& directory) {
 }
 
 // An exclusively created file beside `path` whose name no other run picks: the report's name
-// behind a dot, with the process number and a counter.
+// behind a dot, with the process number and a counter. The name's memory is taken once, of a
+// size that does not depend on the process number, so every run allocates alike.
 bool createTemporaryFile(const char* path, NewFile& file) {
-  std::string name(path);
-  std::size_t slash = name.rfind('/');
-  std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string prefix = name.substr(0, baseStart) + "." + name.substr(baseStart) + "." +
-                       std::to_string(::getpid()) + ".";
+  const char* slash = std::strrchr(path, '/');
+  std::size_t baseStart = slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+  std::string process = std::to_string(::getpid());
+  std::string temporary;
+  temporary.reserve(std::strlen(path) + 48);
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    std::string temporary = prefix + std::to_string(attempt) + ".tmp";
+    temporary.assign(path, baseStart);
+    temporary.append(".").append(path + baseStart).append(".").append(process).append(".");
+    temporary.append(std::to_string(attempt)).append(".tmp");
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       file.handle = fd;
