@@ -12,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -505,6 +504,19 @@ constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end 
 
 enum class SegmentEnd { read, notOpened, readError };
 
+// Starts up to kSegmentReaders - 1 threads running `work`. A thread that cannot be started, for
+// want of memory or of the system's threads, is done without: whatever escapes the start (any
+// exception) is caught here, so every thread in `helpers` is started and joinable.
+template <typename Work>
+void startHelpers(std::vector<std::thread>& helpers, const Work& work) {
+  try {
+    helpers.reserve(kSegmentReaders - 1);
+    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work);
+  } catch (...) {
+    // The threads started do the work.
+  }
+}
+
 // Reads the lines of the file `path` from the line start `from` on in segments, with
 // `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
 // cannot be read), and appends the results in file order.
@@ -583,12 +595,7 @@ SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
     }
   };
   std::vector<std::thread> helpers;
-  helpers.reserve(kSegmentReaders - 1);
-  try {
-    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work, nullptr);
-  } catch (const std::system_error&) {
-    // The threads started do the work.
-  }
+  startHelpers(helpers, [&] { work(nullptr); });
   work(&reader);
   for (std::thread& helper : helpers) helper.join();
   if (callerException) std::rethrow_exception(callerException);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -23,8 +22,8 @@ inline std::uint64_t regularFileSize(const std::string& path) {
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
 // and reports nothing: a reading that did not get to the end of the file (it could not be
 // opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
-// itself. Starting it allocates on the caller's thread, which throws std::bad_alloc when memory
-// runs out. A build without the fast paths starts no thread.
+// itself. A reading that cannot be started, for want of a thread or of memory, is not started.
+// A build without the fast paths starts no thread.
 template <typename Result>
 class ReadAhead {
  public:
@@ -49,8 +48,10 @@ class ReadAhead {
         }
         if (!complete_) result_ = Result();
       });
-    } catch (const std::system_error&) {
-      path_.clear();  // without a thread the caller reads the file when its turn comes
+    } catch (...) {
+      // Without a thread (none could be started, or memory ran out while starting one) the
+      // caller reads the file when its turn comes.
+      path_.clear();
     }
   }
 

@@ -81,8 +81,9 @@ HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition)
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
-  if (options.fileSizeLimit >= 0 || options.measurePeak) {
-    throw std::runtime_error("file-size limits and peak memory are measured on POSIX only");
+  if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0 || options.openFileLimit >= 0 ||
+      options.measurePeak) {
+    throw std::runtime_error("resource limits and peak memory are measured on POSIX only");
   }
   // Resolved against the folder the tests started in, before any child has another one.
   static const std::wstring binary = std::filesystem::absolute(STOCKSCREEN_BINARY).wstring();
@@ -156,6 +157,13 @@ std::vector<std::string> toolCommand(std::vector<std::string>& environment) {
   return words;
 }
 
+// Sets a resource limit of the child (soft and hard) unless it is -1.
+void setLimit(int resource, long value) {
+  if (value < 0) return;
+  rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  ::setrlimit(resource, &limit);
+}
+
 }  // namespace
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
@@ -205,6 +213,8 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    setLimit(RLIMIT_AS, options.addressSpaceLimit);
+    setLimit(RLIMIT_NOFILE, options.openFileLimit);
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     ::execvp(argv[0], argv.data());
     ::_exit(127);

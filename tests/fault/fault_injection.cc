@@ -2,7 +2,7 @@
 // Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
 // that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write, close, or kill
+//   FAULT_KIND   read, malloc, write, close, kill, or thread
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
 //   FAULT_NOTE   a file that receives the note of the failed call: two lines, see below
@@ -20,13 +20,19 @@
 // kill ends the process with SIGKILL, the way a crash or a power cut would, at the Nth call of
 // write, fsync, fdatasync, link, linkat, rename, renameat or unlink, counted from the first open
 // of an input file (a quote file or the stock list).
+//
+// thread lets the Nth thread start go through and then fails the next allocation of the thread
+// that started it, the way memory running out between two thread starts would; the count is of
+// thread starts.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
@@ -39,7 +45,7 @@ extern "C" void* __libc_malloc(std::size_t size);
 
 namespace {
 
-enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill };
+enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill, kThread };
 
 Kind kind = kNone;
 unsigned long failAt = 0;
@@ -198,6 +204,28 @@ struct Real {
 };
 Real real;
 
+// Thread starts (FAULT_KIND=thread). Threads start from more than one thread, so the count is
+// atomic; the thread whose next allocation fails is named by its thread id.
+std::atomic<unsigned long> threadStarts{0};
+std::atomic<long> threadToFail{0};  // 0: none
+
+unsigned long threadStartsCounted() { return threadStarts.load(); }
+
+// Called after a thread start went through: arms the failure on the starting thread at the
+// Nth start.
+void noteThreadStart() {
+  if (kind == kThread && ++threadStarts == failAt) threadToFail = ::syscall(SYS_gettid);
+}
+
+// True, once, for an allocation of the thread armed by noteThreadStart().
+#ifndef FAULT_INJECTION_WITHOUT_MALLOC
+bool allocationFailsAfterThreadStart() {
+  if (threadToFail.load(std::memory_order_relaxed) == 0) return false;
+  long self = ::syscall(SYS_gettid);
+  return threadToFail.compare_exchange_strong(self, 0);
+}
+#endif
+
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
   real.read = next<decltype(real.read)>("read");
@@ -233,11 +261,12 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "write") == 0) kind = kWrite;
   if (std::strcmp(name, "close") == 0) kind = kClose;
   if (std::strcmp(name, "kill") == 0) kind = kKill;
+  if (std::strcmp(name, "thread") == 0) kind = kThread;
 }
 
 __attribute__((destructor)) void finish() {
   if (countFile == nullptr) return;
-  unsigned long counted = calls;
+  unsigned long counted = kind == kThread ? threadStartsCounted() : calls;
   kind = kNone;
   char text[32];
   int length = 0;
@@ -391,8 +420,22 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
 }
 
 // A sanitizer build brings its own allocator, which must stay in charge of every block.
+// A thread start that goes through may arm the failure of its starter's next allocation.
+using ThreadStartFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*run)(void*),
+                   void* argument) {
+  static ThreadStartFunction realStart = next<ThreadStartFunction>("pthread_create");
+  int result = realStart(thread, attributes, run, argument);
+  if (result == 0) noteThreadStart();
+  return result;
+}
+
 #ifndef FAULT_INJECTION_WITHOUT_MALLOC
 void* malloc(std::size_t size) {
+  if (allocationFailsAfterThreadStart()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   if (failsNow(kMalloc)) {
     noteAllocation();
     errno = ENOMEM;

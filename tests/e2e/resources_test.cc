@@ -1,0 +1,133 @@
+// Runs short of resources on an exchange large enough for the readings ahead and in segments
+// on further threads: thread starts followed by an allocation that fails, and limits of the
+// address space. Every run ends normally with nothing on standard error, and shows either the
+// complete report or, for memory that ran out, the memory message and no report.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = "19981230", kReference = "19971230";
+
+// Weekdays, close enough: every day of a year from the 1st to the 30th of each month but the
+// 31st of none, so the reference trading day exists.
+std::vector<std::string> daysOf(const std::string& year) {
+  std::vector<std::string> days;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 30; ++day) {
+      if (month == 2 && day > 28) continue;
+      char text[16];
+      std::snprintf(text, sizeof text, "%s%02d%02d", year.c_str(), month, day);
+      days.push_back(text);
+    }
+  }
+  return days;
+}
+
+// A quote file of `stocks` stocks on every day of `year`, each day's index line first.
+std::string quoteFile(const std::string& year, int stocks) {
+  std::string file = kHeader;
+  int day = 0;
+  for (const std::string& date : daysOf(year)) {
+    file += indexLine(date);
+    for (int i = 0; i < stocks; ++i) {
+      file += quoteLine("S" + std::to_string(i), date, std::to_string(10 + (i + day) % 13) + ".50");
+    }
+    ++day;
+  }
+  return file;
+}
+
+class ResourcesTest : public RunTest {
+ protected:
+  static constexpr int kStocks = 900;  // quote files of some 14 MB each
+
+  void SetUp() override {
+    if (kOnWindows) GTEST_SKIP() << "resource limits and LD_PRELOAD need POSIX";
+    std::string list;
+    for (int i = 0; i < kStocks; ++i) {
+      list +=
+          listLine("S" + std::to_string(i), "Stock " + std::to_string(i), 'A', i % 2 ? 'B' : 'C');
+    }
+    write("AANDELEN.LST", list);
+    write("1997.PRN", quoteFile("1997", kStocks));
+    write("1998.PRN", quoteFile("1998", kStocks));
+    normal = run({kTarget});
+    ASSERT_TRUE(exists(kTarget));
+    normalReport = read(kTarget);
+    remove();
+  }
+
+  void remove() { std::remove(dir.file(kTarget).c_str()); }
+
+  // The run ended normally, printed nothing on standard error, and either completed exactly as
+  // the run without limits or stopped with a memory message after part of its console and left
+  // no report.
+  void expectCompleteOrOutOfMemory(const RunResult& result, const std::string& what) {
+    EXPECT_EQ(result.exitStatus, 0) << what << " signal " << result.signal;
+    EXPECT_EQ(result.err, "") << what;
+    if (result.out == normal.out) {
+      EXPECT_EQ(read(kTarget), normalReport) << what;
+    } else {
+      std::string out = result.out;
+      std::size_t lastLine = out.rfind('\n', out.size() < 2 ? 0 : out.size() - 2);
+      std::string last = out.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+      EXPECT_TRUE(last == console("Error: cannot allocate enough memory\n") ||
+                  last == console("Error: cannot alocate enough memory\n"))
+          << what << ": " << out;
+      EXPECT_EQ(normal.out.compare(0, out.size() - last.size(), out, 0, out.size() - last.size()),
+                0)
+          << what << ": " << out;
+      EXPECT_FALSE(exists(kTarget)) << what;
+    }
+    remove();
+  }
+
+  RunResult normal;
+  std::string normalReport;
+};
+
+TEST_F(ResourcesTest, AnAllocationThatFailsAfterAThreadStartIsNoCrash) {
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  std::string counted = dir.file("count");
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread", "FAULT_AT=0",
+                          "FAULT_COUNT=" + counted};
+  run({kTarget}, counting);
+  remove();
+  unsigned long starts = std::stoul(read("count"));
+  ASSERT_GT(starts, 1u) << "the run starts no further threads";
+  for (unsigned long at = 1; at <= starts; ++at) {
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread",
+                           "FAULT_AT=" + std::to_string(at)};
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      expectCompleteOrOutOfMemory(runStockscreen(dir.path(), {kTarget}, failing),
+                                  "after thread start " + std::to_string(at));
+    }
+  }
+}
+
+TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs an address space of its own";
+#endif
+  for (long megabytes : {20, 24, 28, 32, 36, 40, 48, 56, 64, 96, 128, 171, 200}) {
+    RunOptions limited;
+    limited.addressSpaceLimit = megabytes << 20;
+    for (int repeat = 0; repeat < 4; ++repeat) {
+      expectCompleteOrOutOfMemory(runStockscreen(dir.path(), {kTarget}, limited),
+                                  std::to_string(megabytes) + " MB");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
