@@ -126,9 +126,11 @@ BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_Dat
 
 // The readings in segments on several threads, over the whole file.
 void BM_QuotesOfDateInSegments(benchmark::State& state) {
+  LineReader opened;
+  opened.open(quoteFile().c_str());
   for (auto _ : state) {
     std::vector<QuoteRow> rows;
-    if (readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20) !=
+    if (readQuotesOfDateInSegments(opened.handle(), 20260101 + kDays - 1, rows, 1 << 20) !=
         SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
@@ -139,9 +141,11 @@ void BM_QuotesOfDateInSegments(benchmark::State& state) {
 BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
 
 void BM_TradingDayIndexInSegments(benchmark::State& state) {
+  LineReader opened;
+  opened.open(quoteFile().c_str());
   for (auto _ : state) {
     TradingDayIndex index;
-    if (readTradingDayIndexInSegments(quoteFile(), index, 1 << 20) != SegmentedRead::read) {
+    if (readTradingDayIndexInSegments(opened.handle(), index, 1 << 20) != SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
     benchmark::DoNotOptimize(index.days.data());

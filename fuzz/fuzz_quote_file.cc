@@ -90,23 +90,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reader.open(path.c_str()) && readTradingDayIndex(reader, index), "index: read");
   const bool indexed = !index.gaveUp;
 
-  // The readings in segments of a size the input picks.
+  // The readings in segments of a size the input picks, all of the one open file.
+  LineReader opened;
+  check(opened.open(path.c_str()), "open for the segments");
   const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
   TradingDay lastInSegments;
-  const SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+  const SegmentedRead lastRead =
+      readLargestIndexDateInSegments(opened.handle(), lastInSegments, segment);
   check(lastRead != SegmentedRead::readError, "largest index date in segments: read");
   if (lastRead == SegmentedRead::read) {
     check(lastInSegments.date == largest, "largest index date in segments differs");
     std::vector<QuoteRow> resumed;
-    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment) ==
-              SegmentedRead::read,
+    check(readQuotesFromInSegments(opened.handle(), lastInSegments.resumeOffset, largest, resumed,
+                                   segment) == SegmentedRead::read,
           "last day's quotes in segments: read");
     check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
           "last day's quotes in segments differ");
   }
   TradingDayIndex segmentIndex;
-  check(readTradingDayIndexInSegments(path, segmentIndex, segment) == SegmentedRead::read,
-        "index in segments: read");
+  check(
+      readTradingDayIndexInSegments(opened.handle(), segmentIndex, segment) == SegmentedRead::read,
+      "index in segments: read");
   const bool segmentIndexed = !segmentIndex.gaveUp;
   check(segmentIndexed == indexed, "index in segments given up or not");
 
@@ -123,11 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (segmentDay) {
         std::vector<QuoteRow> fromStart, resumed;
         auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
-        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) ==
-                      SegmentedRead::read &&
-                  readQuotesFromInSegments(path, segmentDay->resumeOffset, segmentDay->date,
-                                           resumed, segment) == SegmentedRead::read,
-              "quotes in segments: read");
+        check(
+            readQuotesOfDateInSegments(opened.handle(), segmentDay->date, fromStart, segment) ==
+                    SegmentedRead::read &&
+                readQuotesFromInSegments(opened.handle(), segmentDay->resumeOffset,
+                                         segmentDay->date, resumed, segment) == SegmentedRead::read,
+            "quotes in segments: read");
         check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,
               "quotes in segments differ");
       }

@@ -462,7 +462,7 @@ bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found)
   found.reset();
   for (std::uint32_t date : indexDates) {
     if (date < from) continue;
-    found = TradingDay{date, true, findDay(date)->firstLine};
+    found = TradingDay{date, true, findDay(date)->firstLine, {}};
     break;
   }
   return true;
@@ -487,10 +487,8 @@ bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   return status != ReadStatus::error;
 }
 
-// Only a regular file is opened more than once at a time: a pipe's bytes go to one reading.
-bool isRegularFile(const std::string& path) {
-  return platform::regularFileSize(path.c_str()).has_value();
-}
+// Only a regular file is read by position: a pipe's bytes go to one reading.
+bool isRegularFile(platform::Handle file) { return platform::regularFileSizeOf(file).has_value(); }
 
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
@@ -517,24 +515,25 @@ void startHelpers(std::vector<std::thread>& helpers, const Work& work) {
   }
 }
 
-// Reads the lines of the file `path` from the line start `from` on in segments, with
+// Reads the lines of the open file `file` from the line start `from` on in segments, with
 // `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
 // cannot be read), and appends the results in file order.
 template <typename Result, typename Read>
-SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
-                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
-  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(path)) return SegmentedRead::readAlone;
+SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uint64_t segmentBytes,
+                             Read read, std::vector<Result>& results) {
+  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
   bool more;
-  if (!reader.open(path.c_str())) return SegmentedRead::readAlone;
+  reader.openShared(file);
   if (!reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
     return SegmentedRead::readError;
   }
   if (!more) {
     Result result;
-    if (!reader.open(path.c_str()) || !reader.seek(from)) return SegmentedRead::readAlone;
+    reader.openShared(file);
+    if (!reader.seek(from)) return SegmentedRead::readAlone;
     if (!read(reader, result, true)) return SegmentedRead::readError;
     results.push_back(std::move(result));
     return SegmentedRead::read;
@@ -555,7 +554,7 @@ SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
     std::uint64_t begin = from, stop = 0;
     bool found = true, bounded = false;
     if (k > 0) {
-      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      segment.openShared(file);
       if (!segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
         return SegmentEnd::readError;
       }
@@ -565,13 +564,14 @@ SegmentedRead readInSegments(const std::string& path, std::uint64_t from,
       }
     }
     if (k + 1 < kMaxSegments) {
-      if (!segment.open(path.c_str())) return SegmentEnd::notOpened;
+      segment.openShared(file);
       if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
         return SegmentEnd::readError;
       }
       if (!bounded) endAt(k + 1);
     }
-    if (!segment.open(path.c_str()) || !segment.seek(begin)) return SegmentEnd::notOpened;
+    segment.openShared(file);
+    if (!segment.seek(begin)) return SegmentEnd::notOpened;
     if (bounded) segment.limitTo(stop);
     auto result = std::make_unique<Result>();
     if (!read(segment, *result, k == 0)) return SegmentEnd::readError;
@@ -654,29 +654,29 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
   return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
 }
 
-SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+SegmentedRead readTradingDayIndexInSegments(platform::Handle file, TradingDayIndex& index,
                                             std::uint64_t segmentBytes) {
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
     return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
   };
   std::vector<TradingDayIndex> parts;
-  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(file, 0, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinIndexes(parts, index);
   return ended;
 }
 
-SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+SegmentedRead readLargestIndexDateInSegments(platform::Handle file, TradingDay& last,
                                              std::uint64_t segmentBytes) {
   TradingDayIndex index;
-  SegmentedRead ended = readTradingDayIndexInSegments(path, index, segmentBytes);
+  SegmentedRead ended = readTradingDayIndexInSegments(file, index, segmentBytes);
   if (ended != SegmentedRead::read) return ended;
   if (index.gaveUp || index.indexDates.empty()) return SegmentedRead::readAlone;
   std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
-  last = TradingDay{largest, true, index.findDay(largest)->firstLine};
+  last = TradingDay{largest, true, index.findDay(largest)->firstLine, platform::identityOf(file)};
   return SegmentedRead::read;
 }
 
-SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+SegmentedRead readQuotesOfDateInSegments(platform::Handle file, std::uint32_t date,
                                          std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
@@ -684,12 +684,12 @@ SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t 
     return first ? readAfterHeader(reader, readFrom) : readFrom();
   };
   std::vector<std::vector<QuoteRow>> parts;
-  SegmentedRead ended = readInSegments(path, 0, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(file, 0, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinRows(parts, rows);
   return ended;
 }
 
-SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+SegmentedRead readQuotesFromInSegments(platform::Handle file, std::uint64_t offset,
                                        std::uint32_t date, std::vector<QuoteRow>& rows,
                                        std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
@@ -697,7 +697,7 @@ SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t of
     return readQuotesReserving(reader, date, firstRows, part);
   };
   std::vector<std::vector<QuoteRow>> parts;
-  SegmentedRead ended = readInSegments(path, offset, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(file, offset, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinRows(parts, rows);
   return ended;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "input/rows.h"
+#include "platform/platform.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
@@ -21,11 +22,14 @@ namespace stockscreen {
 
 // A trading day found by a search of a quote file. So that its quotes need not be read again
 // from the start of the file, the search also tells where the day's first line starts; when it
-// saw too many dates to keep track, it is not resumable.
+// saw too many dates to keep track, it is not resumable. The offset holds only in the file
+// searched: a name that opens another file now (a new version renamed over the old one) is
+// read from the start.
 struct TradingDay {
   std::uint32_t date = 0;
   bool resumable = false;
   std::uint64_t resumeOffset = 0;  // the start of the first line dated `date`
+  platform::FileIdentity file;     // the file searched, when it is known
 };
 
 // The largest date of all index lines, or 0 when there is none.
@@ -68,28 +72,29 @@ struct TradingDayIndex {
 // or more; false when the file cannot be read.
 bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
-// Readings of the file `path` in segments on several threads, with the results of the readings
-// above, this thread reading some of them. `read` appends them; `readAlone` appends nothing and
-// leaves the file to the reading alone (it is no regular file, another thread could not read
-// its segment, the index gave up, or the build has no fast paths); `readError` means that this
-// thread could not read the file, as the reading alone would report. Memory running out on
-// this thread throws std::bad_alloc as the reading alone would. The largest index date is
-// found only among dates of eight digits or more, and the last trading day is resumable.
-// clang-format 14 cannot lay out an attribute between "enum class" and the name.
+// Readings of the open file `file` in segments on several threads, with the results of the
+// readings above, this thread reading some of them. Every segment reads the one open file by
+// position, so that all of them read one version of it, whatever is renamed over its name. `read`
+// appends them; `readAlone` appends nothing and leaves the file to the reading alone (it is no
+// regular file, another thread could not read its segment, the index gave up, or the build has no
+// fast paths); `readError` means that this thread could not read the file, as the reading alone
+// would report. Memory running out on this thread throws std::bad_alloc as the reading alone would.
+// The largest index date is found only among dates of eight digits or more, and the last trading
+// day is resumable. clang-format 14 cannot lay out an attribute between "enum class" and the name.
 // clang-format off
 enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
 // clang-format on
 
 // A segment is about `segmentBytes` long (tests choose small ones).
 inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
-SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
+SegmentedRead readTradingDayIndexInSegments(platform::Handle file, TradingDayIndex& index,
                                             std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
+SegmentedRead readLargestIndexDateInSegments(platform::Handle file, TradingDay& last,
                                              std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
+SegmentedRead readQuotesOfDateInSegments(platform::Handle file, std::uint32_t date,
                                          std::vector<QuoteRow>& rows,
                                          std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
+SegmentedRead readQuotesFromInSegments(platform::Handle file, std::uint64_t offset,
                                        std::uint32_t date, std::vector<QuoteRow>& rows,
                                        std::uint64_t segmentBytes = kSegmentBytes);
 

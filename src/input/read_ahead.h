@@ -22,8 +22,9 @@ inline std::uint64_t regularFileSize(const std::string& path) {
 // result is at hand when the caller's turn to read the file comes. The thread prints nothing
 // and reports nothing: a reading that did not get to the end of the file (it could not be
 // opened or read, or memory ran out) leaves nothing to take, and the caller reads the file
-// itself. A reading that cannot be started, for want of a thread or of memory, is not started.
-// A build without the fast paths starts no thread.
+// itself. So does a caller whose own open file is not the one read ahead (a new version was
+// renamed over it meanwhile). A reading that cannot be started, for want of a thread or of
+// memory, is not started. A build without the fast paths starts no thread.
 template <typename Result>
 class ReadAhead {
  public:
@@ -32,9 +33,10 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Starts `read(path, result)`, which returns false when it cannot read the file `path` to
-  // its end, unless a reading was started already, no thread can be started, or the file is no
-  // regular file of more than `leastBytes`: a small file is read in its turn.
+  // Starts `read(file, result)` on the file `path`, opened on the thread, which returns false
+  // when it cannot read the open file to its end, unless a reading was started already, no
+  // thread can be started, or the file is no regular file of more than `leastBytes`: a small
+  // file is read in its turn.
   template <typename Read>
   void start(const std::string& path, Read read, std::uint64_t leastBytes) {
     if (!kFastPaths || thread_.joinable() || regularFileSize(path) <= leastBytes) return;
@@ -42,7 +44,7 @@ class ReadAhead {
       path_ = path;
       thread_ = std::thread([this, read] {
         try {
-          complete_ = read(path_, result_);
+          complete_ = readFile(read);
         } catch (...) {
           complete_ = false;
         }
@@ -55,11 +57,14 @@ class ReadAhead {
     }
   }
 
-  // Waits for the reading of the file `path`; when it read the whole file, moves its result to
-  // `result` and returns true.
-  bool take(const std::string& path, Result& result) {
+  // Waits for the reading of the file `path`; when it read the whole file and that is the file
+  // `opened` (the caller's own open file of that name), moves its result to `result` and
+  // returns true.
+  bool take(const std::string& path, platform::Handle opened, Result& result) {
     wait();
-    if (!complete_ || path != path_) return false;
+    if (!complete_ || path != path_ || !platform::sameFile(file_, platform::identityOf(opened))) {
+      return false;
+    }
     result = std::move(result_);
     complete_ = false;
     return true;
@@ -70,9 +75,27 @@ class ReadAhead {
     if (thread_.joinable()) thread_.join();
   }
 
+  // On the thread: opens the file, notes which it is, and reads it.
+  template <typename Read>
+  bool readFile(Read& read) {
+    platform::Handle file = platform::openInput(path_.c_str());
+    if (file == platform::kNoHandle) return false;
+    file_ = platform::identityOf(file);
+    bool complete = false;
+    try {
+      complete = read(file, result_);
+    } catch (...) {
+      platform::closeInput(file);
+      throw;
+    }
+    platform::closeInput(file);
+    return complete;
+  }
+
   std::thread thread_;
   std::string path_;
-  bool complete_ = false;  // written by the thread, read after it is joined
+  bool complete_ = false;        // written by the thread, read after it is joined
+  platform::FileIdentity file_;  // the file read, likewise
   Result result_;
 };
 

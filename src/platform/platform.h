@@ -38,8 +38,32 @@ Handle openInput(const char* path);
 // the end of the file, or -1 when the file cannot be read.
 std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size);
 
+// Reads up to `size` bytes from byte `offset` of an input file, as readInput() returns them,
+// without the file's position: threads may read one open file at once. A pipe cannot be read
+// so (-1). On Windows the position moves; a reading that goes on by position must seek first.
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset);
+
 // Positions an input file at a byte offset; false when it cannot be positioned (a pipe, say).
 bool seekInput(Handle file, std::uint64_t offset);
+
+// What tells one file from another whatever its name: after a new file was renamed over the
+// old one, the name opens a file of another identity.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+};
+
+// True when both identities are known and name the same file.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.volume == b.volume && a.file == b.file;
+}
+
+// The identity of an open file; not known when it cannot be looked up.
+FileIdentity identityOf(Handle file);
+
+// The size of an open regular file; nothing for any other kind (a pipe, say).
+std::optional<std::uint64_t> regularFileSizeOf(Handle file);
 
 void closeInput(Handle file);
 

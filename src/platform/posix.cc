@@ -116,6 +116,30 @@ std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
   }
 }
 
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset) {
+  auto position = static_cast<off_t>(offset);
+  if (position < 0 || static_cast<std::uint64_t>(position) != offset) return -1;
+  for (;;) {
+    ssize_t got = ::pread(descriptor(file), buffer, size, position);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
+
+FileIdentity identityOf(Handle file) {
+  struct stat info;
+  if (::fstat(descriptor(file), &info) != 0) return {};
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
+  struct stat info;
+  if (::fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool seekInput(Handle file, std::uint64_t offset) {
   auto position = static_cast<off_t>(offset);
   if (position < 0 || static_cast<std::uint64_t>(position) != offset) return false;

@@ -120,6 +120,35 @@ std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return -1;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  DWORD wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+  if (::ReadFile(win32(file), buffer, wanted, &got, &at)) return static_cast<std::ptrdiff_t>(got);
+  // Reading at or past the end of the file is the end, not an error.
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+FileIdentity identityOf(Handle file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(win32(file), &info)) return {};
+  return {true, info.dwVolumeSerialNumber,
+          std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
+  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(win32(file), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return std::nullopt;
+  }
+  return std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+}
+
 bool seekInput(Handle file, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return false;
   if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return false;

@@ -60,8 +60,8 @@ constexpr std::uint64_t kStockListAhead = 128 * 1024;
 
 // The readings done ahead: the index of a quote file's trading days (in segments), and the
 // stock list.
-bool readDays(const std::string& path, TradingDayIndex& days) {
-  return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
+bool readDays(platform::Handle file, TradingDayIndex& days) {
+  return readTradingDayIndexInSegments(file, days) == SegmentedRead::read;
 }
 
 // The stock rows from the stock list's entries, trimmed, and the index of their codes.
@@ -75,13 +75,14 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 // the memory that a vector outgrows on another thread is not used again by this one. The rows
 // and their index are made there too, which spares the run's own thread that work and the
 // first use of their memory.
-bool readStocks(const std::string& path, StockRows& stocks) {
+bool readStocks(platform::Handle file, StockRows& stocks) {
   constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
   std::vector<ListedStock> listed;
-  listed.reserve(static_cast<std::size_t>(
-      std::min(regularFileSize(path) / kLeastEntryBytes + 1, kMostReserved)));
+  listed.reserve(static_cast<std::size_t>(std::min(
+      platform::regularFileSizeOf(file).value_or(0) / kLeastEntryBytes + 1, kMostReserved)));
   LineReader reader;
-  if (!reader.open(path.c_str()) || !loadStockList(reader, listed)) return false;
+  reader.openShared(file);
+  if (!loadStockList(reader, listed)) return false;
   makeStockRows(std::move(listed), stocks);
   return true;
 }
@@ -101,6 +102,15 @@ bool startReading(Run& run, LineReader& reader, const std::string& name, const c
   run.console.print(message, name.c_str());
   run.console.flush();
   return true;
+}
+
+// A reading in segments reads the file by position, which on Windows moves the position of
+// the reader's file too: the reading alone that follows it starts where it should.
+void rewind(LineReader& reader) { (void)reader.seek(0); }
+
+// Which file the reader opened, for the readings that must be of that one version.
+platform::FileIdentity identityOf(const LineReader& reader) {
+  return platform::identityOf(reader.handle());
 }
 
 bool reportReadError(Run& run, const std::string& name) {
@@ -131,11 +141,13 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   // same for every date, are read ahead.
   run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
   run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
-  SegmentedRead last = readLargestIndexDateInSegments(name, run.lastTradingDay);
+  SegmentedRead last = readLargestIndexDateInSegments(reader.handle(), run.lastTradingDay);
+  if (last == SegmentedRead::readAlone) rewind(reader);
   if (last == SegmentedRead::readError ||
       (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
     return reportReadError(run, name);
   }
+  run.lastTradingDay.file = identityOf(reader);
   run.targetDate = run.lastTradingDay.date;
   run.lastDayFile = name;
   return true;
@@ -160,10 +172,12 @@ bool findReferenceTradingDay(Run& run) {
   run.console.flush();
   std::optional<TradingDay> found;
   TradingDayIndex days;
-  if (!(run.previousDaysAhead.take(name, days) && days.find(run.referenceDate, found)) &&
+  if (!(run.previousDaysAhead.take(name, reader.handle(), days) &&
+        days.find(run.referenceDate, found)) &&
       !findIndexDateOnOrAfter(reader, run.referenceDate, found)) {
     return reportReadError(run, name);
   }
+  if (found) found->file = identityOf(reader);
   if (!found) {
     run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
                       name.c_str());
@@ -174,9 +188,12 @@ bool findReferenceTradingDay(Run& run) {
     TradingDay day = *found;
     run.referenceQuotesAhead.start(
         name,
-        [day](const std::string& path, std::vector<QuoteRow>& rows) {
-          return readQuotesFromInSegments(path, day.resumeOffset, day.date, rows) ==
-                 SegmentedRead::read;
+        [day](platform::Handle file, std::vector<QuoteRow>& rows) {
+          SegmentedRead read =
+              platform::sameFile(platform::identityOf(file), day.file)
+                  ? readQuotesFromInSegments(file, day.resumeOffset, day.date, rows)
+                  : readQuotesOfDateInSegments(file, day.date, rows);
+          return read == SegmentedRead::read;
         },
         kQuoteFileAhead);
   }
@@ -188,7 +205,7 @@ bool loadStocks(Run& run) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
   StockRows stocks;
-  if (!run.stocksAhead.take(name, stocks)) {
+  if (!run.stocksAhead.take(name, reader.handle(), stocks)) {
     std::vector<ListedStock> listed;
     if (!loadStockList(reader, listed)) return reportReadError(run, name);
     reader.close();
@@ -200,20 +217,21 @@ bool loadStocks(Run& run) {
   return true;
 }
 
-// Loads the quotes of a trading day. When the search for the day has read the same file, it
-// tells where the day's first line stands, and reading starts there if the file can be
-// positioned.
+// Loads the quotes of a trading day. When the search for the day has read the same file (the
+// one the name opens now), it tells where the day's first line stands, and reading starts there
+// if the file can be positioned.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
                 std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  if (ahead != nullptr && ahead->take(name, quotes)) return true;
-  SegmentedRead read = day.resumable
-                           ? readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)
-                           : SegmentedRead::readAlone;
+  if (ahead != nullptr && ahead->take(name, reader.handle(), quotes)) return true;
+  const bool resumable = day.resumable && platform::sameFile(day.file, identityOf(reader));
+  SegmentedRead read =
+      resumable ? readQuotesFromInSegments(reader.handle(), day.resumeOffset, day.date, quotes)
+                : SegmentedRead::readAlone;
   if (read == SegmentedRead::read) return true;
   if (read == SegmentedRead::readError) return reportReadError(run, name);
-  bool whole = day.resumable && reader.seek(day.resumeOffset)
+  bool whole = resumable && reader.seek(day.resumeOffset)
                    ? readQuotesFrom(reader, day.date, quotes)
                    : readQuotesOfDate(reader, day.date, quotes);
   return whole || reportReadError(run, name);
@@ -337,8 +355,8 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
     std::uint32_t date = run.targetDate;
     run.targetQuotesAhead.start(
         run.names.currentQuoteFile,
-        [date](const std::string& path, std::vector<QuoteRow>& rows) {
-          return readQuotesOfDateInSegments(path, date, rows) == SegmentedRead::read;
+        [date](platform::Handle file, std::vector<QuoteRow>& rows) {
+          return readQuotesOfDateInSegments(file, date, rows) == SegmentedRead::read;
         },
         kQuoteFileAhead);
   }

@@ -44,6 +44,14 @@ bool LineReader::open(const char* path) {
   return true;
 }
 
+void LineReader::openShared(platform::Handle file) {
+  close();
+  allocate();
+  file_ = file;
+  shared_ = true;
+  start();
+}
+
 void LineReader::openMemory(std::string_view text) {
   close();
   allocate();
@@ -67,7 +75,7 @@ bool LineReader::seek(std::uint64_t offset) {
   if (inMemory_) {
     if (offset > memory_.size()) return false;
     memoryPos_ = static_cast<std::size_t>(offset);
-  } else if (!platform::seekInput(file_, offset)) {
+  } else if (!shared_ && !platform::seekInput(file_, offset)) {
     return false;
   }
   blockOffset_ = offset;
@@ -75,8 +83,9 @@ bool LineReader::seek(std::uint64_t offset) {
 }
 
 void LineReader::close() {
-  platform::closeInput(file_);
+  if (!shared_) platform::closeInput(file_);
   file_ = platform::kNoHandle;
+  shared_ = false;
   inMemory_ = false;
 }
 
@@ -105,6 +114,7 @@ std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
   std::uint64_t at = offsetOf(to);
   if (at >= limit_) return 0;
   if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
+  if (shared_) return platform::readInputAt(file_, to, size, at);
   if (!inMemory_) return platform::readInput(file_, to, size);
   std::size_t count = std::min(size, memory_.size() - memoryPos_);
   if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);

@@ -38,6 +38,15 @@ class LineReader {
   // Throws std::bad_alloc when the read buffer cannot be allocated.
   bool open(const char* path);
 
+  // Reads the file that another reader opened, by position: every reader of one open file reads
+  // it at once on its own thread, and the file's own position stays as it was (but on Windows).
+  // It must stay open while this reader reads; closing this reader leaves it open.
+  // Throws std::bad_alloc when the read buffer cannot be allocated.
+  void openShared(platform::Handle file);
+
+  // The open file this reader reads (kNoHandle when none, or when it reads memory).
+  platform::Handle handle() const { return file_; }
+
   // Reads the bytes of `text` as if they were a file's; they must outlive the reading.
   // Throws std::bad_alloc when the read buffer cannot be allocated.
   void openMemory(std::string_view text);
@@ -113,6 +122,7 @@ class LineReader {
   std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
 
   platform::Handle file_ = platform::kNoHandle;
+  bool shared_ = false;        // file_ belongs to another reader and is read by position
   std::string_view memory_;    // the bytes read from memory, when not reading a file
   std::size_t memoryPos_ = 0;  // the first of them not read yet
   bool inMemory_ = false;

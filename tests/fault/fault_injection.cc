@@ -2,7 +2,7 @@
 // Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
 // that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write, close, kill, or thread
+//   FAULT_KIND   read, malloc, write, close, kill, thread, or rename
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
 //   FAULT_NOTE   a file that receives the note of the failed call: two lines, see below
@@ -24,6 +24,11 @@
 // thread lets the Nth thread start go through and then fails the next allocation of the thread
 // that started it, the way memory running out between two thread starts would; the count is of
 // thread starts.
+//
+// rename renames the file FAULT_RENAME_FROM over FAULT_RENAME_TO at the Nth read (read or
+// pread, of a descriptor above the standard ones), the way a downloader puts a new version of
+// a file in place while the run reads the old one; the count is of those reads. A failing read
+// (FAULT_KIND=read) may be a pread too.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -45,7 +50,7 @@ extern "C" void* __libc_malloc(std::size_t size);
 
 namespace {
 
-enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill, kThread };
+enum Kind { kNone, kRead, kMalloc, kWrite, kClose, kKill, kThread, kRename };
 
 Kind kind = kNone;
 unsigned long failAt = 0;
@@ -226,6 +231,19 @@ bool allocationFailsAfterThreadStart() {
 }
 #endif
 
+// Renames over an input file (FAULT_KIND=rename). Reads happen on several threads at once, so
+// the count is atomic, and the rename happens on the thread of the Nth read, before it.
+std::atomic<unsigned long> reads{0};
+
+unsigned long readsCounted() { return reads.load(); }
+
+void renameBeforeRead(int fd) {
+  if (kind != kRename || fd <= 2 || ++reads != failAt) return;
+  const char* from = std::getenv("FAULT_RENAME_FROM");
+  const char* to = std::getenv("FAULT_RENAME_TO");
+  if (from != nullptr && to != nullptr) ::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+}
+
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
   real.read = next<decltype(real.read)>("read");
@@ -262,11 +280,14 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "close") == 0) kind = kClose;
   if (std::strcmp(name, "kill") == 0) kind = kKill;
   if (std::strcmp(name, "thread") == 0) kind = kThread;
+  if (std::strcmp(name, "rename") == 0) kind = kRename;
 }
 
 __attribute__((destructor)) void finish() {
   if (countFile == nullptr) return;
-  unsigned long counted = kind == kThread ? threadStartsCounted() : calls;
+  unsigned long counted = kind == kThread   ? threadStartsCounted()
+                          : kind == kRename ? readsCounted()
+                                            : calls;
   kind = kNone;
   char text[32];
   int length = 0;
@@ -301,12 +322,36 @@ void afterDeletion(int result, int directory, const char* path) {
 extern "C" {
 
 ssize_t read(int fd, void* buffer, std::size_t count) {
+  renameBeforeRead(fd);
   if (failsNow(kRead)) {
     noteDescriptor(fd);
     errno = EIO;
     return -1;
   }
   return real.read(fd, buffer, count);
+}
+
+// Positional reads, as the readings in segments make them: they fail and count as read does.
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+  renameBeforeRead(fd);
+  if (failsNow(kRead)) {
+    noteDescriptor(fd);
+    errno = EIO;
+    return -1;
+  }
+  return realRead(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
+  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off64_t)>("pread64");
+  renameBeforeRead(fd);
+  if (failsNow(kRead)) {
+    noteDescriptor(fd);
+    errno = EIO;
+    return -1;
+  }
+  return realRead(fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
