@@ -16,6 +16,7 @@
 
 #include "eval/performance.h"
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "text/format.h"
 #include "text/line_reader.h"
@@ -126,11 +127,12 @@ BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_Dat
 
 // The readings in segments on several threads, over the whole file.
 void BM_QuotesOfDateInSegments(benchmark::State& state) {
+  ReadingPool pool(ReadingPool::ofMachine());
   LineReader opened;
   opened.open(quoteFile().c_str());
   for (auto _ : state) {
     std::vector<QuoteRow> rows;
-    if (readQuotesOfDateInSegments(opened.handle(), 20260101 + kDays - 1, rows, 1 << 20) !=
+    if (readQuotesOfDateInSegments(pool, opened.handle(), 20260101 + kDays - 1, rows, 1 << 20) !=
         SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
@@ -141,11 +143,13 @@ void BM_QuotesOfDateInSegments(benchmark::State& state) {
 BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
 
 void BM_TradingDayIndexInSegments(benchmark::State& state) {
+  ReadingPool pool(ReadingPool::ofMachine());
   LineReader opened;
   opened.open(quoteFile().c_str());
   for (auto _ : state) {
     TradingDayIndex index;
-    if (readTradingDayIndexInSegments(opened.handle(), index, 1 << 20) != SegmentedRead::read) {
+    if (readTradingDayIndexInSegments(pool, opened.handle(), index, 1 << 20) !=
+        SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
     benchmark::DoNotOptimize(index.days.data());

@@ -11,6 +11,7 @@
 
 #include "fuzz_support.h"
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "slow_reading.h"
 #include "text/line_reader.h"
@@ -91,26 +92,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool indexed = !index.gaveUp;
 
   // The readings in segments of a size the input picks, all of the one open file.
+  ReadingPool pool(ReadingPool::ofMachine());
   LineReader opened;
   check(opened.open(path.c_str()), "open for the segments");
   const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
   TradingDay lastInSegments;
   const SegmentedRead lastRead =
-      readLargestIndexDateInSegments(opened.handle(), lastInSegments, segment);
+      readLargestIndexDateInSegments(pool, opened.handle(), lastInSegments, segment);
   check(lastRead != SegmentedRead::readError, "largest index date in segments: read");
   if (lastRead == SegmentedRead::read) {
     check(lastInSegments.date == largest, "largest index date in segments differs");
     std::vector<QuoteRow> resumed;
-    check(readQuotesFromInSegments(opened.handle(), lastInSegments.resumeOffset, largest, resumed,
-                                   segment) == SegmentedRead::read,
+    check(readQuotesFromInSegments(pool, opened.handle(), lastInSegments.resumeOffset, largest,
+                                   resumed, segment) == SegmentedRead::read,
           "last day's quotes in segments: read");
     check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
           "last day's quotes in segments differ");
   }
   TradingDayIndex segmentIndex;
-  check(
-      readTradingDayIndexInSegments(opened.handle(), segmentIndex, segment) == SegmentedRead::read,
-      "index in segments: read");
+  check(readTradingDayIndexInSegments(pool, opened.handle(), segmentIndex, segment) ==
+            SegmentedRead::read,
+        "index in segments: read");
   const bool segmentIndexed = !segmentIndex.gaveUp;
   check(segmentIndexed == indexed, "index in segments given up or not");
 
@@ -128,9 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::vector<QuoteRow> fromStart, resumed;
         auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
         check(
-            readQuotesOfDateInSegments(opened.handle(), segmentDay->date, fromStart, segment) ==
-                    SegmentedRead::read &&
-                readQuotesFromInSegments(opened.handle(), segmentDay->resumeOffset,
+            readQuotesOfDateInSegments(pool, opened.handle(), segmentDay->date, fromStart,
+                                       segment) == SegmentedRead::read &&
+                readQuotesFromInSegments(pool, opened.handle(), segmentDay->resumeOffset,
                                          segmentDay->date, resumed, segment) == SegmentedRead::read,
             "quotes in segments: read");
         check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,

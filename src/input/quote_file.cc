@@ -6,15 +6,13 @@
 #include "input/quote_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
 #include <iterator>
 #include <memory>
 #include <new>
-#include <thread>
 #include <utility>
 
+#include "input/reading_pool.h"
 #include "platform/platform.h"
 #include "platform/scan_kernels.h"
 #include "text/fields.h"
@@ -494,33 +492,20 @@ bool isRegularFile(platform::Handle file) { return platform::regularFileSizeOf(f
 // S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
 // at or after byte k * S - 1 from the start, and each segment ends where the next one starts
 // or at the end of the file; since a line starts after every LF, the lines of each segment
-// read as they do in the whole file. The calling thread takes part: what fails on it fails as
-// the reading alone would (a read error is reported, memory running out throws), while what
-// fails on another thread only leaves the file to the reading alone.
+// read as they do in the whole file. The calling thread takes part: a read error on it is
+// reported as the reading alone would report it, while anything else that fails, on any
+// thread (memory running out included), only leaves the file to the reading alone.
 constexpr unsigned kSegmentReaders = 4;
 constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
 
 enum class SegmentEnd { read, notOpened, readError };
 
-// Starts up to kSegmentReaders - 1 threads running `work`. A thread that cannot be started, for
-// want of memory or of the system's threads, is done without: whatever escapes the start (any
-// exception) is caught here, so every thread in `helpers` is started and joinable.
-template <typename Work>
-void startHelpers(std::vector<std::thread>& helpers, const Work& work) {
-  try {
-    helpers.reserve(kSegmentReaders - 1);
-    for (unsigned i = 1; i < kSegmentReaders; ++i) helpers.emplace_back(work);
-  } catch (...) {
-    // The threads started do the work.
-  }
-}
-
 // Reads the lines of the open file `file` from the line start `from` on in segments, with
 // `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
 // cannot be read), and appends the results in file order.
 template <typename Result, typename Read>
-SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uint64_t segmentBytes,
-                             Read read, std::vector<Result>& results) {
+SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
+                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
   if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
   // A file that fits one segment is read here alone.
   LineReader reader;
@@ -540,16 +525,8 @@ SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uin
   }
 
   std::vector<std::unique_ptr<Result>> slots(kMaxSegments);
-  std::atomic<std::size_t> claimed{0};
-  std::atomic<std::size_t> end{kMaxSegments};  // the first segment past the end of the file
-  std::atomic<bool> failed{false};
+  SegmentClaims claims(kMaxSegments);
   SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
-  std::exception_ptr callerException;
-  auto endAt = [&](std::size_t k) {
-    std::size_t e = end.load();
-    while (k < e && !end.compare_exchange_weak(e, k)) {
-    }
-  };
   auto readSegment = [&](LineReader& segment, std::size_t k) {
     std::uint64_t begin = from, stop = 0;
     bool found = true, bounded = false;
@@ -559,7 +536,7 @@ SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uin
         return SegmentEnd::readError;
       }
       if (!found) {
-        endAt(k);
+        claims.endAt(k);
         return SegmentEnd::read;
       }
     }
@@ -568,7 +545,7 @@ SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uin
       if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
         return SegmentEnd::readError;
       }
-      if (!bounded) endAt(k + 1);
+      if (!bounded) claims.endAt(k + 1);
     }
     segment.openShared(file);
     if (!segment.seek(begin)) return SegmentEnd::notOpened;
@@ -578,30 +555,27 @@ SegmentedRead readInSegments(platform::Handle file, std::uint64_t from, std::uin
     slots[k] = std::move(result);
     return SegmentEnd::read;
   };
-  // Each thread reads its segments with one reader, whose buffer it keeps.
+  // Each thread reads its segments with one reader, whose buffer it keeps. Whatever fails, on
+  // any thread, stops the claims.
   auto work = [&](LineReader* given) {
     try {
       LineReader own;
       LineReader& segment = given != nullptr ? *given : own;
-      for (std::size_t k; !failed.load() && (k = claimed++) < end.load();) {
+      for (std::size_t k; claims.claim(k);) {
         SegmentEnd ended = readSegment(segment, k);
         if (ended == SegmentEnd::read) continue;
         if (given != nullptr) callerEnd = ended;
-        failed = true;
+        claims.fail();
       }
     } catch (...) {
-      if (given != nullptr) callerException = std::current_exception();
-      failed = true;
+      claims.fail();
     }
   };
-  std::vector<std::thread> helpers;
-  startHelpers(helpers, [&] { work(nullptr); });
-  work(&reader);
-  for (std::thread& helper : helpers) helper.join();
-  if (callerException) std::rethrow_exception(callerException);
+  auto helper = [&] { work(nullptr); };
+  pool.runOnThreads(kSegmentReaders - 1, helper, [&] { work(&reader); });
   if (callerEnd == SegmentEnd::readError) return SegmentedRead::readError;
-  if (failed.load()) return SegmentedRead::readAlone;
-  for (std::size_t k = 0; k < end.load(); ++k) results.push_back(std::move(*slots[k]));
+  if (claims.failed()) return SegmentedRead::readAlone;
+  for (std::size_t k = 0; k < claims.end(); ++k) results.push_back(std::move(*slots[k]));
   return SegmentedRead::read;
 }
 
@@ -654,21 +628,21 @@ bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
   return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
 }
 
-SegmentedRead readTradingDayIndexInSegments(platform::Handle file, TradingDayIndex& index,
-                                            std::uint64_t segmentBytes) {
+SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
+                                            TradingDayIndex& index, std::uint64_t segmentBytes) {
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
     return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
   };
   std::vector<TradingDayIndex> parts;
-  SegmentedRead ended = readInSegments(file, 0, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(pool, file, 0, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinIndexes(parts, index);
   return ended;
 }
 
-SegmentedRead readLargestIndexDateInSegments(platform::Handle file, TradingDay& last,
-                                             std::uint64_t segmentBytes) {
+SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle file,
+                                             TradingDay& last, std::uint64_t segmentBytes) {
   TradingDayIndex index;
-  SegmentedRead ended = readTradingDayIndexInSegments(file, index, segmentBytes);
+  SegmentedRead ended = readTradingDayIndexInSegments(pool, file, index, segmentBytes);
   if (ended != SegmentedRead::read) return ended;
   if (index.gaveUp || index.indexDates.empty()) return SegmentedRead::readAlone;
   std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
@@ -676,28 +650,29 @@ SegmentedRead readLargestIndexDateInSegments(platform::Handle file, TradingDay& 
   return SegmentedRead::read;
 }
 
-SegmentedRead readQuotesOfDateInSegments(platform::Handle file, std::uint32_t date,
-                                         std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
+SegmentedRead readQuotesOfDateInSegments(ReadingPool& pool, platform::Handle file,
+                                         std::uint32_t date, std::vector<QuoteRow>& rows,
+                                         std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool first) {
     auto readFrom = [&] { return readQuotesReserving(reader, date, firstRows, part); };
     return first ? readAfterHeader(reader, readFrom) : readFrom();
   };
   std::vector<std::vector<QuoteRow>> parts;
-  SegmentedRead ended = readInSegments(file, 0, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(pool, file, 0, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinRows(parts, rows);
   return ended;
 }
 
-SegmentedRead readQuotesFromInSegments(platform::Handle file, std::uint64_t offset,
-                                       std::uint32_t date, std::vector<QuoteRow>& rows,
-                                       std::uint64_t segmentBytes) {
+SegmentedRead readQuotesFromInSegments(ReadingPool& pool, platform::Handle file,
+                                       std::uint64_t offset, std::uint32_t date,
+                                       std::vector<QuoteRow>& rows, std::uint64_t segmentBytes) {
   const std::size_t firstRows = firstRowsOf(segmentBytes);
   auto read = [date, firstRows](LineReader& reader, std::vector<QuoteRow>& part, bool) {
     return readQuotesReserving(reader, date, firstRows, part);
   };
   std::vector<std::vector<QuoteRow>> parts;
-  SegmentedRead ended = readInSegments(file, offset, segmentBytes, read, parts);
+  SegmentedRead ended = readInSegments(pool, file, offset, segmentBytes, read, parts);
   if (ended == SegmentedRead::read) joinRows(parts, rows);
   return ended;
 }

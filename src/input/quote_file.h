@@ -17,6 +17,8 @@
 
 namespace stockscreen {
 
+class ReadingPool;
+
 // Each reading takes a reader positioned at the start of the file and returns false when the
 // file cannot be read to its end.
 
@@ -73,29 +75,33 @@ struct TradingDayIndex {
 bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
 // Readings of the open file `file` in segments on several threads, with the results of the
-// readings above, this thread reading some of them. Every segment reads the one open file by
-// position, so that all of them read one version of it, whatever is renamed over its name. `read`
-// appends them; `readAlone` appends nothing and leaves the file to the reading alone (it is no
-// regular file, another thread could not read its segment, the index gave up, or the build has no
-// fast paths); `readError` means that this thread could not read the file, as the reading alone
-// would report. Memory running out on this thread throws std::bad_alloc as the reading alone would.
-// The largest index date is found only among dates of eight digits or more, and the last trading
-// day is resumable. clang-format 14 cannot lay out an attribute between "enum class" and the name.
+// readings above, this thread reading some of them and helpers of `pool` the others. Every
+// segment reads the one open file by position, so that all of them read one version of it,
+// whatever is renamed over its name. `read` appends them; `readAlone` appends nothing and
+// leaves the file to the reading alone (it is no regular file, a segment could not be read on
+// another thread, memory ran out on any thread, the index gave up, or the build has no fast
+// paths); `readError` means that this thread could not read the file, as the reading alone
+// would report. The largest index date is found only among dates of eight digits or more, and
+// the last trading day is resumable. clang-format 14 cannot lay out an attribute between "enum
+// class" and the name.
 // clang-format off
 enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
 // clang-format on
 
 // A segment is about `segmentBytes` long (tests choose small ones).
 inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
-SegmentedRead readTradingDayIndexInSegments(platform::Handle file, TradingDayIndex& index,
+SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
+                                            TradingDayIndex& index,
                                             std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readLargestIndexDateInSegments(platform::Handle file, TradingDay& last,
+SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle file,
+                                             TradingDay& last,
                                              std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesOfDateInSegments(platform::Handle file, std::uint32_t date,
-                                         std::vector<QuoteRow>& rows,
+SegmentedRead readQuotesOfDateInSegments(ReadingPool& pool, platform::Handle file,
+                                         std::uint32_t date, std::vector<QuoteRow>& rows,
                                          std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesFromInSegments(platform::Handle file, std::uint64_t offset,
-                                       std::uint32_t date, std::vector<QuoteRow>& rows,
+SegmentedRead readQuotesFromInSegments(ReadingPool& pool, platform::Handle file,
+                                       std::uint64_t offset, std::uint32_t date,
+                                       std::vector<QuoteRow>& rows,
                                        std::uint64_t segmentBytes = kSegmentBytes);
 
 }  // namespace stockscreen

@@ -15,10 +15,43 @@ using Handle = std::intptr_t;
 inline constexpr Handle kNoHandle = -1;
 
 // Prepares the process before anything else is opened: on POSIX systems, closed standard
-// descriptors are opened on /dev/null so that no file of the run takes their place, and SIGPIPE
-// and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error;
-// on Windows, nothing translates the line ends the program writes.
+// descriptors are opened on /dev/null so that no file of the run takes their place, SIGPIPE
+// and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error,
+// and the memory allocator keeps one pool for every thread, so that a thread that allocates
+// does not reserve address space of its own; on Windows, nothing translates the line ends the
+// program writes.
 void setUpProcess();
+
+// A thread started with a stack of a chosen size; joined, at the latest, when destroyed.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread() { join(); }
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts `run(argument)` on a new thread with a stack of about `stackBytes`. False when no
+  // thread could be started; then nothing runs.
+  bool start(void (*run)(void*), void* argument, std::size_t stackBytes);
+
+  // Waits for the started thread to end; nothing when none was started.
+  void join();
+
+  // What the new thread runs: run(argument). Called by the platform's thread entry only.
+  void runStarted() { run_(argument_); }
+
+ private:
+  void (*run_)(void*) = nullptr;
+  void* argument_ = nullptr;
+  std::uintptr_t native_ = 0;
+  bool started_ = false;
+};
+
+// The processors this process may run on, at least 1.
+unsigned processorCount();
+
+// How many more files the process may open at once under its limit, at most `most`.
+unsigned spareDescriptors(unsigned most);
 
 // The year of the local date on the system clock.
 unsigned localYear();

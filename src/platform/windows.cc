@@ -5,6 +5,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <process.h>
+
 #include <climits>
 #include <string>
 
@@ -68,6 +70,12 @@ bool createTemporaryFile(const char* path, NewFile& file) {
   return false;
 }
 
+// The first function of a thread that Thread::start() started.
+unsigned __stdcall threadEntry(void* self) {
+  static_cast<Thread*>(self)->runStarted();
+  return 0;
+}
+
 }  // namespace
 
 void setUpProcess() {
@@ -79,6 +87,39 @@ void setUpProcess() {
   replaceUnusableStandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE);
   replaceUnusableStandardHandle(STD_ERROR_HANDLE, GENERIC_WRITE);
 }
+
+bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {
+  join();
+  run_ = run;
+  argument_ = argument;
+  std::uintptr_t thread = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), threadEntry,
+                                           this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  started_ = thread != 0;
+  if (started_) native_ = thread;
+  return started_;
+}
+
+void Thread::join() {
+  if (!started_) return;
+  ::WaitForSingleObject(reinterpret_cast<HANDLE>(native_), INFINITE);
+  ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+  started_ = false;
+}
+
+unsigned processorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1u;
+}
+
+// Windows has no small limit of open handles.
+unsigned spareDescriptors(unsigned most) { return most; }
 
 unsigned localYear() {
   SYSTEMTIME local;

@@ -12,7 +12,7 @@
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
-#include "input/read_ahead.h"
+#include "input/reading_pool.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/ranking.h"
@@ -36,6 +36,8 @@ struct Run {
   explicit Run(CrLfWriter& out) : console(out) {}
 
   CrLfWriter& console;
+  // Every thread of the run, joined before the run is gone.
+  ReadingPool pool{ReadingPool::ofMachine()};
   std::uint32_t targetDate = 0;
   std::uint32_t referenceDate = 0;
   TradingDay referenceTradingDay;
@@ -45,10 +47,10 @@ struct Run {
   // Read on further threads while earlier phases run: the previous year's trading days, the
   // stock list, the target quotes and the reference quotes. Each phase takes what was read
   // ahead for it, or reads.
-  ReadAhead<TradingDayIndex> previousDaysAhead;
-  ReadAhead<StockRows> stocksAhead;
-  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
-  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
+  ReadAhead<TradingDayIndex> previousDaysAhead{pool};
+  ReadAhead<StockRows> stocksAhead{pool};
+  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead{pool};
+  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead{pool};  // once the reference day is found
   StockTable table;
   CodeIndex codes;  // of the stock rows of the table
 };
@@ -60,8 +62,10 @@ constexpr std::uint64_t kStockListAhead = 128 * 1024;
 
 // The readings done ahead: the index of a quote file's trading days (in segments), and the
 // stock list.
-bool readDays(platform::Handle file, TradingDayIndex& days) {
-  return readTradingDayIndexInSegments(file, days) == SegmentedRead::read;
+auto readDays(ReadingPool& pool) {
+  return [&pool](platform::Handle file, TradingDayIndex& days) {
+    return readTradingDayIndexInSegments(pool, file, days) == SegmentedRead::read;
+  };
 }
 
 // The stock rows from the stock list's entries, trimmed, and the index of their codes.
@@ -139,9 +143,10 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
   if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
   // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
   // same for every date, are read ahead.
-  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
+  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays(run.pool), kQuoteFileAhead);
   run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
-  SegmentedRead last = readLargestIndexDateInSegments(reader.handle(), run.lastTradingDay);
+  SegmentedRead last =
+      readLargestIndexDateInSegments(run.pool, reader.handle(), run.lastTradingDay);
   if (last == SegmentedRead::readAlone) rewind(reader);
   if (last == SegmentedRead::readError ||
       (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
@@ -188,11 +193,11 @@ bool findReferenceTradingDay(Run& run) {
     TradingDay day = *found;
     run.referenceQuotesAhead.start(
         name,
-        [day](platform::Handle file, std::vector<QuoteRow>& rows) {
+        [day, &pool = run.pool](platform::Handle file, std::vector<QuoteRow>& rows) {
           SegmentedRead read =
               platform::sameFile(platform::identityOf(file), day.file)
-                  ? readQuotesFromInSegments(file, day.resumeOffset, day.date, rows)
-                  : readQuotesOfDateInSegments(file, day.date, rows);
+                  ? readQuotesFromInSegments(pool, file, day.resumeOffset, day.date, rows)
+                  : readQuotesOfDateInSegments(pool, file, day.date, rows);
           return read == SegmentedRead::read;
         },
         kQuoteFileAhead);
@@ -226,9 +231,9 @@ bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
   if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
   if (ahead != nullptr && ahead->take(name, reader.handle(), quotes)) return true;
   const bool resumable = day.resumable && platform::sameFile(day.file, identityOf(reader));
-  SegmentedRead read =
-      resumable ? readQuotesFromInSegments(reader.handle(), day.resumeOffset, day.date, quotes)
-                : SegmentedRead::readAlone;
+  SegmentedRead read = resumable ? readQuotesFromInSegments(run.pool, reader.handle(),
+                                                            day.resumeOffset, day.date, quotes)
+                                 : SegmentedRead::readAlone;
   if (read == SegmentedRead::read) return true;
   if (read == SegmentedRead::readError) return reportReadError(run, name);
   bool whole = resumable && reader.seek(day.resumeOffset)
@@ -349,14 +354,14 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!checkInputsExist(run)) return false;
   // Unless that started already, the previous year's trading days and the stock list are read
   // ahead, and so are the target quotes when no search found the first line of their day.
-  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays, kQuoteFileAhead);
+  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays(run.pool), kQuoteFileAhead);
   run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
   if (run.lastDayFile != run.names.currentQuoteFile) {
     std::uint32_t date = run.targetDate;
     run.targetQuotesAhead.start(
         run.names.currentQuoteFile,
-        [date](platform::Handle file, std::vector<QuoteRow>& rows) {
-          return readQuotesOfDateInSegments(file, date, rows) == SegmentedRead::read;
+        [date, &pool = run.pool](platform::Handle file, std::vector<QuoteRow>& rows) {
+          return readQuotesOfDateInSegments(pool, file, date, rows) == SegmentedRead::read;
         },
         kQuoteFileAhead);
   }

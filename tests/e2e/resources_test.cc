@@ -1,7 +1,8 @@
 // Runs short of resources on an exchange large enough for the readings ahead and in segments
 // on further threads: thread starts followed by an allocation that fails, and limits of the
 // address space. Every run ends normally with nothing on standard error, and shows either the
-// complete report or, for memory that ran out, the memory message and no report.
+// complete report or, for memory that ran out, the memory message and no report. Under a limit
+// of open files, even of four, the run is the same as without one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,7 @@ TEST_F(ResourcesTest, AnAllocationThatFailsAfterAThreadStartIsNoCrash) {
   }
 }
 
+// From 32 MB of address space on, every run is complete, threads or not.
 TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
 #if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
   GTEST_SKIP() << "the sanitizer or the emulator needs an address space of its own";
@@ -95,8 +97,25 @@ TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
     RunOptions limited;
     limited.addressSpaceLimit = megabytes << 20;
     for (int repeat = 0; repeat < 4; ++repeat) {
-      expectCompleteOrOutOfMemory(runStockscreen(dir.path(), {kTarget}, limited),
-                                  std::to_string(megabytes) + " MB");
+      std::string what = std::to_string(megabytes) + " MB";
+      RunResult result = runStockscreen(dir.path(), {kTarget}, limited);
+      if (megabytes >= 32) {
+        EXPECT_EQ(result.out, normal.out) << what;
+      }
+      expectCompleteOrOutOfMemory(result, what);
+    }
+  }
+}
+
+TEST_F(ResourcesTest, ALimitOfOpenFilesChangesNothing) {
+  for (long descriptors : {4, 5, 6, 7, 8, 9, 10, 12, 16, 64}) {
+    RunOptions limited;
+    limited.openFileLimit = descriptors;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      RunResult result = run({kTarget}, limited);
+      EXPECT_EQ(result.out, normal.out) << descriptors << " descriptors";
+      EXPECT_EQ(read(kTarget), normalReport) << descriptors << " descriptors";
+      remove();
     }
   }
 }

@@ -206,6 +206,10 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int fd : options.closedDescriptors) ::close(fd);
+    // Under a limit of descriptors the run starts as from a shell, with the standard ones alone.
+    if (options.openFileLimit >= 0) {
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    }
     if (options.fileSizeLimit >= 0) {
       // The default action, not whatever the test runner set: the tool must cope with it.
       std::signal(SIGXFSZ, SIG_DFL);

@@ -42,9 +42,10 @@ struct RunResult {
 
 // The resource limits and the peak memory need POSIX; tests that use them skip on Windows.
 struct RunOptions {
-  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
-  long addressSpaceLimit = -1;           // RLIMIT_AS in bytes; -1: none
-  long openFileLimit = -1;               // RLIMIT_NOFILE, descriptors; -1: none
+  long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
+  long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1: none
+  long openFileLimit =
+      -1;  // RLIMIT_NOFILE, with no descriptor open but the standard ones; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
   std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed

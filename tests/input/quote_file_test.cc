@@ -1,4 +1,5 @@
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
   // The readings in segments, from segments of a byte to a few per file, read the same; a
   // build without the fast paths reads no segments. They all read the one open file.
+  ReadingPool pool(ReadingPool::ofMachine());
   LineReader opened;
   ASSERT_TRUE(opened.open(path.c_str()));
   std::vector<std::uint64_t> segments;
@@ -219,13 +221,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
     SegmentedRead lastRead =
-        readLargestIndexDateInSegments(opened.handle(), lastInSegments, segment);
+        readLargestIndexDateInSegments(pool, opened.handle(), lastInSegments, segment);
     ASSERT_NE(lastRead, SegmentedRead::readError) << segment;
     if (lastRead == SegmentedRead::read) {
       EXPECT_EQ(lastInSegments.date, largest) << segment;
       std::vector<QuoteRow> resumed;
-      ASSERT_EQ(readQuotesFromInSegments(opened.handle(), lastInSegments.resumeOffset, largest,
-                                         resumed, segment),
+      ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), lastInSegments.resumeOffset,
+                                         largest, resumed, segment),
                 SegmentedRead::read);
       EXPECT_EQ(pairsOf(resumed), slowQuotes(largest)) << segment;
     } else {
@@ -236,7 +238,8 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
     }
     TradingDayIndex index;
-    ASSERT_EQ(readTradingDayIndexInSegments(opened.handle(), index, segment), SegmentedRead::read);
+    ASSERT_EQ(readTradingDayIndexInSegments(pool, opened.handle(), index, segment),
+              SegmentedRead::read);
     for (std::uint32_t from : froms) {
       std::optional<TradingDay> day;
       if (!index.find(from, day)) continue;
@@ -245,11 +248,11 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       if (!day) continue;
       EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
       std::vector<QuoteRow> fromStart, resumed;
-      ASSERT_EQ(readQuotesOfDateInSegments(opened.handle(), day->date, fromStart, segment),
+      ASSERT_EQ(readQuotesOfDateInSegments(pool, opened.handle(), day->date, fromStart, segment),
                 SegmentedRead::read);
-      ASSERT_EQ(
-          readQuotesFromInSegments(opened.handle(), day->resumeOffset, day->date, resumed, segment),
-          SegmentedRead::read);
+      ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), day->resumeOffset, day->date,
+                                         resumed, segment),
+                SegmentedRead::read);
       Quotes quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
