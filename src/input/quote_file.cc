@@ -441,7 +441,14 @@ std::size_t firstRowsOf(std::uint64_t segmentBytes) {
 }  // namespace
 
 bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
-  return readQuotesReserving(reader, date, kFirstRows, rows);
+  // A small file reserves no more rows than its lines may fill.
+  std::size_t firstRows = kFirstRows;
+  std::optional<std::uint64_t> size = platform::regularFileSizeOf(reader.handle());
+  if (size && *size >= reader.offset()) {
+    firstRows = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kFirstRows, (*size - reader.offset()) / kLeastQuoteLineBytes + 1));
+  }
+  return readQuotesReserving(reader, date, firstRows, rows);
 }
 
 TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
@@ -524,8 +531,12 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     return SegmentedRead::read;
   }
 
-  std::vector<std::unique_ptr<Result>> slots(kMaxSegments);
-  SegmentClaims claims(kMaxSegments);
+  // Enough segments for the file's size when it was opened, two more, and at most kMaxSegments;
+  // the last one reads on to the end of the file, wherever that is by then.
+  const std::size_t segments = static_cast<std::size_t>(std::min<std::uint64_t>(
+      kMaxSegments, platform::regularFileSizeOf(file).value_or(0) / segmentBytes + 2));
+  std::vector<std::unique_ptr<Result>> slots(segments);
+  SegmentClaims claims(segments);
   SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
   auto readSegment = [&](LineReader& segment, std::size_t k) {
     std::uint64_t begin = from, stop = 0;
@@ -540,7 +551,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
         return SegmentEnd::read;
       }
     }
-    if (k + 1 < kMaxSegments) {
+    if (k + 1 < segments) {
       segment.openShared(file);
       if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
         return SegmentEnd::readError;

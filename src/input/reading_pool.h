@@ -58,6 +58,7 @@ class ReadingPool {
   // to start one; then nothing runs. `task` must not throw.
   template <typename Task>
   Ticket start(Task&& task, bool opensFile) noexcept {
+    if (budget_.threads <= 1) return kNoThread;  // a pool that starts no thread
     try {
       return startTask(std::function<void()>(std::forward<Task>(task)), opensFile);
     } catch (...) {

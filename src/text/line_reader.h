@@ -1,6 +1,7 @@
 // Reads a text file as the lines that quote files and the stock list are made of: reads of at
 // most 127 bytes, CR LF read as LF, a Ctrl-Z dropped only when it is the file's very last byte,
-// and a zero byte ending the text of its line. Reads in large blocks; allocates only on open.
+// and a zero byte ending the text of its line. Reads in large blocks (a small file in one);
+// allocates only on open.
 #pragma once
 
 #include <cstddef>
@@ -117,8 +118,10 @@ class LineReader {
   void resync();    // Points the LF scan at pos_ after the general path has moved it.
   void findZero();  // Points zero_ at the first zero byte at or after pos_, or at end_.
 
-  void allocate();  // Allocates the buffer unless it is there. Throws std::bad_alloc.
-  void start();     // Empties the buffer of a freshly opened reader.
+  // Allocates the buffer unless one of a block of `blockBytes` or more is there. Throws
+  // std::bad_alloc.
+  void allocate(std::size_t blockBytes);
+  void start();  // Empties the buffer of a freshly opened reader.
   std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
 
   platform::Handle file_ = platform::kNoHandle;
@@ -129,6 +132,7 @@ class LineReader {
   // The buffer: room for the unread rest of a line, then the block that each read fills, whose
   // start is aligned for a fast copy out of the system's cache, then room for the LF scan.
   std::unique_ptr<char[]> buffer_;
+  std::size_t blockBytes_ = 0;  // the size of the block
   char* base_ = nullptr;        // the buffer's first byte at an address aligned to 64
   char* block_ = nullptr;       // where each read of a block starts
   char* pos_ = nullptr;         // first byte not yet delivered
