@@ -2,10 +2,14 @@
 // bytes: the lines, the lines after passing over some buffered ones, the largest index date,
 // the first index date from a few dates on, and the quotes of the day found, read from the
 // start, read on from its index line and from the index of the file's trading days, all of it
-// also in segments; and the date run scan's vector and scalar versions.
+// also in segments; and the date run scan's vector and scalar versions. The segments (up to
+// eight a reading) are read with a budget of one thread, so that no thread is started and an
+// input takes little time; built as fuzz_quote_file_threads, the same target reads tiny
+// segments (up to 64 bytes) on helper threads too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  // The slow reading of each date's quotes, once per date.
+  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> slowQuotesByDate;
+  auto slowQuotes = [&](std::uint32_t date) -> const auto& {
+    auto found = slowQuotesByDate.find(date);
+    if (found == slowQuotesByDate.end()) {
+      found = slowQuotesByDate.emplace(date, testing::slowQuotesOfDate(bytes, date)).first;
+    }
+    return found->second;
+  };
+
   TradingDay last;
   check(reader.open(path.c_str()) && readLargestIndexDate(reader, last), "largest: read");
   const std::uint32_t largest = last.date;
@@ -83,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
               readQuotesFrom(reader, largest, resumed),
           "last day's quotes: read");
-    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
-          "last day's quotes differ");
+    check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes differ");
   }
 
   TradingDayIndex index;
@@ -92,10 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool indexed = !index.gaveUp;
 
   // The readings in segments of a size the input picks, all of the one open file.
-  ReadingPool pool(ReadingPool::ofMachine());
+  // On one thread, up to eight segments a reading; on threads, segments of up to 64 bytes.
+#ifdef FUZZ_SEGMENTS_ON_THREADS
+  ReadingPool pool(ReadingPool::Budget{4, 0});
+  const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
+#else
+  ReadingPool pool(ReadingPool::Budget{1, 0});
+  const std::uint64_t segment = size / (size > 1 ? 1 + data[1] % 8 : 1) + 1;
+#endif
   LineReader opened;
   check(opened.open(path.c_str()), "open for the segments");
-  const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
   TradingDay lastInSegments;
   const SegmentedRead lastRead =
       readLargestIndexDateInSegments(pool, opened.handle(), lastInSegments, segment);
@@ -106,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(readQuotesFromInSegments(pool, opened.handle(), lastInSegments.resumeOffset, largest,
                                    resumed, segment) == SegmentedRead::read,
           "last day's quotes in segments: read");
-    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
-          "last day's quotes in segments differ");
+    check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes in segments differ");
   }
   TradingDayIndex segmentIndex;
   check(readTradingDayIndexInSegments(pool, opened.handle(), segmentIndex, segment) ==
@@ -128,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "day from the index in segments differs");
       if (segmentDay) {
         std::vector<QuoteRow> fromStart, resumed;
-        auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
+        auto quotes = slowQuotes(segmentDay->date);
         check(
             readQuotesOfDateInSegments(pool, opened.handle(), segmentDay->date, fromStart,
                                        segment) == SegmentedRead::read &&
@@ -148,13 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(reader.open(path.c_str()) && reader.seek(indexDay->resumeOffset) &&
                   readQuotesFrom(reader, indexDay->date, resumed),
               "quotes from the index: read");
-        check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, indexDay->date),
-              "quotes from the index differ");
+        check(pairsOf(resumed) == slowQuotes(indexDay->date), "quotes from the index differ");
       }
     }
     if (!day) continue;
     check(day->date == *expected, "trading day differs");
-    auto quotes = testing::slowQuotesOfDate(bytes, day->date);
+    auto quotes = slowQuotes(day->date);
     std::vector<QuoteRow> fresh;
     check(reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh), "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
