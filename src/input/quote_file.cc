@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "input/reading_pool.h"
+#include "platform/compiler.h"
 #include "platform/platform.h"
 #include "platform/scan_kernels.h"
 #include "text/fields.h"

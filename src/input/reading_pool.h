@@ -23,6 +23,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/compiler.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
 

@@ -9,22 +9,13 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 namespace stockscreen {
 
 // The longest line one read delivers, its LF included; longer lines come in pieces of this size.
 inline constexpr std::size_t kMaxLineBytes = 127;
-
-// The fast paths of the readings (the inline line scan, lines in batches, the date filter, the
-// date run scan that passes over whole stretches of lines, the reading of a day's quotes from
-// where a search left off, readings in segments and ahead on other threads) change no result;
-// a build without them is the plain reading that benchmarks and tests compare against.
-#ifdef STOCKSCREEN_PLAIN_READING
-inline constexpr bool kFastPaths = false;
-#else
-inline constexpr bool kFastPaths = true;
-#endif
 
 enum class ReadStatus { line, end, error };
 
