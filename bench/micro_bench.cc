@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "eval/performance.h"
+#include "input/date_skip.h"
 #include "input/quote_file.h"
 #include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
@@ -122,8 +123,8 @@ void BM_DateRunScan(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scan(bytes.data(), size, lo, hi));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_DateRunScan<kernels::firstDateRunOfInterest>)->Name("BM_DateRunScan");
-BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
+BENCHMARK(BM_DateRunScan<dateskip::firstDateRunOfInterest>)->Name("BM_DateRunScan");
+BENCHMARK(BM_DateRunScan<dateskip::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
 
 // The readings in segments on several threads, over the whole file.
 void BM_QuotesOfDateInSegments(benchmark::State& state) {

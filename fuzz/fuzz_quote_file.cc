@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "input/date_skip.h"
 #include "input/quote_file.h"
 #include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
@@ -72,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start < std::min<std::size_t>(size, 3); ++start) {
     for (const auto& range : ranges) {
       const char* p = bytes.data() + start;
-      check(kernels::firstDateRunOfInterest(p, size - start, range[0], range[1]) ==
-                kernels::scalar::firstDateRunOfInterest(p, size - start, range[0], range[1]),
+      check(dateskip::firstDateRunOfInterest(p, size - start, range[0], range[1]) ==
+                dateskip::scalar::firstDateRunOfInterest(p, size - start, range[0], range[1]),
             "date run scan differs from its scalar version");
     }
   }

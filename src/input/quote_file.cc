@@ -1,8 +1,8 @@
-// Every line is first given a quick test that can only rule it out: it looks at the first bytes
-// of a line in the shape quote files normally have, and passes anything else, whatever its
-// shape, to the exact reading with field splitting, so the results never depend on the test.
-// Before that, the date run scan passes over whole stretches of lines that cannot hold a date
-// a reading looks for, without splitting them into lines.
+// The searches for a trading day, the reading of a day's quotes, and the readings in segments.
+// Every line is first given the quick look of quote_line.h, which can only rule it out, and
+// anything else goes to the exact reading with field splitting, so the results never depend
+// on it. Before that, the date prefilter passes over whole stretches of lines that cannot hold
+// a date a reading looks for.
 #include "input/quote_file.h"
 
 #include <algorithm>
@@ -12,13 +12,12 @@
 #include <new>
 #include <utility>
 
+#include "input/date_skip.h"
+#include "input/quote_line.h"
 #include "input/reading_pool.h"
 #include "platform/compiler.h"
 #include "platform/platform.h"
-#include "platform/scan_kernels.h"
 #include "text/fields.h"
-#include "text/format.h"
-#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -27,149 +26,6 @@ namespace {
 // Dates whose first line a search for a trading day notes, at most; beyond, the quotes of the
 // day are read from the start of the file.
 constexpr std::size_t kMaxOpenDates = 64;
-
-// Lines read at once; after a date run scan, the lines read before the next one.
-constexpr std::size_t kBatchLines = 64;
-constexpr std::size_t kLinesPerScan = 8;
-
-// How far back from a date run of interest its line's start is looked for.
-constexpr std::size_t kLineStartLookBack = 1024;
-
-// The ordering key of a line's date, from a quick look at field 3 of a line in the usual shape:
-// field 1, a comma, field 2 and a comma within the first 16 bytes, then eight digits and a byte
-// that is no digit. The key is the eight digits as a number that orders like the dates they
-// spell; 0 for any other line, which the exact reading must judge.
-std::uint64_t dateKey(std::string_view line) {
-  if (!kFastPaths || line.size() < 16) return 0;
-  std::uint32_t commas = kernels::commaMask16(line.data());
-  if (commas == 0 || (commas & 1u) != 0) return 0;
-  auto first = static_cast<unsigned>(kernels::lowestBit(commas));
-  commas &= commas - 1;
-  if (commas == 0) return 0;
-  auto second = static_cast<unsigned>(kernels::lowestBit(commas));
-  std::size_t field3 = second + 1;
-  if (second == first + 1 || field3 + 8 >= line.size() || isDigit(line[field3 + 8])) return 0;
-  std::uint64_t word = kernels::loadBigEndian64(line.data() + field3);
-  return kernels::isEightDigits(word) ? word : 0;
-}
-
-// The ordering key of a date: below every line's key for 0, above all for nine digits.
-std::uint64_t dateKeyOf(std::uint32_t date) {
-  if (date >= 100'000'000u) return ~std::uint64_t{0};
-  char text[kFormatBufferBytes];
-  formatText(text, sizeof text, "%08u", date);
-  return kernels::loadBigEndian64(text);
-}
-
-// The dates that the date run scan stops at, as a range of its eight-digit words. Only dates
-// of eight digits or more can be told apart from the other numbers of a line in that way.
-struct DateRunRange {
-  bool usable = false;
-  std::uint64_t lo = 0;
-  std::uint64_t hi = 0;
-  bool stopsAtIndexLines = false;  // the scan also stops where "AEX," stands, as an index line does
-};
-
-constexpr std::uint64_t kLeastEightDigits = 10'000'000;
-constexpr std::uint64_t kMostEightDigits = 99'999'999;
-
-// The lines dated `from` or later; above eight digits, the scan stops only at longer runs.
-DateRunRange datesFrom(std::uint64_t from) {
-  if (!kFastPaths || from < kLeastEightDigits) return {};
-  if (from > kMostEightDigits) return {true, 0, 0};
-  return {true, dateKeyOf(static_cast<std::uint32_t>(from)), dateKeyOf(kMostEightDigits)};
-}
-
-// The lines dated `date`.
-DateRunRange datesOn(std::uint32_t date) {
-  if (!kFastPaths || date < kLeastEightDigits) return {};
-  if (date > kMostEightDigits) return {true, 0, 0};
-  return {true, dateKeyOf(date), dateKeyOf(date)};
-}
-
-// The start of the line that holds byte `at` of whole lines, or 0 when it is not found near.
-std::size_t startOfLineAt(std::string_view bytes, std::size_t at) {
-  std::size_t stop = at > kLineStartLookBack ? at - kLineStartLookBack : 0;
-  for (std::size_t i = at; i > stop; --i) {
-    if (bytes[i - 1] == '\n') return i;
-  }
-  return 0;
-}
-
-// Passes over the lines ahead of a reader that hold no date of a range, found with the date
-// run scan. The lines from the one where the scan stopped on are judged one by one, and the
-// scan runs again once the reader is past that line.
-class LinePasser {
- public:
-  explicit LinePasser(LineReader& reader) : reader_(reader) {}
-
-  // Passes over the lines before the next one that may hold a date of `range`, and returns how
-  // many lines to read before the next call.
-  std::size_t passOver(const DateRunRange& range) {
-    if (!range.usable) return kBatchLines;
-    if (reader_.offset() < scanAgainAt_) return kLinesPerScan;
-    std::string_view ahead = reader_.bufferedBytes();
-    std::size_t at =
-        kernels::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
-    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find("AEX,"));
-    // Where nothing stops the scan, the rest of the lines read so far are passed over.
-    scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
-    if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);
-    return kLinesPerScan;
-  }
-
- private:
-  LineReader& reader_;
-  std::uint64_t scanAgainAt_ = 0;  // the file offset the reader must pass for the next scan
-};
-
-// Takes field 1 and the date of field 3; returns false when the line has fewer fields.
-bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& date) {
-  std::string_view dateField;
-  if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
-  date = parseWholeNumber(dateField);
-  return true;
-}
-
-// Rows reserved at the first quote of a reading, enough for the days of most exchanges: a
-// vector that outgrows its memory on another thread leaves it to that thread. Of the memory
-// reserved, only the part the rows fill is touched.
-constexpr std::size_t kFirstRows = 32768;
-
-// A quote line holds seven fields and their six commas at least.
-constexpr std::size_t kLeastQuoteLineBytes = 13;
-
-void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
-                 std::vector<QuoteRow>& rows) {
-  if (rows.capacity() == 0) rows.reserve(firstRows);
-  QuoteRow& row = rows.emplace_back();
-  row.code.assign(code);
-  row.price.assign(price);
-}
-
-// Appends the line's code and price text when it is a quote line dated `date`.
-void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
-                     std::vector<QuoteRow>& rows) {
-  FieldSplitter fields(line, ',');
-  std::string_view code, price;
-  std::uint32_t lineDate;
-  if (!codeAndDate(fields, code, lineDate) || lineDate != date) return;
-  if (!fields.skip(3) || !fields.next(price)) return;
-  appendQuote(code, price, firstRows, rows);
-}
-
-// The same for a line whose dateKey is that of `date`: field 1 ends at its first comma, and
-// the eight digits of the date follow the second one.
-void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows) {
-  std::size_t first = line.find(',');
-  std::size_t dateEnd = line.find(',', first + 1) + 9;
-  std::size_t third = line.find(',', dateEnd);  // ends field 3
-  if (third == std::string_view::npos) return;
-  FieldSplitter fields(line.substr(third), ',');
-  std::string_view price;
-  if (!fields.skip(3) || !fields.next(price)) return;
-  appendQuote(line.substr(0, first), price, firstRows, rows);
-}
 
 // The first line of each date from some date on that a search has seen, so that the quotes of
 // the day it finds can be read from that day's first line. It gives up beyond kMaxOpenDates.
@@ -304,68 +160,6 @@ class LastTradingDaySearch {
   FirstLines firstLines_;
 };
 
-// Builds a TradingDayIndex line by line. Once the date of the line judged last has its first
-// line and its index line noted, the further lines of that date change nothing and may be
-// passed over.
-class DayIndexBuilder {
- public:
-  explicit DayIndexBuilder(TradingDayIndex& index) : index_(index) {}
-
-  // Judges one line after the header; false when the file holds too many dates.
-  bool judge(LineReader& reader, std::string_view line) {
-    FieldSplitter fields(line, ',');
-    std::string_view code;
-    std::uint32_t date;
-    if (!codeAndDate(fields, code, date) || date < kLeastEightDigits) return true;
-    std::vector<TradingDayIndex::Day>& days = index_.days;
-    if (latest_ == kNone || days[latest_].date != date) {
-      latest_ = kNone;
-      for (std::size_t i = 0; i < days.size(); ++i) {
-        if (days[i].date == date) latest_ = i;
-      }
-    }
-    if (latest_ == kNone) {
-      if (days.size() == kMaxIndexedDates) {
-        index_.gaveUp = true;
-        return false;
-      }
-      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
-      latest_ = days.size() - 1;
-    }
-    if (code == "AEX" && !days[latest_].indexed) {
-      days[latest_].indexed = true;
-      index_.indexDates.push_back(date);
-    }
-    return true;
-  }
-
-  // The lines that must be judged: all but those of the date judged last, which is noted (a
-  // range that wraps around leaves out that date's word alone), and while that date has no
-  // index line, the lines that may be one.
-  DateRunRange linesToJudge() const {
-    if (!kFastPaths || latest_ == kNone) return {};
-    const TradingDayIndex::Day& day = index_.days[latest_];
-    if (day.date > kMostEightDigits) return {};
-    std::uint64_t word = dateKeyOf(day.date);
-    return {true, word + 1, word - 1, !day.indexed};
-  }
-
- private:
-  static constexpr std::size_t kMaxIndexedDates = TradingDayIndex::kMaxDays;
-  static constexpr std::size_t kNone = ~std::size_t{0};
-
-  TradingDayIndex& index_;
-  std::size_t latest_ = kNone;  // the day of the latest line of a noted date
-};
-
-// Reads the header, then the lines after it with `readFrom()`; a file without lines has none.
-template <typename ReadFrom>
-bool readAfterHeader(LineReader& reader, ReadFrom readFrom) {
-  std::string_view header;
-  ReadStatus status = reader.next(header);
-  return status == ReadStatus::end || (status == ReadStatus::line && readFrom());
-}
-
 }  // namespace
 
 bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
@@ -452,46 +246,7 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
   return readQuotesReserving(reader, date, firstRows, rows);
 }
 
-TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
-  for (Day& day : days) {
-    if (day.date == date) return &day;
-  }
-  return nullptr;
-}
-
-const TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) const {
-  return const_cast<TradingDayIndex*>(this)->findDay(date);
-}
-
-bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
-  if (gaveUp || from < kLeastEightDigits) return false;
-  found.reset();
-  for (std::uint32_t date : indexDates) {
-    if (date < from) continue;
-    found = TradingDay{date, true, findDay(date)->firstLine, {}};
-    break;
-  }
-  return true;
-}
-
 namespace {
-
-// The index of the lines from the reader's position on, where a line starts that is not the
-// header. False when the file cannot be read; an index that gives up ends the reading.
-bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
-  DayIndexBuilder builder(index);
-  LinePasser passer(reader);
-  std::string_view batch[kBatchLines];
-  std::size_t count;
-  ReadStatus status;
-  while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
-         ReadStatus::line) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!builder.judge(reader, batch[i])) return true;
-    }
-  }
-  return status != ReadStatus::error;
-}
 
 // Only a regular file is read by position: a pipe's bytes go to one reading.
 bool isRegularFile(platform::Handle file) { return platform::regularFileSizeOf(file).has_value(); }
@@ -612,33 +367,7 @@ void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& 
   }
 }
 
-// The index of a whole file from the indexes of its segments in file order: each date keeps
-// its first line and its first index line of the first segment that has one.
-void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
-  for (const TradingDayIndex& part : parts) {
-    index.gaveUp = index.gaveUp || part.gaveUp;
-    for (const TradingDayIndex::Day& day : part.days) {
-      if (index.gaveUp || index.findDay(day.date) != nullptr) continue;
-      if (index.days.size() == TradingDayIndex::kMaxDays) {
-        index.gaveUp = true;
-        continue;
-      }
-      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
-    }
-    for (std::uint32_t date : part.indexDates) {
-      TradingDayIndex::Day* day = index.findDay(date);
-      if (day == nullptr || day->indexed) continue;
-      day->indexed = true;
-      index.indexDates.push_back(date);
-    }
-  }
-}
-
 }  // namespace
-
-bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
-  return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
-}
 
 SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
                                             TradingDayIndex& index, std::uint64_t segmentBytes) {
