@@ -1,69 +1,72 @@
-// The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
-// line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
-// quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
-// Beside the readings alone: the readings in segments on several threads. The lines' fields are
-// those of quote_line.h; the index of a file's trading days is that of day_index.h.
+// One reading object per quote file of a run: it opens the file once and answers the run's
+// questions of it (the last trading day, the first trading day on or after a date, the quotes
+// of a day) from the one open file, running its own order of fallback: what was read ahead of
+// this very file, then the reading in segments, then the reading alone resumed where a search
+// left off, then the reading alone from the start. The run driver only opens, prints and asks.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "input/day_index.h"
+#include "input/quote_search.h"
+#include "input/reading_pool.h"
 #include "input/rows.h"
-#include "platform/platform.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
 
-class ReadingPool;
-
-// Each reading takes a reader positioned at the start of the file and returns false when the
-// file cannot be read to its end.
-
-// The largest date of all index lines, or 0 when there is none.
-bool readLargestIndexDate(LineReader& reader, TradingDay& last);
-
-// The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
-                            std::optional<TradingDay>& found);
-
-// Appends, in file order, the code and price text of every quote line dated `date`.
-bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
-
-// The same from the reader's position on, where a line starts that is not the header.
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
-
-// Readings of the open file `file` in segments on several threads, with the results of the
-// readings above, this thread reading some of them and helpers of `pool` the others. Every
-// segment reads the one open file by position, so that all of them read one version of it,
-// whatever is renamed over its name. `read` appends them; `readAlone` appends nothing and
-// leaves the file to the reading alone (it is no regular file, a segment could not be read on
-// another thread, memory ran out on any thread, the index gave up, or the build has no fast
-// paths); `readError` means that this thread could not read the file, as the reading alone
-// would report. The largest index date is found only among dates of eight digits or more, and
-// the last trading day is resumable. clang-format 14 cannot lay out an attribute between "enum
-// class" and the name.
+// What came of a reading: the file was read to its end, or it could not be opened, or not be
+// read. Running out of memory is no result but std::bad_alloc, whose message is the phase's.
+// clang-format 14 cannot lay out an attribute between "enum class" and the name.
 // clang-format off
-enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
+enum class [[nodiscard]] ReadResult { read, cannotOpen, cannotRead };
 // clang-format on
 
-// A segment is about `segmentBytes` long (tests choose small ones).
-inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
-SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
-                                            TradingDayIndex& index,
-                                            std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle file,
-                                             TradingDay& last,
-                                             std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesOfDateInSegments(ReadingPool& pool, platform::Handle file,
-                                         std::uint32_t date, std::vector<QuoteRow>& rows,
-                                         std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesFromInSegments(ReadingPool& pool, platform::Handle file,
-                                       std::uint64_t offset, std::uint32_t date,
-                                       std::vector<QuoteRow>& rows,
-                                       std::uint64_t segmentBytes = kSegmentBytes);
+// The size from which a quote file is read ahead on another thread: a smaller one is read
+// sooner in its turn than a thread is started and joined.
+inline constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
+
+class QuoteFile {
+ public:
+  explicit QuoteFile(ReadingPool& pool) : pool_(pool) {}
+
+  // Opens the quote file `name`.
+  ReadResult open(const std::string& name);
+
+  // The largest date of all index lines, or 0 when there is none.
+  ReadResult findLastTradingDay(TradingDay& last);
+
+  // The first index date in file order that is not earlier than `from`, answered from the index
+  // of trading days read ahead in `ahead` when that is of this file.
+  ReadResult findTradingDayFrom(std::uint32_t from, ReadAhead<TradingDayIndex>& ahead,
+                                std::optional<TradingDay>& found);
+
+  // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
+  // from `ahead` when that read this file, else read from where a search of this file found the
+  // day's first line, else from the start.
+  ReadResult readQuotesOf(const TradingDay& day, ReadAhead<std::vector<QuoteRow>>* ahead,
+                          std::vector<QuoteRow>& quotes);
+
+ private:
+  // Which file the reader opened, for the readings that must be of that one version.
+  platform::FileIdentity identity() const { return platform::identityOf(reader_.handle()); }
+
+  ReadingPool& pool_;
+  std::string name_;
+  LineReader reader_;
+};
+
+// Starts reading the index of trading days of the quote file `path` ahead, in segments.
+void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,
+                          const std::string& path);
+
+// Starts reading the quotes of `day` from the quote file `path` ahead, in segments: resumed
+// where a search found the day's first line when the file is the one searched, else from the
+// start.
+void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
+                     const std::string& path, const TradingDay& day);
 
 }  // namespace stockscreen

@@ -55,18 +55,9 @@ struct Run {
   CodeIndex codes;  // of the stock rows of the table
 };
 
-// The sizes from which a file is read ahead on another thread: a smaller one is read sooner
-// in its turn than a thread is started and joined.
-constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
+// The size from which the stock list is read ahead on another thread: a smaller one is read
+// sooner in its turn than a thread is started and joined.
 constexpr std::uint64_t kStockListAhead = 128 * 1024;
-
-// The readings done ahead: the index of a quote file's trading days (in segments), and the
-// stock list.
-auto readDays(ReadingPool& pool) {
-  return [&pool](platform::Handle file, TradingDayIndex& days) {
-    return readTradingDayIndexInSegments(pool, file, days) == SegmentedRead::read;
-  };
-}
 
 // The stock rows from the stock list's entries, trimmed, and the index of their codes.
 void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
@@ -100,21 +91,20 @@ bool openInput(Run& run, LineReader& reader, const std::string& name) {
   return false;
 }
 
+// The same for a quote file.
+bool openInput(Run& run, QuoteFile& file, const std::string& name) {
+  if (file.open(name) == ReadResult::read) return true;
+  run.console.print("Error: cannot open file %s\n", name.c_str());
+  return false;
+}
+
 // Opens an input file and prints that its reading starts, `message` naming it with "%s".
-bool startReading(Run& run, LineReader& reader, const std::string& name, const char* message) {
+template <typename Reader>
+bool startReading(Run& run, Reader& reader, const std::string& name, const char* message) {
   if (!openInput(run, reader, name)) return false;
   run.console.print(message, name.c_str());
   run.console.flush();
   return true;
-}
-
-// A reading in segments reads the file by position, which on Windows moves the position of
-// the reader's file too: the reading alone that follows it starts where it should.
-void rewind(LineReader& reader) { (void)reader.seek(0); }
-
-// Which file the reader opened, for the readings that must be of that one version.
-platform::FileIdentity identityOf(const LineReader& reader) {
-  return platform::identityOf(reader.handle());
 }
 
 bool reportReadError(Run& run, const std::string& name) {
@@ -139,20 +129,15 @@ bool findTargetDate(Run& run, int argc, const char* const* argv, unsigned clockY
     run.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
-  LineReader reader;
-  if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
+  QuoteFile file(run.pool);
+  if (!startReading(run, file, name, "Searching last trading day in %s\n")) return false;
   // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
   // same for every date, are read ahead.
-  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays(run.pool), kQuoteFileAhead);
+  readTradingDaysAhead(run.previousDaysAhead, run.pool, quoteFileName(clockYear - 1u));
   run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
-  SegmentedRead last =
-      readLargestIndexDateInSegments(run.pool, reader.handle(), run.lastTradingDay);
-  if (last == SegmentedRead::readAlone) rewind(reader);
-  if (last == SegmentedRead::readError ||
-      (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
+  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::read) {
     return reportReadError(run, name);
   }
-  run.lastTradingDay.file = identityOf(reader);
   run.targetDate = run.lastTradingDay.date;
   run.lastDayFile = name;
   return true;
@@ -171,37 +156,22 @@ bool checkInputsExist(Run& run) {
 
 bool findReferenceTradingDay(Run& run) {
   const std::string& name = run.names.previousQuoteFile;
-  LineReader reader;
-  if (!openInput(run, reader, name)) return false;
+  QuoteFile file(run.pool);
+  if (!openInput(run, file, name)) return false;
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  TradingDayIndex days;
-  if (!(run.previousDaysAhead.take(name, reader.handle(), days) &&
-        days.find(run.referenceDate, found)) &&
-      !findIndexDateOnOrAfter(reader, run.referenceDate, found)) {
+  if (file.findTradingDayFrom(run.referenceDate, run.previousDaysAhead, found) !=
+      ReadResult::read) {
     return reportReadError(run, name);
   }
-  if (found) found->file = identityOf(reader);
   if (!found) {
     run.console.print("Error: no trading day on or after %8u in %s\n", run.referenceDate,
                       name.c_str());
     return false;
   }
   run.referenceTradingDay = *found;
-  if (found->resumable) {
-    TradingDay day = *found;
-    run.referenceQuotesAhead.start(
-        name,
-        [day, &pool = run.pool](platform::Handle file, std::vector<QuoteRow>& rows) {
-          SegmentedRead read =
-              platform::sameFile(platform::identityOf(file), day.file)
-                  ? readQuotesFromInSegments(pool, file, day.resumeOffset, day.date, rows)
-                  : readQuotesOfDateInSegments(pool, file, day.date, rows);
-          return read == SegmentedRead::read;
-        },
-        kQuoteFileAhead);
-  }
+  if (found->resumable) readQuotesAhead(run.referenceQuotesAhead, run.pool, name, *found);
   return true;
 }
 
@@ -222,24 +192,13 @@ bool loadStocks(Run& run) {
   return true;
 }
 
-// Loads the quotes of a trading day. When the search for the day has read the same file (the
-// one the name opens now), it tells where the day's first line stands, and reading starts there
-// if the file can be positioned.
+// Loads the quotes of a trading day, taken from what was read ahead of the same file, or read
+// on from where the search for the day found its first line, or from the start.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
                 std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
-  LineReader reader;
-  if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  if (ahead != nullptr && ahead->take(name, reader.handle(), quotes)) return true;
-  const bool resumable = day.resumable && platform::sameFile(day.file, identityOf(reader));
-  SegmentedRead read = resumable ? readQuotesFromInSegments(run.pool, reader.handle(),
-                                                            day.resumeOffset, day.date, quotes)
-                                 : SegmentedRead::readAlone;
-  if (read == SegmentedRead::read) return true;
-  if (read == SegmentedRead::readError) return reportReadError(run, name);
-  bool whole = resumable && reader.seek(day.resumeOffset)
-                   ? readQuotesFrom(reader, day.date, quotes)
-                   : readQuotesOfDate(reader, day.date, quotes);
-  return whole || reportReadError(run, name);
+  QuoteFile file(run.pool);
+  if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
+  return file.readQuotesOf(day, ahead, quotes) == ReadResult::read || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Run& run) {
@@ -354,16 +313,12 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!checkInputsExist(run)) return false;
   // Unless that started already, the previous year's trading days and the stock list are read
   // ahead, and so are the target quotes when no search found the first line of their day.
-  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays(run.pool), kQuoteFileAhead);
+  readTradingDaysAhead(run.previousDaysAhead, run.pool, run.names.previousQuoteFile);
   run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
   if (run.lastDayFile != run.names.currentQuoteFile) {
-    std::uint32_t date = run.targetDate;
-    run.targetQuotesAhead.start(
-        run.names.currentQuoteFile,
-        [date, &pool = run.pool](platform::Handle file, std::vector<QuoteRow>& rows) {
-          return readQuotesOfDateInSegments(pool, file, date, rows) == SegmentedRead::read;
-        },
-        kQuoteFileAhead);
+    TradingDay day;
+    day.date = run.targetDate;
+    readQuotesAhead(run.targetQuotesAhead, run.pool, run.names.currentQuoteFile, day);
   }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
