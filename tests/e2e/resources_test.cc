@@ -120,5 +120,47 @@ TEST_F(ResourcesTest, ALimitOfOpenFilesChangesNothing) {
   }
 }
 
+// A read that fails, on whatever thread and in whatever reading (read or pread): a failure on
+// a helper thread only leaves the file to the reading in its turn, so the run completes; one on
+// the run's own thread stops it with the message of the file it read.
+TEST_F(ResourcesTest, AFailedReadOnAnyThreadShowsOnlyWhenTheRunsOwnReadingFails) {
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read", "FAULT_AT=0",
+                          "FAULT_COUNT=" + dir.file("count")};
+  run({kTarget}, counting);
+  remove();
+  unsigned long reads = std::stoul(read("count"));
+  ASSERT_GT(reads, 100u);
+  for (unsigned long at = 1; at <= reads; at += at < 16 ? 1 : 5) {
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read",
+                           "FAULT_AT=" + std::to_string(at)};
+    RunResult result = run({kTarget}, failing);
+    std::string what = "read " + std::to_string(at) + " failed";
+    if (result.out == normal.out) {
+      EXPECT_EQ(read(kTarget), normalReport) << what;
+    } else {
+      bool named = false;
+      for (const char* name : {"1997.PRN", "1998.PRN", "AANDELEN.LST"}) {
+        std::string error = console(std::string("Error: cannot read file ") + name + "\n");
+        if (result.out.size() < error.size() ||
+            result.out.compare(result.out.size() - error.size(), error.size(), error) != 0) {
+          continue;
+        }
+        named = true;
+        std::size_t kept = result.out.size() - error.size();
+        EXPECT_EQ(normal.out.compare(0, kept, result.out, 0, kept), 0) << what << result.out;
+      }
+      EXPECT_TRUE(named) << what << ": " << result.out;
+      EXPECT_FALSE(exists(kTarget)) << what;
+    }
+    remove();
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen::testing
