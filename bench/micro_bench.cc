@@ -82,7 +82,7 @@ void BM_QuotesOfDate(benchmark::State& state) {
     LineReader reader;
     reader.open(quoteFile().c_str());
     std::vector<QuoteRow> rows;
-    readQuotesOfDate(reader, 20260101 + kDays - 1, rows);
+    benchmark::DoNotOptimize(readQuotesOfDate(reader, 20260101 + kDays - 1, rows));
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
@@ -94,7 +94,7 @@ void BM_LargestIndexDate(benchmark::State& state) {
     LineReader reader;
     reader.open(quoteFile().c_str());
     TradingDay last;
-    readLargestIndexDate(reader, last);
+    benchmark::DoNotOptimize(readLargestIndexDate(reader, last));
     benchmark::DoNotOptimize(last.date);
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());

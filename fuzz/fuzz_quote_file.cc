@@ -90,19 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   TradingDay last;
-  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last), "largest: read");
+  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last) == ReadResult::read,
+        "largest: read");
   const std::uint32_t largest = last.date;
   check(largest == testing::slowLargestIndexDate(bytes), "largest index date differs");
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
-              readQuotesFrom(reader, largest, resumed),
+              readQuotesFrom(reader, largest, resumed) == ReadResult::read,
           "last day's quotes: read");
     check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes differ");
   }
 
   TradingDayIndex index;
-  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index), "index: read");
+  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read,
+        "index: read");
   const bool indexed = !index.gaveUp;
 
   // The readings in segments of a size the input picks, all of the one open file.
@@ -137,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
-    check(reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day), "search: read");
+    check(
+        reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::read,
+        "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
     std::optional<TradingDay> segmentDay;
@@ -165,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(indexDay->date == *expected, "indexed day differs");
         std::vector<QuoteRow> resumed;
         check(reader.open(path.c_str()) && reader.seek(indexDay->resumeOffset) &&
-                  readQuotesFrom(reader, indexDay->date, resumed),
+                  readQuotesFrom(reader, indexDay->date, resumed) == ReadResult::read,
               "quotes from the index: read");
         check(pairsOf(resumed) == slowQuotes(indexDay->date), "quotes from the index differ");
       }
@@ -174,12 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(day->date == *expected, "trading day differs");
     auto quotes = slowQuotes(day->date);
     std::vector<QuoteRow> fresh;
-    check(reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh), "quotes");
+    check(
+        reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::read,
+        "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       check(reader.open(path.c_str()) && reader.seek(day->resumeOffset) &&
-                readQuotesFrom(reader, day->date, resumed),
+                readQuotesFrom(reader, day->date, resumed) == ReadResult::read,
             "resumed quotes: read");
       check(pairsOf(resumed) == quotes, "resumed quotes of the day differ");
     }

@@ -127,8 +127,9 @@ void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& ind
   }
 }
 
-bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
-  return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
+ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+  return readResultOf(
+      readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); }));
 }
 
 }  // namespace stockscreen

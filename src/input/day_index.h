@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "input/read_result.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
 
@@ -49,8 +50,8 @@ struct TradingDayIndex {
 };
 
 // The index of a whole quote file, which gives up on a file of too many dates of eight digits
-// or more; false when the file cannot be read.
-bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
+// or more; cannotRead when the file cannot be read.
+ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
 // The same from the reader's position on, where a line starts that is not the header. An
 // index that gives up ends the reading.

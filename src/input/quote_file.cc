@@ -15,7 +15,7 @@ ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
     // A reading in segments reads by position, which on Windows moves the position of the
     // file too: the reading alone starts where it should.
     (void)reader_.seek(0);
-    if (!readLargestIndexDate(reader_, last)) return ReadResult::cannotRead;
+    if (readLargestIndexDate(reader_, last) != ReadResult::read) return ReadResult::cannotRead;
   }
   last.file = identity();
   return ReadResult::read;
@@ -25,7 +25,9 @@ ReadResult QuoteFile::findTradingDayFrom(std::uint32_t from, ReadAhead<TradingDa
                                          std::optional<TradingDay>& found) {
   TradingDayIndex days;
   bool answered = ahead.take(name_, reader_.handle(), days) && days.find(from, found);
-  if (!answered && !findIndexDateOnOrAfter(reader_, from, found)) return ReadResult::cannotRead;
+  if (!answered && findIndexDateOnOrAfter(reader_, from, found) != ReadResult::read) {
+    return ReadResult::cannotRead;
+  }
   if (found) found->file = identity();
   return ReadResult::read;
 }
@@ -39,10 +41,8 @@ ReadResult QuoteFile::readQuotesOf(const TradingDay& day, ReadAhead<std::vector<
                                  : SegmentedRead::readAlone;
   if (read == SegmentedRead::read) return ReadResult::read;
   if (read == SegmentedRead::readError) return ReadResult::cannotRead;
-  bool whole = resumable && reader_.seek(day.resumeOffset)
-                   ? readQuotesFrom(reader_, day.date, quotes)
-                   : readQuotesOfDate(reader_, day.date, quotes);
-  return whole ? ReadResult::read : ReadResult::cannotRead;
+  return resumable && reader_.seek(day.resumeOffset) ? readQuotesFrom(reader_, day.date, quotes)
+                                                     : readQuotesOfDate(reader_, day.date, quotes);
 }
 
 void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,

@@ -12,18 +12,12 @@
 
 #include "input/day_index.h"
 #include "input/quote_search.h"
+#include "input/read_result.h"
 #include "input/reading_pool.h"
 #include "input/rows.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
-
-// What came of a reading: the file was read to its end, or it could not be opened, or not be
-// read. Running out of memory is no result but std::bad_alloc, whose message is the phase's.
-// clang-format 14 cannot lay out an attribute between "enum class" and the name.
-// clang-format off
-enum class [[nodiscard]] ReadResult { read, cannotOpen, cannotRead };
-// clang-format on
 
 // The size from which a quote file is read ahead on another thread: a smaller one is read
 // sooner in its turn than a thread is started and joined.

@@ -163,7 +163,7 @@ class LastTradingDaySearch {
 
 }  // namespace
 
-bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
+ReadResult readLargestIndexDate(LineReader& reader, TradingDay& last) {
   LastTradingDaySearch search;
   LinePasser passer(reader);
   std::string_view batch[kBatchLines];
@@ -175,11 +175,11 @@ bool readLargestIndexDate(LineReader& reader, TradingDay& last) {
     for (std::size_t i = 0; i < count; ++i) search.judge(reader, batch[i]);
   }
   last = search.result();
-  return status != ReadStatus::error;
+  return readResultOf(status != ReadStatus::error);
 }
 
-bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
-                            std::optional<TradingDay>& found) {
+ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
+                                  std::optional<TradingDay>& found) {
   found.reset();
   TradingDaySearch search(from);
   LinePasser passer(reader);
@@ -192,15 +192,16 @@ bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
     for (std::size_t i = 0; i < count; ++i) {
       if (!search.judge(reader, batch[i])) {
         found = search.result();
-        return true;
+        return ReadResult::read;
       }
     }
   }
-  return status != ReadStatus::error;
+  return readResultOf(status != ReadStatus::error);
 }
 
-bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
-  return readAfterHeader(reader, [&] { return readQuotesFrom(reader, date, rows); });
+ReadResult readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+  return readResultOf(readAfterHeader(
+      reader, [&] { return readQuotesFrom(reader, date, rows) == ReadResult::read; }));
 }
 
 namespace {
@@ -236,7 +237,7 @@ std::size_t firstRowsOf(std::uint64_t segmentBytes) {
 
 }  // namespace
 
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
+ReadResult readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows) {
   // A small file reserves no more rows than its lines may fill.
   std::size_t firstRows = kFirstRows;
   std::optional<std::uint64_t> size = platform::regularFileSizeOf(reader.handle());
@@ -244,7 +245,7 @@ bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow
     firstRows = static_cast<std::size_t>(
         std::min<std::uint64_t>(kFirstRows, (*size - reader.offset()) / kLeastQuoteLineBytes + 1));
   }
-  return readQuotesReserving(reader, date, firstRows, rows);
+  return readResultOf(readQuotesReserving(reader, date, firstRows, rows));
 }
 
 namespace {
@@ -275,7 +276,8 @@ void joinRows(std::vector<std::vector<QuoteRow>>& parts, std::vector<QuoteRow>& 
 SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
                                             TradingDayIndex& index, std::uint64_t segmentBytes) {
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
-    return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
+    return first ? readTradingDayIndex(reader, part) == ReadResult::read
+                 : readTradingDayIndexFrom(reader, part);
   };
   std::vector<TradingDayIndex> parts;
   SegmentedRead ended = segmented::readInSegments(pool, file, 0, segmentBytes, read, parts);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "input/day_index.h"
+#include "input/read_result.h"
 #include "input/rows.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
@@ -19,21 +20,21 @@ namespace stockscreen {
 
 class ReadingPool;
 
-// Each reading takes a reader positioned at the start of the file and returns false when the
-// file cannot be read to its end.
+// Each reading takes a reader positioned at the start of the file and returns cannotRead when
+// the file cannot be read to its end.
 
 // The largest date of all index lines, or 0 when there is none.
-bool readLargestIndexDate(LineReader& reader, TradingDay& last);
+ReadResult readLargestIndexDate(LineReader& reader, TradingDay& last);
 
 // The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
-                            std::optional<TradingDay>& found);
+ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
+                                  std::optional<TradingDay>& found);
 
 // Appends, in file order, the code and price text of every quote line dated `date`.
-bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+ReadResult readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
 // The same from the reader's position on, where a line starts that is not the header.
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
+ReadResult readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
 // Readings of the open file `file` in segments on several threads, with the results of the
 // readings above, this thread reading some of them and helpers of `pool` the others. Every

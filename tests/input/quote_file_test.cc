@@ -199,13 +199,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
-  ASSERT_TRUE(readLargestIndexDate(reader, last));
+  ASSERT_EQ(readLargestIndexDate(reader, last), ReadResult::read);
   EXPECT_EQ(last.date, largestDate);
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
-    ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
+    ASSERT_EQ(readQuotesFrom(reader, last.date, resumed), ReadResult::read);
     EXPECT_EQ(pairsOf(resumed), slowQuotes(last.date)) << "last day";
   }
 
@@ -234,7 +234,8 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       // Only a file without index dates of eight digits, or with too many dates, is left to
       // the reading from the start.
       TradingDayIndex whole;
-      ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, whole));
+      ASSERT_TRUE(reader.open(path.c_str()) &&
+                  readTradingDayIndex(reader, whole) == ReadResult::read);
       EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
     }
     TradingDayIndex index;
@@ -262,13 +263,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
   // The index of the whole file, unless it gave up, answers the same searches.
   TradingDayIndex index;
-  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index));
+  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read);
   bool indexed = !index.gaveUp;
 
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_TRUE(findIndexDateOnOrAfter(reader, from, day));
+    ASSERT_EQ(findIndexDateOnOrAfter(reader, from, day), ReadResult::read);
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
@@ -277,7 +278,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
         std::vector<QuoteRow> resumed;
         ASSERT_TRUE(reader.open(path.c_str()));
         ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
-        ASSERT_TRUE(readQuotesFrom(reader, indexDay->date, resumed));
+        ASSERT_EQ(readQuotesFrom(reader, indexDay->date, resumed), ReadResult::read);
         EXPECT_EQ(pairsOf(resumed), slowQuotes(indexDay->date))
             << from << " resumed from the index";
       }
@@ -290,14 +291,14 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_TRUE(readQuotesOfDate(reader, day->date, fresh));
+    ASSERT_EQ(readQuotesOfDate(reader, day->date, fresh), ReadResult::read);
     EXPECT_EQ(pairsOf(fresh), quotes) << from;
 
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       ASSERT_TRUE(reader.open(path.c_str()));
       ASSERT_TRUE(reader.seek(day->resumeOffset));
-      ASSERT_TRUE(readQuotesFrom(reader, day->date, resumed));
+      ASSERT_EQ(readQuotesFrom(reader, day->date, resumed), ReadResult::read);
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed";
     }
   }
@@ -375,7 +376,8 @@ TEST(QuoteFile, IndexLinesByTheirFields) {
     writeFile(dir.file("f"), "AEX,X,29991231\n" + c.line);  // the header is never one
     LineReader reader;
     TradingDay last;
-    ASSERT_TRUE(reader.open(dir.file("f").c_str()) && readLargestIndexDate(reader, last));
+    ASSERT_TRUE(reader.open(dir.file("f").c_str()) &&
+                readLargestIndexDate(reader, last) == ReadResult::read);
     EXPECT_EQ(last.date, c.date) << c.line;
   }
 }
