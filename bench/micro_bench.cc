@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "eval/performance.h"
+#include "input/date_skip.h"
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "text/format.h"
 #include "text/line_reader.h"
@@ -80,7 +82,7 @@ void BM_QuotesOfDate(benchmark::State& state) {
     LineReader reader;
     reader.open(quoteFile().c_str());
     std::vector<QuoteRow> rows;
-    readQuotesOfDate(reader, 20260101 + kDays - 1, rows);
+    benchmark::DoNotOptimize(readQuotesOfDate(reader, 20260101 + kDays - 1, rows));
     benchmark::DoNotOptimize(rows.data());
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
@@ -92,7 +94,7 @@ void BM_LargestIndexDate(benchmark::State& state) {
     LineReader reader;
     reader.open(quoteFile().c_str());
     TradingDay last;
-    readLargestIndexDate(reader, last);
+    benchmark::DoNotOptimize(readLargestIndexDate(reader, last));
     benchmark::DoNotOptimize(last.date);
   }
   state.SetBytesProcessed(state.iterations() * fileBytes());
@@ -121,14 +123,17 @@ void BM_DateRunScan(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scan(bytes.data(), size, lo, hi));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_DateRunScan<kernels::firstDateRunOfInterest>)->Name("BM_DateRunScan");
-BENCHMARK(BM_DateRunScan<kernels::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
+BENCHMARK(BM_DateRunScan<dateskip::firstDateRunOfInterest>)->Name("BM_DateRunScan");
+BENCHMARK(BM_DateRunScan<dateskip::scalar::firstDateRunOfInterest>)->Name("BM_DateRunScanScalar");
 
 // The readings in segments on several threads, over the whole file.
 void BM_QuotesOfDateInSegments(benchmark::State& state) {
+  ReadingPool pool(ReadingPool::ofMachine());
+  LineReader opened;
+  opened.open(quoteFile().c_str());
   for (auto _ : state) {
     std::vector<QuoteRow> rows;
-    if (readQuotesOfDateInSegments(quoteFile(), 20260101 + kDays - 1, rows, 1 << 20) !=
+    if (readQuotesOfDateInSegments(pool, opened.handle(), 20260101 + kDays - 1, rows, 1 << 20) !=
         SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
@@ -139,9 +144,13 @@ void BM_QuotesOfDateInSegments(benchmark::State& state) {
 BENCHMARK(BM_QuotesOfDateInSegments)->UseRealTime();
 
 void BM_TradingDayIndexInSegments(benchmark::State& state) {
+  ReadingPool pool(ReadingPool::ofMachine());
+  LineReader opened;
+  opened.open(quoteFile().c_str());
   for (auto _ : state) {
     TradingDayIndex index;
-    if (readTradingDayIndexInSegments(quoteFile(), index, 1 << 20) != SegmentedRead::read) {
+    if (readTradingDayIndexInSegments(pool, opened.handle(), index, 1 << 20) !=
+        SegmentedRead::read) {
       state.SkipWithError("the reading in segments did not read");
     }
     benchmark::DoNotOptimize(index.days.data());

@@ -2,15 +2,21 @@
 // bytes: the lines, the lines after passing over some buffered ones, the largest index date,
 // the first index date from a few dates on, and the quotes of the day found, read from the
 // start, read on from its index line and from the index of the file's trading days, all of it
-// also in segments; and the date run scan's vector and scalar versions.
+// also in segments; and the date run scan's vector and scalar versions. The segments (up to
+// eight a reading) are read with a budget of one thread, so that no thread is started and an
+// input takes little time; built as fuzz_quote_file_threads, the same target reads tiny
+// segments (up to 64 bytes) on helper threads too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "input/date_skip.h"
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "slow_reading.h"
 #include "text/line_reader.h"
@@ -67,52 +73,75 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t start = 0; start < std::min<std::size_t>(size, 3); ++start) {
     for (const auto& range : ranges) {
       const char* p = bytes.data() + start;
-      check(kernels::firstDateRunOfInterest(p, size - start, range[0], range[1]) ==
-                kernels::scalar::firstDateRunOfInterest(p, size - start, range[0], range[1]),
+      check(dateskip::firstDateRunOfInterest(p, size - start, range[0], range[1]) ==
+                dateskip::scalar::firstDateRunOfInterest(p, size - start, range[0], range[1]),
             "date run scan differs from its scalar version");
     }
   }
 
+  // The slow reading of each date's quotes, once per date.
+  std::map<std::uint32_t, std::vector<std::pair<std::string, std::string>>> slowQuotesByDate;
+  auto slowQuotes = [&](std::uint32_t date) -> const auto& {
+    auto found = slowQuotesByDate.find(date);
+    if (found == slowQuotesByDate.end()) {
+      found = slowQuotesByDate.emplace(date, testing::slowQuotesOfDate(bytes, date)).first;
+    }
+    return found->second;
+  };
+
   TradingDay last;
-  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last), "largest: read");
+  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last) == ReadResult::read,
+        "largest: read");
   const std::uint32_t largest = last.date;
   check(largest == testing::slowLargestIndexDate(bytes), "largest index date differs");
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
-              readQuotesFrom(reader, largest, resumed),
+              readQuotesFrom(reader, largest, resumed) == ReadResult::read,
           "last day's quotes: read");
-    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
-          "last day's quotes differ");
+    check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes differ");
   }
 
   TradingDayIndex index;
-  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index), "index: read");
+  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read,
+        "index: read");
   const bool indexed = !index.gaveUp;
 
-  // The readings in segments of a size the input picks.
+  // The readings in segments of a size the input picks, all of the one open file.
+  // On one thread, up to eight segments a reading; on threads, segments of up to 64 bytes.
+#ifdef FUZZ_SEGMENTS_ON_THREADS
+  ReadingPool pool(ReadingPool::Budget{4, 0});
   const std::uint64_t segment = size > 1 ? 1 + data[1] % 64 : 1;
+#else
+  ReadingPool pool(ReadingPool::Budget{1, 0});
+  const std::uint64_t segment = size / (size > 1 ? 1 + data[1] % 8 : 1) + 1;
+#endif
+  LineReader opened;
+  check(opened.open(path.c_str()), "open for the segments");
   TradingDay lastInSegments;
-  const SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+  const SegmentedRead lastRead =
+      readLargestIndexDateInSegments(pool, opened.handle(), lastInSegments, segment);
   check(lastRead != SegmentedRead::readError, "largest index date in segments: read");
   if (lastRead == SegmentedRead::read) {
     check(lastInSegments.date == largest, "largest index date in segments differs");
     std::vector<QuoteRow> resumed;
-    check(readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment) ==
-              SegmentedRead::read,
+    check(readQuotesFromInSegments(pool, opened.handle(), lastInSegments.resumeOffset, largest,
+                                   resumed, segment) == SegmentedRead::read,
           "last day's quotes in segments: read");
-    check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, largest),
-          "last day's quotes in segments differ");
+    check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes in segments differ");
   }
   TradingDayIndex segmentIndex;
-  check(readTradingDayIndexInSegments(path, segmentIndex, segment) == SegmentedRead::read,
+  check(readTradingDayIndexInSegments(pool, opened.handle(), segmentIndex, segment) ==
+            SegmentedRead::read,
         "index in segments: read");
   const bool segmentIndexed = !segmentIndex.gaveUp;
   check(segmentIndexed == indexed, "index in segments given up or not");
 
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
-    check(reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day), "search: read");
+    check(
+        reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::read,
+        "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
     std::optional<TradingDay> segmentDay;
@@ -122,12 +151,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "day from the index in segments differs");
       if (segmentDay) {
         std::vector<QuoteRow> fromStart, resumed;
-        auto quotes = testing::slowQuotesOfDate(bytes, segmentDay->date);
-        check(readQuotesOfDateInSegments(path, segmentDay->date, fromStart, segment) ==
-                      SegmentedRead::read &&
-                  readQuotesFromInSegments(path, segmentDay->resumeOffset, segmentDay->date,
-                                           resumed, segment) == SegmentedRead::read,
-              "quotes in segments: read");
+        auto quotes = slowQuotes(segmentDay->date);
+        check(
+            readQuotesOfDateInSegments(pool, opened.handle(), segmentDay->date, fromStart,
+                                       segment) == SegmentedRead::read &&
+                readQuotesFromInSegments(pool, opened.handle(), segmentDay->resumeOffset,
+                                         segmentDay->date, resumed, segment) == SegmentedRead::read,
+            "quotes in segments: read");
         check(pairsOf(fromStart) == quotes && pairsOf(resumed) == quotes,
               "quotes in segments differ");
       }
@@ -139,22 +169,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(indexDay->date == *expected, "indexed day differs");
         std::vector<QuoteRow> resumed;
         check(reader.open(path.c_str()) && reader.seek(indexDay->resumeOffset) &&
-                  readQuotesFrom(reader, indexDay->date, resumed),
+                  readQuotesFrom(reader, indexDay->date, resumed) == ReadResult::read,
               "quotes from the index: read");
-        check(pairsOf(resumed) == testing::slowQuotesOfDate(bytes, indexDay->date),
-              "quotes from the index differ");
+        check(pairsOf(resumed) == slowQuotes(indexDay->date), "quotes from the index differ");
       }
     }
     if (!day) continue;
     check(day->date == *expected, "trading day differs");
-    auto quotes = testing::slowQuotesOfDate(bytes, day->date);
+    auto quotes = slowQuotes(day->date);
     std::vector<QuoteRow> fresh;
-    check(reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh), "quotes");
+    check(
+        reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::read,
+        "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       check(reader.open(path.c_str()) && reader.seek(day->resumeOffset) &&
-                readQuotesFrom(reader, day->date, resumed),
+                readQuotesFrom(reader, day->date, resumed) == ReadResult::read,
             "resumed quotes: read");
       check(pairsOf(resumed) == quotes, "resumed quotes of the day differ");
     }

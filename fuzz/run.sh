@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(quote_file stock_list price format run extended)
+[ ${#targets[@]} -gt 0 ] || targets=(quote_file quote_file_threads stock_list price format run extended)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
@@ -18,7 +18,8 @@ root=$PWD
 for target in "${targets[@]}"; do
   work=$root/build-fuzz/work/$target
   mkdir -p "$work/corpus"
-  cp -n "$root/fuzz/corpus/$target/"* "$work/corpus/" 2>/dev/null || true
+  # fuzz_quote_file_threads starts from the seeds of fuzz_quote_file.
+  cp -n "$root/fuzz/corpus/${target%_threads}/"* "$work/corpus/" 2>/dev/null || true
   echo "fuzz_$target: $seconds s"
   (cd "$work" && "$root/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=70000 \
     -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 "$work/corpus" 2>fuzz.log) || {

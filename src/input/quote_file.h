@@ -1,96 +1,66 @@
-// The readings of a yearly quote file (YYYY.PRN): its first line is a header; every further
-// line is split at commas. An index line has field 1 "AEX" and its trading date in field 3; a
-// quote line has the stock code in field 1, the date in field 3 and the price text in field 7.
-// Beside the readings alone: the index of a file's trading days and the readings in segments on
-// several threads.
+// One reading object per quote file of a run: it opens the file once and answers the run's
+// questions of it (the last trading day, the first trading day on or after a date, the quotes
+// of a day) from the one open file, running its own order of fallback: what was read ahead of
+// this very file, then the reading in segments, then the reading alone resumed where a search
+// left off, then the reading alone from the start. The run driver only opens, prints and asks.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "input/day_index.h"
+#include "input/quote_search.h"
+#include "input/read_result.h"
+#include "input/reading_pool.h"
 #include "input/rows.h"
 #include "text/line_reader.h"
 
 namespace stockscreen {
 
-// Each reading takes a reader positioned at the start of the file and returns false when the
-// file cannot be read to its end.
+// The size from which a quote file is read ahead on another thread: a smaller one is read
+// sooner in its turn than a thread is started and joined.
+inline constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
 
-// A trading day found by a search of a quote file. So that its quotes need not be read again
-// from the start of the file, the search also tells where the day's first line starts; when it
-// saw too many dates to keep track, it is not resumable.
-struct TradingDay {
-  std::uint32_t date = 0;
-  bool resumable = false;
-  std::uint64_t resumeOffset = 0;  // the start of the first line dated `date`
+class QuoteFile {
+ public:
+  explicit QuoteFile(ReadingPool& pool) : pool_(pool) {}
+
+  // Opens the quote file `name`.
+  ReadResult open(const std::string& name);
+
+  // The largest date of all index lines, or 0 when there is none.
+  ReadResult findLastTradingDay(TradingDay& last);
+
+  // The first index date in file order that is not earlier than `from`, answered from the index
+  // of trading days read ahead in `ahead` when that is of this file.
+  ReadResult findTradingDayFrom(std::uint32_t from, ReadAhead<TradingDayIndex>& ahead,
+                                std::optional<TradingDay>& found);
+
+  // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
+  // from `ahead` when that read this file, else read from where a search of this file found the
+  // day's first line, else from the start.
+  ReadResult readQuotesOf(const TradingDay& day, ReadAhead<std::vector<QuoteRow>>* ahead,
+                          std::vector<QuoteRow>& quotes);
+
+ private:
+  // Which file the reader opened, for the readings that must be of that one version.
+  platform::FileIdentity identity() const { return platform::identityOf(reader_.handle()); }
+
+  ReadingPool& pool_;
+  std::string name_;
+  LineReader reader_;
 };
 
-// The largest date of all index lines, or 0 when there is none.
-bool readLargestIndexDate(LineReader& reader, TradingDay& last);
+// Starts reading the index of trading days of the quote file `path` ahead, in segments.
+void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,
+                          const std::string& path);
 
-// The first index date in file order that is not earlier than `from`; reading stops there.
-bool findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
-                            std::optional<TradingDay>& found);
-
-// Appends, in file order, the code and price text of every quote line dated `date`.
-bool readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
-
-// The same from the reader's position on, where a line starts that is not the header.
-bool readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
-
-// The trading days of a quote file and where the lines of each date start, so that the search
-// for the first index date from any date of eight digits or more on is answered without
-// reading the file again. Dates of fewer digits are left out, since they come before all such.
-struct TradingDayIndex {
-  struct Day {
-    std::uint32_t date;
-    std::uint64_t firstLine;  // the start of the first line dated `date`
-    bool indexed;             // an index line has this date
-  };
-  static constexpr std::size_t kMaxDays = 1024;  // beyond, a file is not indexed
-
-  std::vector<Day> days;                  // in the order of their first lines
-  std::vector<std::uint32_t> indexDates;  // in the order of their first index lines
-  bool gaveUp = false;                    // the file holds more dates than kMaxDays
-
-  Day* findDay(std::uint32_t date);
-  const Day* findDay(std::uint32_t date) const;
-
-  // What findIndexDateOnOrAfter() finds from `from` on, resumable; false when `from` is below the
-  // dates the index holds or the index gave up, so that the file must be searched.
-  bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
-};
-
-// The index of a whole quote file, which gives up on a file of too many dates of eight digits
-// or more; false when the file cannot be read.
-bool readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
-
-// Readings of the file `path` in segments on several threads, with the results of the readings
-// above, this thread reading some of them. `read` appends them; `readAlone` appends nothing and
-// leaves the file to the reading alone (it is no regular file, another thread could not read
-// its segment, the index gave up, or the build has no fast paths); `readError` means that this
-// thread could not read the file, as the reading alone would report. Memory running out on
-// this thread throws std::bad_alloc as the reading alone would. The largest index date is
-// found only among dates of eight digits or more, and the last trading day is resumable.
-// clang-format 14 cannot lay out an attribute between "enum class" and the name.
-// clang-format off
-enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
-// clang-format on
-
-// A segment is about `segmentBytes` long (tests choose small ones).
-inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
-SegmentedRead readTradingDayIndexInSegments(const std::string& path, TradingDayIndex& index,
-                                            std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readLargestIndexDateInSegments(const std::string& path, TradingDay& last,
-                                             std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesOfDateInSegments(const std::string& path, std::uint32_t date,
-                                         std::vector<QuoteRow>& rows,
-                                         std::uint64_t segmentBytes = kSegmentBytes);
-SegmentedRead readQuotesFromInSegments(const std::string& path, std::uint64_t offset,
-                                       std::uint32_t date, std::vector<QuoteRow>& rows,
-                                       std::uint64_t segmentBytes = kSegmentBytes);
+// Starts reading the quotes of `day` from the quote file `path` ahead, in segments: resumed
+// where a search found the day's first line when the file is the one searched, else from the
+// start.
+void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
+                     const std::string& path, const TradingDay& day);
 
 }  // namespace stockscreen

@@ -15,10 +15,43 @@ using Handle = std::intptr_t;
 inline constexpr Handle kNoHandle = -1;
 
 // Prepares the process before anything else is opened: on POSIX systems, closed standard
-// descriptors are opened on /dev/null so that no file of the run takes their place, and SIGPIPE
-// and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error;
-// on Windows, nothing translates the line ends the program writes.
+// descriptors are opened on /dev/null so that no file of the run takes their place, SIGPIPE
+// and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error,
+// and the memory allocator keeps one pool for every thread, so that a thread that allocates
+// does not reserve address space of its own; on Windows, nothing translates the line ends the
+// program writes.
 void setUpProcess();
+
+// A thread started with a stack of a chosen size; joined, at the latest, when destroyed.
+class Thread {
+ public:
+  Thread() = default;
+  ~Thread() { join(); }
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts `run(argument)` on a new thread with a stack of about `stackBytes`. False when no
+  // thread could be started; then nothing runs.
+  bool start(void (*run)(void*), void* argument, std::size_t stackBytes);
+
+  // Waits for the started thread to end; nothing when none was started.
+  void join();
+
+  // What the new thread runs: run(argument). Called by the platform's thread entry only.
+  void runStarted() { run_(argument_); }
+
+ private:
+  void (*run_)(void*) = nullptr;
+  void* argument_ = nullptr;
+  std::uintptr_t native_ = 0;
+  bool started_ = false;
+};
+
+// The processors this process may run on, at least 1.
+unsigned processorCount();
+
+// How many more files the process may open at once under its limit, at most `most`.
+unsigned spareDescriptors(unsigned most);
 
 // The year of the local date on the system clock.
 unsigned localYear();
@@ -38,8 +71,32 @@ Handle openInput(const char* path);
 // the end of the file, or -1 when the file cannot be read.
 std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size);
 
+// Reads up to `size` bytes from byte `offset` of an input file, as readInput() returns them,
+// without the file's position: threads may read one open file at once. A pipe cannot be read
+// so (-1). On Windows the position moves; a reading that goes on by position must seek first.
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset);
+
 // Positions an input file at a byte offset; false when it cannot be positioned (a pipe, say).
 bool seekInput(Handle file, std::uint64_t offset);
+
+// What tells one file from another whatever its name: after a new file was renamed over the
+// old one, the name opens a file of another identity.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+};
+
+// True when both identities are known and name the same file.
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.volume == b.volume && a.file == b.file;
+}
+
+// The identity of an open file; not known when it cannot be looked up.
+FileIdentity identityOf(Handle file);
+
+// The size of an open regular file; nothing for any other kind (a pipe, say).
+std::optional<std::uint64_t> regularFileSizeOf(Handle file);
 
 void closeInput(Handle file);
 

@@ -1,8 +1,14 @@
 // The platform interface on POSIX systems (Linux): descriptors, lstat and unlink, and a report
 // that is written as an unnamed file (O_TMPFILE) and linked under its name once it is complete.
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -86,6 +92,60 @@ void setUpProcess() {
   }
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef __GLIBC__
+  // Without this, each thread that allocates gets an arena of its own, which reserves 64 MB of
+  // address space on a 64-bit system.
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {
+  join();
+  run_ = run;
+  argument_ = argument;
+  pthread_attr_t attributes;
+  if (::pthread_attr_init(&attributes) != 0) return false;
+  const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  std::size_t size = stackBytes < least ? least : stackBytes;
+  pthread_t thread;
+  auto entry = [](void* self) -> void* {
+    static_cast<Thread*>(self)->runStarted();
+    return nullptr;
+  };
+  started_ = ::pthread_attr_setstacksize(&attributes, size) == 0 &&
+             ::pthread_create(&thread, &attributes, entry, this) == 0;
+  ::pthread_attr_destroy(&attributes);
+  if (started_) native_ = static_cast<std::uintptr_t>(thread);
+  return started_;
+}
+
+void Thread::join() {
+  if (!started_) return;
+  ::pthread_join(static_cast<pthread_t>(native_), nullptr);
+  started_ = false;
+}
+
+unsigned processorCount() {
+  cpu_set_t allowed;
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1u;
+}
+
+unsigned spareDescriptors(unsigned most) {
+  rlimit limit;
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  // Under a high limit the free descriptors are not counted one by one.
+  constexpr rlim_t kCounted = 4096;
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kCounted) return most;
+  unsigned spare = 0;
+  for (int fd = 0; fd < static_cast<int>(limit.rlim_cur) && spare < most; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ++spare;
+  }
+  return spare;
 }
 
 unsigned localYear() {
@@ -123,6 +183,30 @@ std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
     if (got >= 0) return got;
     if (errno != EINTR) return -1;
   }
+}
+
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset) {
+  auto position = static_cast<off_t>(offset);
+  if (position < 0 || static_cast<std::uint64_t>(position) != offset) return -1;
+  for (;;) {
+    ssize_t got = ::pread(descriptor(file), buffer, size, position);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
+
+FileIdentity identityOf(Handle file) {
+  struct stat info;
+  if (::fstat(descriptor(file), &info) != 0) return {};
+  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
+  struct stat info;
+  if (::fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool seekInput(Handle file, std::uint64_t offset) {

@@ -1,6 +1,7 @@
 // The byte scans of the quote file readings: the LF positions of 64 bytes, the comma positions
-// of 16 bytes, and the test of eight date digits. Each has a scalar version that every build
-// has and tests compare against, and a vector one for x86-64 (SSE2) and aarch64 (NEON).
+// of 16 bytes, the digit and minus sign positions of 64 bytes, and the test of eight digits. Each
+// has a scalar version that every build has and tests compare against, and a vector one for x86-64
+// (SSE2) and aarch64 (NEON).
 #pragma once
 
 #include <bit>
@@ -124,49 +125,9 @@ inline std::uint32_t commaMask16(const char* p) { return vector::commaMask16(p);
 // The position of the lowest set bit of a mask that is not zero.
 inline int lowestBit(std::uint64_t mask) { return std::countr_zero(mask); }
 
-// The date run scan: the first place in a stretch of whole lines where a line may hold a date
-// of interest, found without splitting the stretch into lines. A date field converts to a
-// number of eight digits or more only through a digit run of eight or more or through a minus
-// sign (the conversion wraps around). The scan stops at every minus sign, at every run of nine
-// or more and at each run of eight whose value lies in the range sought, so the lines before
-// its stop hold no date in that range, whatever their shape.
-
-// True when `word`, eight bytes read big-endian, lies in [lo, hi]. No word of digits lies in
-// [0, 0], which is the range of none.
-inline bool isWordInRange(std::uint64_t word, std::uint64_t lo, std::uint64_t hi) {
-  return word - lo <= hi - lo;
-}
-
 namespace scalar {
 
 inline bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
-
-// firstDateRunOfInterest from byte `start` on; a digit run that begins before `start` has been
-// judged already and is passed over.
-inline std::size_t firstDateRunFrom(const char* p, std::size_t n, std::size_t start,
-                                    std::uint64_t lo, std::uint64_t hi) {
-  std::size_t i = start;
-  if (i > 0) {
-    while (i < n && isDigitByte(p[i - 1]) && isDigitByte(p[i])) ++i;
-  }
-  while (i < n) {
-    if (p[i] == '-') return i;
-    if (!isDigitByte(p[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < n && isDigitByte(p[end])) ++end;
-    if (end - i > 8 || (end - i == 8 && isWordInRange(loadBigEndian64(p + i), lo, hi))) return i;
-    i = end;
-  }
-  return n;
-}
-
-inline std::size_t firstDateRunOfInterest(const char* p, std::size_t n, std::uint64_t lo,
-                                          std::uint64_t hi) {
-  return firstDateRunFrom(p, n, 0, lo, hi);
-}
 
 // Bit i is set when p[i] is a digit, for the 64 bytes at p.
 inline std::uint64_t digitMask(const char* p) {
@@ -256,68 +217,5 @@ inline bool hasMinus(const char* p) {
 
 }  // namespace neon
 #endif
-
-namespace masks {
-
-// The date run scan over the digit and minus masks of 64 bytes at a time (of the vector
-// kernels, or of the scalar ones for a test), with the scalar scan for the last bytes. Each
-// 64 bytes judge the runs that start in their first 56, whose first nine bytes they hold; the
-// next 64 start there.
-template <std::uint64_t (*digitMaskOf)(const char*), std::uint64_t (*minusMaskOf)(const char*),
-          bool (*hasMinusOf)(const char*)>
-std::size_t firstDateRunOfInterest(const char* p, std::size_t n, std::uint64_t lo,
-                                   std::uint64_t hi) {
-  constexpr std::size_t kStep = 56;
-  constexpr std::uint64_t kOwn = (std::uint64_t{1} << kStep) - 1;
-  std::size_t i = 0;
-  std::uint64_t before = 0;  // bit 0: the byte before the 64 is a digit
-  for (; i + 64 <= n; i += kStep) {
-    std::uint64_t digits = digitMaskOf(p + i);
-    // Bit j of run8 is set when the eight bytes from j on are digits; of run9, nine.
-    std::uint64_t run2 = digits & digits >> 1;
-    std::uint64_t run4 = run2 & run2 >> 2;
-    std::uint64_t run8 = run4 & run4 >> 4;
-    std::uint64_t run9 = run8 & digits >> 8;
-    std::uint64_t starts = digits & ~(digits << 1 | before) & kOwn;
-    std::uint64_t longs = starts & run9;
-    std::uint64_t eights = starts & run8 & ~run9;
-    before = digits >> (kStep - 1) & 1;
-    // The first two runs of eight are tested without a branch; with none, the loads stay in
-    // the 64 bytes.
-    auto inRange = [&](std::uint64_t runs) {  // of the first of `runs`, 0 without any
-      std::uint64_t word = loadBigEndian64(p + i + std::countr_zero(runs | ~kOwn));
-      return static_cast<unsigned>(isWordInRange(word, lo, hi)) & static_cast<unsigned>(runs != 0);
-    };
-    std::uint64_t second = eights & (eights - 1);
-    if ((longs | (second & (second - 1))) == 0 && (inRange(eights) | inRange(second)) == 0 &&
-        !hasMinusOf(p + i)) {
-      continue;
-    }
-    std::uint64_t stops = longs | (minusMaskOf(p + i) & kOwn);
-    if (stops != 0) eights &= (stops & (~stops + 1)) - 1;  // those before the first stop
-    for (; eights != 0; eights &= eights - 1) {
-      std::size_t at = i + static_cast<std::size_t>(std::countr_zero(eights));
-      if (isWordInRange(loadBigEndian64(p + at), lo, hi)) return at;
-    }
-    if (stops != 0) return i + static_cast<std::size_t>(std::countr_zero(stops));
-  }
-  return scalar::firstDateRunFrom(p, n, i, lo, hi);
-}
-
-}  // namespace masks
-
-// The offset of the first byte of p[0, n) at which a line of whole lines may hold a date of
-// interest: a '-', the first digit of a run of nine or more digits, or the first digit of a
-// run of exactly eight digits whose eight bytes read big-endian lie in [lo, hi]; n when there
-// is none. Runs are maximal; the bytes before p and from p + n on count as no digits.
-inline std::size_t firstDateRunOfInterest(const char* p, std::size_t n, std::uint64_t lo,
-                                          std::uint64_t hi) {
-#if STOCKSCREEN_KERNELS_SSE2 || STOCKSCREEN_KERNELS_NEON
-  return masks::firstDateRunOfInterest<vector::digitMask, vector::minusMask, vector::hasMinus>(
-      p, n, lo, hi);
-#else
-  return scalar::firstDateRunOfInterest(p, n, lo, hi);
-#endif
-}
 
 }  // namespace stockscreen::kernels

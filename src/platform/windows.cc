@@ -5,6 +5,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <process.h>
+
 #include <climits>
 #include <string>
 
@@ -69,6 +71,12 @@ bool createTemporaryFile(const char* path, NewFile& file) {
   return false;
 }
 
+// The first function of a thread that Thread::start() started.
+unsigned __stdcall threadEntry(void* self) {
+  static_cast<Thread*>(self)->runStarted();
+  return 0;
+}
+
 }  // namespace
 
 WindowsCalls& windowsCalls() {
@@ -86,6 +94,39 @@ void setUpProcess() {
   replaceUnusableStandardHandle(STD_OUTPUT_HANDLE, GENERIC_WRITE);
   replaceUnusableStandardHandle(STD_ERROR_HANDLE, GENERIC_WRITE);
 }
+
+bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {
+  join();
+  run_ = run;
+  argument_ = argument;
+  std::uintptr_t thread = ::_beginthreadex(nullptr, static_cast<unsigned>(stackBytes), threadEntry,
+                                           this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  started_ = thread != 0;
+  if (started_) native_ = thread;
+  return started_;
+}
+
+void Thread::join() {
+  if (!started_) return;
+  ::WaitForSingleObject(reinterpret_cast<HANDLE>(native_), INFINITE);
+  ::CloseHandle(reinterpret_cast<HANDLE>(native_));
+  started_ = false;
+}
+
+unsigned processorCount() {
+  DWORD_PTR process = 0, system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1u;
+}
+
+// Windows has no small limit of open handles.
+unsigned spareDescriptors(unsigned most) { return most; }
 
 // The clock's time in UTC turned into the local date of the system's time zone, as
 // GetLocalTime does.
@@ -132,6 +173,35 @@ std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
     return static_cast<std::ptrdiff_t>(got);
   // A pipe whose writer is gone has simply ended.
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uint64_t offset) {
+  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return -1;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  DWORD wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+  if (::ReadFile(win32(file), buffer, wanted, &got, &at)) return static_cast<std::ptrdiff_t>(got);
+  // Reading at or past the end of the file is the end, not an error.
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+FileIdentity identityOf(Handle file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(win32(file), &info)) return {};
+  return {true, info.dwVolumeSerialNumber,
+          std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
+  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(win32(file), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return std::nullopt;
+  }
+  return std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
 }
 
 bool seekInput(Handle file, std::uint64_t offset) {

@@ -12,7 +12,7 @@
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
-#include "input/read_ahead.h"
+#include "input/reading_pool.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/extra_files.h"
@@ -40,6 +40,8 @@ struct Run {
 
   CrLfWriter& console;
   Arguments arguments;
+  // Every thread of the run, joined before the run is gone.
+  ReadingPool pool{ReadingPool::ofMachine()};
   std::uint32_t targetDate = 0;
   std::uint32_t referenceDate = 0;
   TradingDay referenceTradingDay;
@@ -49,25 +51,18 @@ struct Run {
   // Read on further threads while earlier phases run: the previous year's trading days, the
   // stock list, the target quotes and the reference quotes. Each phase takes what was read
   // ahead for it, or reads.
-  ReadAhead<TradingDayIndex> previousDaysAhead;
-  ReadAhead<StockRows> stocksAhead;
-  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead;
-  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead;  // once the reference day is found
+  ReadAhead<TradingDayIndex> previousDaysAhead{pool};
+  ReadAhead<StockRows> stocksAhead{pool};
+  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead{pool};
+  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead{pool};  // once the reference day is found
   StockTable table;
   CodeIndex codes;         // of the stock rows of the table
   StockOutcomes outcomes;  // kept for the CSV file and the chart only
 };
 
-// The sizes from which a file is read ahead on another thread: a smaller one is read sooner
-// in its turn than a thread is started and joined.
-constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
+// The size from which the stock list is read ahead on another thread: a smaller one is read
+// sooner in its turn than a thread is started and joined.
 constexpr std::uint64_t kStockListAhead = 128 * 1024;
-
-// The readings done ahead: the index of a quote file's trading days (in segments), and the
-// stock list.
-bool readDays(const std::string& path, TradingDayIndex& days) {
-  return readTradingDayIndexInSegments(path, days) == SegmentedRead::read;
-}
 
 // The stock rows from the stock list's entries, trimmed, and the index of their codes.
 void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
@@ -80,13 +75,14 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 // the memory that a vector outgrows on another thread is not used again by this one. The rows
 // and their index are made there too, which spares the run's own thread that work and the
 // first use of their memory.
-bool readStocks(const std::string& path, StockRows& stocks) {
+bool readStocks(platform::Handle file, StockRows& stocks) {
   constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
   std::vector<ListedStock> listed;
-  listed.reserve(static_cast<std::size_t>(
-      std::min(regularFileSize(path) / kLeastEntryBytes + 1, kMostReserved)));
+  listed.reserve(static_cast<std::size_t>(std::min(
+      platform::regularFileSizeOf(file).value_or(0) / kLeastEntryBytes + 1, kMostReserved)));
   LineReader reader;
-  if (!reader.open(path.c_str()) || !loadStockList(reader, listed)) return false;
+  reader.openShared(file);
+  if (!loadStockList(reader, listed)) return false;
   makeStockRows(std::move(listed), stocks);
   return true;
 }
@@ -100,8 +96,16 @@ bool openInput(Run& run, LineReader& reader, const std::string& name) {
   return false;
 }
 
+// The same for a quote file.
+bool openInput(Run& run, QuoteFile& file, const std::string& name) {
+  if (file.open(name) == ReadResult::read) return true;
+  run.console.print("Error: cannot open file %s\n", name.c_str());
+  return false;
+}
+
 // Opens an input file and prints that its reading starts, `message` naming it with "%s".
-bool startReading(Run& run, LineReader& reader, const std::string& name, const char* message) {
+template <typename Reader>
+bool startReading(Run& run, Reader& reader, const std::string& name, const char* message) {
   if (!openInput(run, reader, name)) return false;
   run.console.print(message, name.c_str());
   run.console.flush();
@@ -130,15 +134,13 @@ bool findTargetDate(Run& run, unsigned clockYear) {
     run.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
-  LineReader reader;
-  if (!startReading(run, reader, name, "Searching last trading day in %s\n")) return false;
+  QuoteFile file(run.pool);
+  if (!startReading(run, file, name, "Searching last trading day in %s\n")) return false;
   // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
   // same for every date, are read ahead.
-  run.previousDaysAhead.start(quoteFileName(clockYear - 1u), readDays, kQuoteFileAhead);
+  readTradingDaysAhead(run.previousDaysAhead, run.pool, quoteFileName(clockYear - 1u));
   run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
-  SegmentedRead last = readLargestIndexDateInSegments(name, run.lastTradingDay);
-  if (last == SegmentedRead::readError ||
-      (last == SegmentedRead::readAlone && !readLargestIndexDate(reader, run.lastTradingDay))) {
+  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::read) {
     return reportReadError(run, name);
   }
   run.targetDate = run.lastTradingDay.date;
@@ -159,14 +161,13 @@ bool checkInputsExist(Run& run) {
 
 bool findReferenceTradingDay(Run& run) {
   const std::string& name = run.names.previousQuoteFile;
-  LineReader reader;
-  if (!openInput(run, reader, name)) return false;
+  QuoteFile file(run.pool);
+  if (!openInput(run, file, name)) return false;
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  TradingDayIndex days;
-  if (!(run.previousDaysAhead.take(name, days) && days.find(run.referenceDate, found)) &&
-      !findIndexDateOnOrAfter(reader, run.referenceDate, found)) {
+  if (file.findTradingDayFrom(run.referenceDate, run.previousDaysAhead, found) !=
+      ReadResult::read) {
     return reportReadError(run, name);
   }
   if (!found) {
@@ -175,16 +176,7 @@ bool findReferenceTradingDay(Run& run) {
     return false;
   }
   run.referenceTradingDay = *found;
-  if (found->resumable) {
-    TradingDay day = *found;
-    run.referenceQuotesAhead.start(
-        name,
-        [day](const std::string& path, std::vector<QuoteRow>& rows) {
-          return readQuotesFromInSegments(path, day.resumeOffset, day.date, rows) ==
-                 SegmentedRead::read;
-        },
-        kQuoteFileAhead);
-  }
+  if (found->resumable) readQuotesAhead(run.referenceQuotesAhead, run.pool, name, *found);
   return true;
 }
 
@@ -193,7 +185,7 @@ bool loadStocks(Run& run) {
   LineReader reader;
   if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
   StockRows stocks;
-  if (!run.stocksAhead.take(name, stocks)) {
+  if (!run.stocksAhead.take(name, reader.handle(), stocks)) {
     std::vector<ListedStock> listed;
     if (!loadStockList(reader, listed)) return reportReadError(run, name);
     reader.close();
@@ -205,23 +197,13 @@ bool loadStocks(Run& run) {
   return true;
 }
 
-// Loads the quotes of a trading day. When the search for the day has read the same file, it
-// tells where the day's first line stands, and reading starts there if the file can be
-// positioned.
+// Loads the quotes of a trading day, taken from what was read ahead of the same file, or read
+// on from where the search for the day found its first line, or from the start.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
                 std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
-  LineReader reader;
-  if (!startReading(run, reader, name, "Loading quotes from %s\n")) return false;
-  if (ahead != nullptr && ahead->take(name, quotes)) return true;
-  SegmentedRead read = day.resumable
-                           ? readQuotesFromInSegments(name, day.resumeOffset, day.date, quotes)
-                           : SegmentedRead::readAlone;
-  if (read == SegmentedRead::read) return true;
-  if (read == SegmentedRead::readError) return reportReadError(run, name);
-  bool whole = day.resumable && reader.seek(day.resumeOffset)
-                   ? readQuotesFrom(reader, day.date, quotes)
-                   : readQuotesOfDate(reader, day.date, quotes);
-  return whole || reportReadError(run, name);
+  QuoteFile file(run.pool);
+  if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
+  return file.readQuotesOf(day, ahead, quotes) == ReadResult::read || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Run& run) {
@@ -381,16 +363,12 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!checkInputsExist(run)) return false;
   // Unless that started already, the previous year's trading days and the stock list are read
   // ahead, and so are the target quotes when no search found the first line of their day.
-  run.previousDaysAhead.start(run.names.previousQuoteFile, readDays, kQuoteFileAhead);
+  readTradingDaysAhead(run.previousDaysAhead, run.pool, run.names.previousQuoteFile);
   run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
   if (run.lastDayFile != run.names.currentQuoteFile) {
-    std::uint32_t date = run.targetDate;
-    run.targetQuotesAhead.start(
-        run.names.currentQuoteFile,
-        [date](const std::string& path, std::vector<QuoteRow>& rows) {
-          return readQuotesOfDateInSegments(path, date, rows) == SegmentedRead::read;
-        },
-        kQuoteFileAhead);
+    TradingDay day;
+    day.date = run.targetDate;
+    readQuotesAhead(run.targetQuotesAhead, run.pool, run.names.currentQuoteFile, day);
   }
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 namespace stockscreen {
@@ -19,7 +20,7 @@ class CrLfWriter {
   void write(std::string_view text);
 
   // Formats as formatText does and writes the result.
-  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void print(const char* format, ...) STOCKSCREEN_PRINTF_FORMAT(2, 3);
 
   // Writes out what is buffered. Returns false if this or any earlier write failed; a failed
   // piece is dropped and later writes still go out.

@@ -27,9 +27,25 @@ using kernels::lineFeedMask;
 
 LineReader::~LineReader() { close(); }
 
-void LineReader::allocate() {
-  if (buffer_) return;
-  buffer_.reset(new char[kLeadBytes + kBlockBytes + kTrailBytes + kChunkBytes]);
+// The block for `bytes` to read: a small file takes a small buffer, rounded up to whole chunks.
+std::size_t blockFor(std::uint64_t bytes) {
+  constexpr std::size_t kLeastBlockBytes = 4096;
+  if (bytes >= kBlockBytes) return kBlockBytes;
+  auto size = static_cast<std::size_t>(bytes) + 1;
+  size = (size + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+  return std::max(size, kLeastBlockBytes);
+}
+
+// The block for an open file: the whole of a small regular file, else kBlockBytes.
+std::size_t blockForFile(platform::Handle file) {
+  return blockFor(platform::regularFileSizeOf(file).value_or(kBlockBytes));
+}
+
+void LineReader::allocate(std::size_t blockBytes) {
+  if (buffer_ && blockBytes_ >= blockBytes) return;
+  buffer_.reset();
+  buffer_.reset(new char[kLeadBytes + blockBytes + kTrailBytes + kChunkBytes]);
+  blockBytes_ = blockBytes;
   auto address = reinterpret_cast<std::uintptr_t>(buffer_.get());
   base_ = buffer_.get() + (kChunkBytes - address % kChunkBytes) % kChunkBytes;
   block_ = base_ + kLeadBytes;
@@ -37,16 +53,24 @@ void LineReader::allocate() {
 
 bool LineReader::open(const char* path) {
   close();
-  allocate();
   file_ = platform::openInput(path);
   if (file_ == platform::kNoHandle) return false;
+  allocate(blockForFile(file_));
   start();
   return true;
 }
 
+void LineReader::openShared(platform::Handle file) {
+  close();
+  allocate(blockForFile(file));
+  file_ = file;
+  shared_ = true;
+  start();
+}
+
 void LineReader::openMemory(std::string_view text) {
   close();
-  allocate();
+  allocate(blockFor(text.size()));
   memory_ = text;
   memoryPos_ = 0;
   inMemory_ = true;
@@ -67,7 +91,7 @@ bool LineReader::seek(std::uint64_t offset) {
   if (inMemory_) {
     if (offset > memory_.size()) return false;
     memoryPos_ = static_cast<std::size_t>(offset);
-  } else if (!platform::seekInput(file_, offset)) {
+  } else if (!shared_ && !platform::seekInput(file_, offset)) {
     return false;
   }
   blockOffset_ = offset;
@@ -75,15 +99,16 @@ bool LineReader::seek(std::uint64_t offset) {
 }
 
 void LineReader::close() {
-  platform::closeInput(file_);
+  if (!shared_) platform::closeInput(file_);
   file_ = platform::kNoHandle;
+  shared_ = false;
   inMemory_ = false;
 }
 
 bool LineReader::findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found) {
   if (!seek(offset)) return false;
   std::size_t size = 4096;  // small reads first, since the LF is near in a file of short lines
-  for (std::uint64_t at = offset;; size = kBlockBytes) {
+  for (std::uint64_t at = offset;; size = blockBytes_) {
     blockOffset_ = at;
     std::ptrdiff_t got = read(block_, size);
     if (got <= 0) {
@@ -105,6 +130,7 @@ std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
   std::uint64_t at = offsetOf(to);
   if (at >= limit_) return 0;
   if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
+  if (shared_) return platform::readInputAt(file_, to, size, at);
   if (!inMemory_) return platform::readInput(file_, to, size);
   std::size_t count = std::min(size, memory_.size() - memoryPos_);
   if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);
@@ -120,7 +146,7 @@ bool LineReader::fill() {
   pos_ = block_ - kept;
   end_ = block_;
   while (!atEnd_ && static_cast<std::size_t>(end_ - pos_) <= kMaxLineBytes) {
-    std::ptrdiff_t got = read(end_, kBlockBytes - static_cast<std::size_t>(end_ - block_));
+    std::ptrdiff_t got = read(end_, blockBytes_ - static_cast<std::size_t>(end_ - block_));
     if (got < 0) {
       failed_ = true;
       zero_ = pos_;  // keeps the inline path out

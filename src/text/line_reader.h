@@ -1,6 +1,7 @@
 // Reads a text file as the lines that quote files and the stock list are made of: reads of at
 // most 127 bytes, CR LF read as LF, a Ctrl-Z dropped only when it is the file's very last byte,
-// and a zero byte ending the text of its line. Reads in large blocks; allocates only on open.
+// and a zero byte ending the text of its line. Reads in large blocks (a small file in one);
+// allocates only on open.
 #pragma once
 
 #include <cstddef>
@@ -8,22 +9,13 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/compiler.h"
 #include "platform/platform.h"
 
 namespace stockscreen {
 
 // The longest line one read delivers, its LF included; longer lines come in pieces of this size.
 inline constexpr std::size_t kMaxLineBytes = 127;
-
-// The fast paths of the readings (the inline line scan, lines in batches, the date filter, the
-// date run scan that passes over whole stretches of lines, the reading of a day's quotes from
-// where a search left off, readings in segments and ahead on other threads) change no result;
-// a build without them is the plain reading that benchmarks and tests compare against.
-#ifdef STOCKSCREEN_PLAIN_READING
-inline constexpr bool kFastPaths = false;
-#else
-inline constexpr bool kFastPaths = true;
-#endif
 
 enum class ReadStatus { line, end, error };
 
@@ -37,6 +29,15 @@ class LineReader {
   // Opens a file for reading. Fails for a name that cannot be opened and for a directory.
   // Throws std::bad_alloc when the read buffer cannot be allocated.
   bool open(const char* path);
+
+  // Reads the file that another reader opened, by position: every reader of one open file reads
+  // it at once on its own thread, and the file's own position stays as it was (but on Windows).
+  // It must stay open while this reader reads; closing this reader leaves it open.
+  // Throws std::bad_alloc when the read buffer cannot be allocated.
+  void openShared(platform::Handle file);
+
+  // The open file this reader reads (kNoHandle when none, or when it reads memory).
+  platform::Handle handle() const { return file_; }
 
   // Reads the bytes of `text` as if they were a file's; they must outlive the reading.
   // Throws std::bad_alloc when the read buffer cannot be allocated.
@@ -108,17 +109,21 @@ class LineReader {
   void resync();    // Points the LF scan at pos_ after the general path has moved it.
   void findZero();  // Points zero_ at the first zero byte at or after pos_, or at end_.
 
-  void allocate();  // Allocates the buffer unless it is there. Throws std::bad_alloc.
-  void start();     // Empties the buffer of a freshly opened reader.
+  // Allocates the buffer unless one of a block of `blockBytes` or more is there. Throws
+  // std::bad_alloc.
+  void allocate(std::size_t blockBytes);
+  void start();  // Empties the buffer of a freshly opened reader.
   std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
 
   platform::Handle file_ = platform::kNoHandle;
+  bool shared_ = false;        // file_ belongs to another reader and is read by position
   std::string_view memory_;    // the bytes read from memory, when not reading a file
   std::size_t memoryPos_ = 0;  // the first of them not read yet
   bool inMemory_ = false;
   // The buffer: room for the unread rest of a line, then the block that each read fills, whose
   // start is aligned for a fast copy out of the system's cache, then room for the LF scan.
   std::unique_ptr<char[]> buffer_;
+  std::size_t blockBytes_ = 0;  // the size of the block
   char* base_ = nullptr;        // the buffer's first byte at an address aligned to 64
   char* block_ = nullptr;       // where each read of a block starts
   char* pos_ = nullptr;         // first byte not yet delivered

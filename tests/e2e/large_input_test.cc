@@ -138,7 +138,7 @@ TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
     SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors");
     std::remove(dir.file(kTarget).c_str());
     RunOptions limited;
-    limited.descriptorLimit = limit;
+    limited.openFileLimit = limit;
     RunResult result = run({kTarget}, limited);
     EXPECT_EQ(result.signal, 0);
     EXPECT_TRUE(endsNormallyOrWith(result.out, normal.out, console("Error: cannot open file ")))

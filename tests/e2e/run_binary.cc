@@ -83,8 +83,9 @@ HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition)
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
-  if (options.fileSizeLimit >= 0 || options.descriptorLimit >= 0 || options.measurePeak) {
-    throw std::runtime_error("file-size and descriptor limits and peak memory are POSIX only");
+  if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0 || options.openFileLimit >= 0 ||
+      options.measurePeak) {
+    throw std::runtime_error("resource limits and peak memory are measured on POSIX only");
   }
   // Resolved against the folder the tests started in, before any child has another one.
   static const std::wstring binary = std::filesystem::absolute(STOCKSCREEN_BINARY).wstring();
@@ -193,6 +194,13 @@ std::vector<std::string> commonEnvironment() {
   return entries;
 }
 
+// Sets a resource limit of the child (soft and hard) unless it is -1.
+void setLimit(int resource, long value) {
+  if (value < 0) return;
+  rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  ::setrlimit(resource, &limit);
+}
+
 }  // namespace
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
@@ -237,15 +245,12 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     ::dup2(out, 1);
     ::dup2(err, 2);
     for (int fd : options.closedDescriptors) ::close(fd);
-    if (options.descriptorLimit >= 0) {
-      // The limit counts every open descriptor: the run starts with the standard ones only.
+    // Under a limit of descriptors the run starts as from a shell, with the standard ones alone.
+    if (options.openFileLimit >= 0) {
       for (int fd = 3, end = static_cast<int>(::sysconf(_SC_OPEN_MAX)); fd < end && fd < 65536;
            ++fd) {
         ::close(fd);
       }
-      rlimit limit{static_cast<rlim_t>(options.descriptorLimit),
-                   static_cast<rlim_t>(options.descriptorLimit)};
-      ::setrlimit(RLIMIT_NOFILE, &limit);
     }
     // A pending alarm outlives exec, and its signal's default action ends the process.
     if (options.timeLimit > 0) ::alarm(options.timeLimit);
@@ -256,6 +261,8 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
                    static_cast<rlim_t>(options.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    setLimit(RLIMIT_AS, options.addressSpaceLimit);
+    setLimit(RLIMIT_NOFILE, options.openFileLimit);
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     ::execvp(argv[0], argv.data());
     ::_exit(127);

@@ -40,16 +40,18 @@ struct RunResult {
   long peakKb = -1;     // peak resident memory, when measured
 };
 
-// The file-size limit and the peak memory need POSIX; tests that use them skip on Windows.
+// The resource limits and the peak memory need POSIX; tests that use them skip on Windows.
 struct RunOptions {
-  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
+  long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
+  long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1: none
+  long openFileLimit =
+      -1;  // RLIMIT_NOFILE, with no descriptor open but the standard ones; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries
   bool measurePeak = false;              // fills RunResult::peakKb
   std::vector<int> closedDescriptors;    // standard descriptors the run starts with closed
   // POSIX process mechanics, for the tests that need them:
   bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
   bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
-  long descriptorLimit = -1;         // RLIMIT_NOFILE: how many descriptors the run may hold
   unsigned timeLimit = 0;            // seconds after which SIGALRM ends a run that hangs; 0: none
 };
 

@@ -2,7 +2,8 @@
 // Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
 // that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write, close, open, thread, flush-file, flush-directory, or kill
+//   FAULT_KIND   read, malloc, write, close, open, thread, thread-memory, flush-file,
+//                flush-directory, rename, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_AHEAD  "1": only the calls on threads other than main's count and fail
 //   FAULT_ERRNO  the error number of a failed flush (EIO when unset)
@@ -35,6 +36,15 @@
 // kill ends the process with SIGKILL, the way a crash or a power cut would, at the Nth call of
 // write, fsync, fdatasync, link, linkat, rename, renameat or unlink, counted from the first open
 // of an input file (a quote file or the stock list).
+//
+// thread-memory lets the Nth thread start go through and then fails the next allocation of the
+// thread that started it, the way memory running out between two thread starts would; the count
+// is of thread starts.
+//
+// rename renames the file FAULT_RENAME_FROM over FAULT_RENAME_TO at the Nth read (read or
+// pread, of a descriptor above the standard ones), the way a downloader puts a new version of
+// a file in place while the run reads the old one; the count is of those reads. A failing read
+// (FAULT_KIND=read) may be a pread too.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -44,6 +54,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstddef>
@@ -66,7 +77,9 @@ enum Kind {
   kThread,
   kFlushFile,
   kFlushDirectory,
-  kKill
+  kKill,
+  kThreadMemory,
+  kRename
 };
 
 Kind kind = kNone;
@@ -255,6 +268,41 @@ Real real;
 
 bool isOne(const char* value) { return value != nullptr && std::strcmp(value, "1") == 0; }
 
+// Thread starts (FAULT_KIND=thread-memory). Threads start from more than one thread, so the count
+// is atomic; the thread whose next allocation fails is named by its thread id.
+std::atomic<unsigned long> threadStarts{0};
+std::atomic<long> threadToFail{0};  // 0: none
+
+unsigned long threadStartsCounted() { return threadStarts.load(); }
+
+// Called after a thread start went through: arms the failure on the starting thread at the
+// Nth start.
+void noteThreadStart() {
+  if (kind == kThreadMemory && ++threadStarts == failAt) threadToFail = ::syscall(SYS_gettid);
+}
+
+// True, once, for an allocation of the thread armed by noteThreadStart().
+#ifndef FAULT_INJECTION_WITHOUT_MALLOC
+bool allocationFailsAfterThreadStart() {
+  if (threadToFail.load(std::memory_order_relaxed) == 0) return false;
+  long self = ::syscall(SYS_gettid);
+  return threadToFail.compare_exchange_strong(self, 0);
+}
+#endif
+
+// Renames over an input file (FAULT_KIND=rename). Reads happen on several threads at once, so
+// the count is atomic, and the rename happens on the thread of the Nth read, before it.
+std::atomic<unsigned long> reads{0};
+
+unsigned long readsCounted() { return reads.load(); }
+
+void renameBeforeRead(int fd) {
+  if (kind != kRename || fd <= 2 || ++reads != failAt) return;
+  const char* from = std::getenv("FAULT_RENAME_FROM");
+  const char* to = std::getenv("FAULT_RENAME_TO");
+  if (from != nullptr && to != nullptr) ::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+}
+
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
   real.read = next<decltype(real.read)>("read");
@@ -306,11 +354,15 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "flush-file") == 0) kind = kFlushFile;
   if (std::strcmp(name, "flush-directory") == 0) kind = kFlushDirectory;
   if (std::strcmp(name, "kill") == 0) kind = kKill;
+  if (std::strcmp(name, "thread-memory") == 0) kind = kThreadMemory;
+  if (std::strcmp(name, "rename") == 0) kind = kRename;
 }
 
 __attribute__((destructor)) void finish() {
   if (countFile == nullptr) return;
-  unsigned long counted = calls;
+  unsigned long counted = kind == kThreadMemory ? threadStartsCounted()
+                          : kind == kRename     ? readsCounted()
+                                                : calls;
   kind = kNone;
   char text[32];
   int length = 0;
@@ -366,12 +418,36 @@ void afterDeletion(int result, int directory, const char* path) {
 extern "C" {
 
 ssize_t read(int fd, void* buffer, std::size_t count) {
+  renameBeforeRead(fd);
   if (failsNow(kRead)) {
     noteDescriptor(fd);
     errno = EIO;
     return -1;
   }
   return real.read(fd, buffer, count);
+}
+
+// Positional reads, as the readings in segments make them: they fail and count as read does.
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+  renameBeforeRead(fd);
+  if (failsNow(kRead)) {
+    noteDescriptor(fd);
+    errno = EIO;
+    return -1;
+  }
+  return realRead(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
+  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off64_t)>("pread64");
+  renameBeforeRead(fd);
+  if (failsNow(kRead)) {
+    noteDescriptor(fd);
+    errno = EIO;
+    return -1;
+  }
+  return realRead(fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
@@ -515,10 +591,14 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
   return real.renameat(fromDirectory, from, toDirectory, to);
 }
 
+// A thread start fails (FAULT_KIND=thread), or one that goes through may arm the failure of its
+// starter's next allocation (FAULT_KIND=thread-memory).
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                    void* argument) {
   if (failsNow(kThread)) return EAGAIN;
-  return real.pthreadCreate(thread, attributes, start, argument);
+  int result = real.pthreadCreate(thread, attributes, start, argument);
+  if (result == 0) noteThreadStart();
+  return result;
 }
 
 std::time_t time(std::time_t* result) {
@@ -537,6 +617,10 @@ int clock_gettime(clockid_t clock, timespec* now) {
 // A sanitizer build brings its own allocator, which must stay in charge of every block.
 #ifndef FAULT_INJECTION_WITHOUT_MALLOC
 void* malloc(std::size_t size) {
+  if (allocationFailsAfterThreadStart()) {
+    errno = ENOMEM;
+    return nullptr;
+  }
   if (failsNow(kMalloc)) {
     noteAllocation();
     errno = ENOMEM;

@@ -1,4 +1,5 @@
 #include "input/quote_file.h"
+#include "input/reading_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -198,42 +199,48 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
-  ASSERT_TRUE(readLargestIndexDate(reader, last));
+  ASSERT_EQ(readLargestIndexDate(reader, last), ReadResult::read);
   EXPECT_EQ(last.date, largestDate);
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
-    ASSERT_TRUE(readQuotesFrom(reader, last.date, resumed));
+    ASSERT_EQ(readQuotesFrom(reader, last.date, resumed), ReadResult::read);
     EXPECT_EQ(pairsOf(resumed), slowQuotes(last.date)) << "last day";
   }
 
   // The readings in segments, from segments of a byte to a few per file, read the same; a
-  // build without the fast paths reads no segments.
+  // build without the fast paths reads no segments. They all read the one open file.
+  ReadingPool pool(ReadingPool::ofMachine());
+  LineReader opened;
+  ASSERT_TRUE(opened.open(path.c_str()));
   std::vector<std::uint64_t> segments;
   if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
   if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
-    SegmentedRead lastRead = readLargestIndexDateInSegments(path, lastInSegments, segment);
+    SegmentedRead lastRead =
+        readLargestIndexDateInSegments(pool, opened.handle(), lastInSegments, segment);
     ASSERT_NE(lastRead, SegmentedRead::readError) << segment;
     if (lastRead == SegmentedRead::read) {
       EXPECT_EQ(lastInSegments.date, largest) << segment;
       std::vector<QuoteRow> resumed;
-      ASSERT_EQ(
-          readQuotesFromInSegments(path, lastInSegments.resumeOffset, largest, resumed, segment),
-          SegmentedRead::read);
+      ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), lastInSegments.resumeOffset,
+                                         largest, resumed, segment),
+                SegmentedRead::read);
       EXPECT_EQ(pairsOf(resumed), slowQuotes(largest)) << segment;
     } else {
       // Only a file without index dates of eight digits, or with too many dates, is left to
       // the reading from the start.
       TradingDayIndex whole;
-      ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, whole));
+      ASSERT_TRUE(reader.open(path.c_str()) &&
+                  readTradingDayIndex(reader, whole) == ReadResult::read);
       EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
     }
     TradingDayIndex index;
-    ASSERT_EQ(readTradingDayIndexInSegments(path, index, segment), SegmentedRead::read);
+    ASSERT_EQ(readTradingDayIndexInSegments(pool, opened.handle(), index, segment),
+              SegmentedRead::read);
     for (std::uint32_t from : froms) {
       std::optional<TradingDay> day;
       if (!index.find(from, day)) continue;
@@ -242,9 +249,10 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       if (!day) continue;
       EXPECT_EQ(day->date, *expected) << from << " in segments of " << segment;
       std::vector<QuoteRow> fromStart, resumed;
-      ASSERT_EQ(readQuotesOfDateInSegments(path, day->date, fromStart, segment),
+      ASSERT_EQ(readQuotesOfDateInSegments(pool, opened.handle(), day->date, fromStart, segment),
                 SegmentedRead::read);
-      ASSERT_EQ(readQuotesFromInSegments(path, day->resumeOffset, day->date, resumed, segment),
+      ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), day->resumeOffset, day->date,
+                                         resumed, segment),
                 SegmentedRead::read);
       Quotes quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
@@ -255,13 +263,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
   // The index of the whole file, unless it gave up, answers the same searches.
   TradingDayIndex index;
-  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index));
+  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read);
   bool indexed = !index.gaveUp;
 
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_TRUE(findIndexDateOnOrAfter(reader, from, day));
+    ASSERT_EQ(findIndexDateOnOrAfter(reader, from, day), ReadResult::read);
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
@@ -270,7 +278,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
         std::vector<QuoteRow> resumed;
         ASSERT_TRUE(reader.open(path.c_str()));
         ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
-        ASSERT_TRUE(readQuotesFrom(reader, indexDay->date, resumed));
+        ASSERT_EQ(readQuotesFrom(reader, indexDay->date, resumed), ReadResult::read);
         EXPECT_EQ(pairsOf(resumed), slowQuotes(indexDay->date))
             << from << " resumed from the index";
       }
@@ -283,14 +291,14 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_TRUE(readQuotesOfDate(reader, day->date, fresh));
+    ASSERT_EQ(readQuotesOfDate(reader, day->date, fresh), ReadResult::read);
     EXPECT_EQ(pairsOf(fresh), quotes) << from;
 
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       ASSERT_TRUE(reader.open(path.c_str()));
       ASSERT_TRUE(reader.seek(day->resumeOffset));
-      ASSERT_TRUE(readQuotesFrom(reader, day->date, resumed));
+      ASSERT_EQ(readQuotesFrom(reader, day->date, resumed), ReadResult::read);
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed";
     }
   }
@@ -368,7 +376,8 @@ TEST(QuoteFile, IndexLinesByTheirFields) {
     writeFile(dir.file("f"), "AEX,X,29991231\n" + c.line);  // the header is never one
     LineReader reader;
     TradingDay last;
-    ASSERT_TRUE(reader.open(dir.file("f").c_str()) && readLargestIndexDate(reader, last));
+    ASSERT_TRUE(reader.open(dir.file("f").c_str()) &&
+                readLargestIndexDate(reader, last) == ReadResult::read);
     EXPECT_EQ(last.date, c.date) << c.line;
   }
 }

@@ -1,4 +1,4 @@
-// The date run scan of the kernel layer: the build's vector version and the scalar one against
+// The date run scan of the date prefilter: the build's vector version and the scalar one against
 // each other and against a few cases worked out by hand, on bytes made of the things the scan
 // tells apart (digit runs of every length around eight, minus signs, line ends, commas).
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/date_skip.h"
 #include "platform/scan_kernels.h"
 
 namespace stockscreen {
@@ -24,9 +25,9 @@ struct Range {
 std::size_t scanAll(const std::string& bytes, Range range) {
   const char* p = bytes.data();
   std::size_t n = bytes.size();
-  std::size_t twin = kernels::scalar::firstDateRunOfInterest(p, n, range.lo, range.hi);
-  EXPECT_EQ(kernels::firstDateRunOfInterest(p, n, range.lo, range.hi), twin) << bytes;
-  EXPECT_EQ((kernels::masks::firstDateRunOfInterest<
+  std::size_t twin = dateskip::scalar::firstDateRunOfInterest(p, n, range.lo, range.hi);
+  EXPECT_EQ(dateskip::firstDateRunOfInterest(p, n, range.lo, range.hi), twin) << bytes;
+  EXPECT_EQ((dateskip::masks::firstDateRunOfInterest<
                 kernels::scalar::digitMask, kernels::scalar::minusMask, kernels::scalar::hasMinus>(
                 p, n, range.lo, range.hi)),
             twin)

@@ -1,0 +1,135 @@
+// The index of a quote file's trading days. Once the date of the line judged last has its
+// first line and its index line noted, the further lines of that date change nothing, and the
+// date prefilter passes over them.
+#include "input/day_index.h"
+
+#include <string_view>
+
+#include "input/date_skip.h"
+#include "input/quote_line.h"
+#include "platform/compiler.h"
+#include "text/fields.h"
+
+namespace stockscreen {
+
+namespace {
+
+// Builds a TradingDayIndex line by line. Once the date of the line judged last has its first
+// line and its index line noted, the further lines of that date change nothing and may be
+// passed over.
+class DayIndexBuilder {
+ public:
+  explicit DayIndexBuilder(TradingDayIndex& index) : index_(index) {}
+
+  // Judges one line after the header; false when the file holds too many dates.
+  bool judge(LineReader& reader, std::string_view line) {
+    FieldSplitter fields(line, ',');
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date) || date < kLeastEightDigits) return true;
+    std::vector<TradingDayIndex::Day>& days = index_.days;
+    if (latest_ == kNone || days[latest_].date != date) {
+      latest_ = kNone;
+      for (std::size_t i = 0; i < days.size(); ++i) {
+        if (days[i].date == date) latest_ = i;
+      }
+    }
+    if (latest_ == kNone) {
+      if (days.size() == kMaxIndexedDates) {
+        index_.gaveUp = true;
+        return false;
+      }
+      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
+      latest_ = days.size() - 1;
+    }
+    if (code == "AEX" && !days[latest_].indexed) {
+      days[latest_].indexed = true;
+      index_.indexDates.push_back(date);
+    }
+    return true;
+  }
+
+  // The lines that must be judged: all but those of the date judged last, which is noted (a
+  // range that wraps around leaves out that date's word alone), and while that date has no
+  // index line, the lines that may be one.
+  DateRunRange linesToJudge() const {
+    if (!kFastPaths || latest_ == kNone) return {};
+    const TradingDayIndex::Day& day = index_.days[latest_];
+    if (day.date > kMostEightDigits) return {};
+    std::uint64_t word = dateKeyOf(day.date);
+    return {true, word + 1, word - 1, !day.indexed};
+  }
+
+ private:
+  static constexpr std::size_t kMaxIndexedDates = TradingDayIndex::kMaxDays;
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  TradingDayIndex& index_;
+  std::size_t latest_ = kNone;  // the day of the latest line of a noted date
+};
+
+}  // namespace
+
+TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) {
+  for (Day& day : days) {
+    if (day.date == date) return &day;
+  }
+  return nullptr;
+}
+
+const TradingDayIndex::Day* TradingDayIndex::findDay(std::uint32_t date) const {
+  return const_cast<TradingDayIndex*>(this)->findDay(date);
+}
+
+bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found) const {
+  if (gaveUp || from < kLeastEightDigits) return false;
+  found.reset();
+  for (std::uint32_t date : indexDates) {
+    if (date < from) continue;
+    found = TradingDay{date, true, findDay(date)->firstLine, {}};
+    break;
+  }
+  return true;
+}
+
+bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
+  DayIndexBuilder builder(index);
+  LinePasser passer(reader);
+  std::string_view batch[kBatchLines];
+  std::size_t count;
+  ReadStatus status;
+  while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
+         ReadStatus::line) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!builder.judge(reader, batch[i])) return true;
+    }
+  }
+  return status != ReadStatus::error;
+}
+
+void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
+  for (const TradingDayIndex& part : parts) {
+    index.gaveUp = index.gaveUp || part.gaveUp;
+    for (const TradingDayIndex::Day& day : part.days) {
+      if (index.gaveUp || index.findDay(day.date) != nullptr) continue;
+      if (index.days.size() == TradingDayIndex::kMaxDays) {
+        index.gaveUp = true;
+        continue;
+      }
+      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
+    }
+    for (std::uint32_t date : part.indexDates) {
+      TradingDayIndex::Day* day = index.findDay(date);
+      if (day == nullptr || day->indexed) continue;
+      day->indexed = true;
+      index.indexDates.push_back(date);
+    }
+  }
+}
+
+ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
+  return readResultOf(
+      readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); }));
+}
+
+}  // namespace stockscreen

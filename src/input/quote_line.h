@@ -1,0 +1,83 @@
+// What the fields of a quote file's lines mean: the header first, then lines split at commas,
+// field 1 the code ("AEX" on an index line), field 3 the date and field 7 a quote's price text.
+// Beside the exact reading with field splitting, the quick look at a line in the usual shape
+// that gives the ordering key of its date, or rules nothing out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "input/rows.h"
+#include "platform/compiler.h"
+#include "platform/scan_kernels.h"
+#include "text/fields.h"
+#include "text/line_reader.h"
+#include "text/numbers.h"
+
+namespace stockscreen {
+
+// The dates of eight digits, the only ones whose lines the quick look and the date run scan
+// tell apart from others.
+inline constexpr std::uint64_t kLeastEightDigits = 10'000'000;
+inline constexpr std::uint64_t kMostEightDigits = 99'999'999;
+
+// The ordering key of a line's date, from a quick look at field 3 of a line in the usual shape:
+// field 1, a comma, field 2 and a comma within the first 16 bytes, then eight digits and a byte
+// that is no digit. The key is the eight digits as a number that orders like the dates they
+// spell; 0 for any other line, which the exact reading must judge.
+inline std::uint64_t dateKey(std::string_view line) {
+  if (!kFastPaths || line.size() < 16) return 0;
+  std::uint32_t commas = kernels::commaMask16(line.data());
+  if (commas == 0 || (commas & 1u) != 0) return 0;
+  auto first = static_cast<unsigned>(kernels::lowestBit(commas));
+  commas &= commas - 1;
+  if (commas == 0) return 0;
+  auto second = static_cast<unsigned>(kernels::lowestBit(commas));
+  std::size_t field3 = second + 1;
+  if (second == first + 1 || field3 + 8 >= line.size() || isDigit(line[field3 + 8])) return 0;
+  std::uint64_t word = kernels::loadBigEndian64(line.data() + field3);
+  return kernels::isEightDigits(word) ? word : 0;
+}
+
+// The ordering key of a date: below every line's key for 0, above all for nine digits.
+std::uint64_t dateKeyOf(std::uint32_t date);
+
+// Takes field 1 and the date of field 3; returns false when the line has fewer fields.
+inline bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint32_t& date) {
+  std::string_view dateField;
+  if (!fields.next(code) || !fields.skip(1) || !fields.next(dateField)) return false;
+  date = parseWholeNumber(dateField);
+  return true;
+}
+
+// Rows reserved at the first quote of a reading, enough for the days of most exchanges: a
+// vector that outgrows its memory on another thread leaves it to that thread. Of the memory
+// reserved, only the part the rows fill is touched.
+inline constexpr std::size_t kFirstRows = 32768;
+
+// A quote line holds seven fields and their six commas at least.
+inline constexpr std::size_t kLeastQuoteLineBytes = 13;
+
+// Appends a quote row of `code` and `price`, reserving `firstRows` at the first.
+void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
+                 std::vector<QuoteRow>& rows);
+
+// Appends the line's code and price text when it is a quote line dated `date`.
+void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
+                     std::vector<QuoteRow>& rows);
+
+// The same for a line whose dateKey is that of `date`: field 1 ends at its first comma, and
+// the eight digits of the date follow the second one.
+void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows);
+
+// Reads the header, then the lines after it with `readFrom()`; a file without lines has none.
+template <typename ReadFrom>
+bool readAfterHeader(LineReader& reader, ReadFrom readFrom) {
+  std::string_view header;
+  ReadStatus status = reader.next(header);
+  return status == ReadStatus::end || (status == ReadStatus::line && readFrom());
+}
+
+}  // namespace stockscreen

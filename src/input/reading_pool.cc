@@ -1,0 +1,82 @@
+// The budget of a run's threads and the start and join of each of them.
+#include "input/reading_pool.h"
+
+#include <algorithm>
+
+namespace stockscreen {
+
+namespace {
+
+// The stack of each thread: the readings keep little on it.
+constexpr std::size_t kStackBytes = 256 * 1024;
+
+// The descriptors the run's own thread may hold at once: an input file, or the report file and
+// its directory.
+constexpr unsigned kRunDescriptors = 2;
+
+}  // namespace
+
+ReadingPool::Budget ReadingPool::ofMachine() {
+  Budget budget;
+  budget.threads = std::clamp(platform::processorCount(), 1u, kMostThreads);
+  unsigned spare = platform::spareDescriptors(kMostThreads + kRunDescriptors);
+  budget.descriptors = spare > kRunDescriptors ? spare - kRunDescriptors : 0;
+  return budget;
+}
+
+ReadingPool::ReadingPool(Budget budget)
+    : budget_(budget),
+      freeThreads_(std::min(budget.threads, kMostThreads + 1) - (budget.threads > 0 ? 1 : 0)),
+      freeDescriptors_(budget.descriptors) {}
+
+ReadingPool::~ReadingPool() {
+  for (Ticket ticket = 0; ticket < static_cast<Ticket>(kMostThreads); ++ticket) join(ticket);
+}
+
+ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool opensFile) noexcept {
+  Ticket ticket = kNoThread;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (freeThreads_ == 0 || (opensFile && freeDescriptors_ == 0)) return kNoThread;
+    for (Ticket i = 0; i < static_cast<Ticket>(kMostThreads); ++i) {
+      if (!slots_[i].used) {
+        ticket = i;
+        break;
+      }
+    }
+    if (ticket == kNoThread) return kNoThread;
+    Slot& slot = slots_[ticket];
+    slot.used = true;
+    slot.opensFile = opensFile;
+    --freeThreads_;
+    if (opensFile) --freeDescriptors_;
+  }
+  Slot& slot = slots_[ticket];
+  slot.task = std::move(task);
+  if (slot.thread.start(runTask, &slot, kStackBytes)) return ticket;
+  slot.task = nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  slot.used = false;
+  ++freeThreads_;
+  if (opensFile) ++freeDescriptors_;
+  return kNoThread;
+}
+
+void ReadingPool::runTask(void* slot) { static_cast<Slot*>(slot)->task(); }
+
+void ReadingPool::join(Ticket ticket) noexcept {
+  if (ticket < 0 || ticket >= static_cast<Ticket>(kMostThreads)) return;
+  Slot& slot = slots_[ticket];
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!slot.used) return;
+  }
+  slot.thread.join();
+  slot.task = nullptr;
+  std::lock_guard<std::mutex> lock(mutex_);
+  slot.used = false;
+  ++freeThreads_;
+  if (slot.opensFile) ++freeDescriptors_;
+}
+
+}  // namespace stockscreen

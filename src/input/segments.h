@@ -1,0 +1,121 @@
+// The engine of the readings in segments: the lines of one open file read in segments, each
+// with a reading of its own, on the calling thread and helpers of the pool, and their results
+// in file order. Only the quote file readings include it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "input/quote_search.h"
+#include "input/reading_pool.h"
+#include "platform/compiler.h"
+#include "platform/platform.h"
+#include "text/line_reader.h"
+
+namespace stockscreen::segmented {
+
+// Only a regular file is read by position: a pipe's bytes go to one reading.
+inline bool isRegularFile(platform::Handle file) {
+  return platform::regularFileSizeOf(file).has_value();
+}
+
+// Reading in segments: the lines of a file from a line start on are read in segments of about
+// S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
+// at or after byte k * S - 1 from the start, and each segment ends where the next one starts
+// or at the end of the file; since a line starts after every LF, the lines of each segment
+// read as they do in the whole file. The calling thread takes part: a read error on it is
+// reported as the reading alone would report it, while anything else that fails, on any
+// thread (memory running out included), only leaves the file to the reading alone.
+inline constexpr unsigned kSegmentReaders = 4;
+inline constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
+
+enum class SegmentEnd { read, notOpened, readError };
+
+// Reads the lines of the open file `file` from the line start `from` on in segments, with
+// `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
+// cannot be read), and appends the results in file order.
+template <typename Result, typename Read>
+SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
+                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
+  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
+  // A file that fits one segment is read here alone.
+  LineReader reader;
+  std::uint64_t next;
+  bool more;
+  reader.openShared(file);
+  if (!reader.findLineStartAfter(from + segmentBytes - 1, next, more)) {
+    return SegmentedRead::readError;
+  }
+  if (!more) {
+    Result result;
+    reader.openShared(file);
+    if (!reader.seek(from)) return SegmentedRead::readAlone;
+    if (!read(reader, result, true)) return SegmentedRead::readError;
+    results.push_back(std::move(result));
+    return SegmentedRead::read;
+  }
+
+  // Enough segments for the file's size when it was opened, two more, and at most kMaxSegments;
+  // the last one reads on to the end of the file, wherever that is by then.
+  const std::size_t segments = static_cast<std::size_t>(std::min<std::uint64_t>(
+      kMaxSegments, platform::regularFileSizeOf(file).value_or(0) / segmentBytes + 2));
+  std::vector<std::unique_ptr<Result>> slots(segments);
+  SegmentClaims claims(segments);
+  SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
+  auto readSegment = [&](LineReader& segment, std::size_t k) {
+    std::uint64_t begin = from, stop = 0;
+    bool found = true, bounded = false;
+    if (k > 0) {
+      segment.openShared(file);
+      if (!segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
+        return SegmentEnd::readError;
+      }
+      if (!found) {
+        claims.endAt(k);
+        return SegmentEnd::read;
+      }
+    }
+    if (k + 1 < segments) {
+      segment.openShared(file);
+      if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
+        return SegmentEnd::readError;
+      }
+      if (!bounded) claims.endAt(k + 1);
+    }
+    segment.openShared(file);
+    if (!segment.seek(begin)) return SegmentEnd::notOpened;
+    if (bounded) segment.limitTo(stop);
+    auto result = std::make_unique<Result>();
+    if (!read(segment, *result, k == 0)) return SegmentEnd::readError;
+    slots[k] = std::move(result);
+    return SegmentEnd::read;
+  };
+  // Each thread reads its segments with one reader, whose buffer it keeps. Whatever fails, on
+  // any thread, stops the claims.
+  auto work = [&](LineReader* given) {
+    try {
+      LineReader own;
+      LineReader& segment = given != nullptr ? *given : own;
+      for (std::size_t k; claims.claim(k);) {
+        SegmentEnd ended = readSegment(segment, k);
+        if (ended == SegmentEnd::read) continue;
+        if (given != nullptr) callerEnd = ended;
+        claims.fail();
+      }
+    } catch (...) {
+      claims.fail();
+    }
+  };
+  auto helper = [&] { work(nullptr); };
+  pool.runOnThreads(kSegmentReaders - 1, helper, [&] { work(&reader); });
+  if (callerEnd == SegmentEnd::readError) return SegmentedRead::readError;
+  if (claims.failed()) return SegmentedRead::readAlone;
+  for (std::size_t k = 0; k < claims.end(); ++k) results.push_back(std::move(*slots[k]));
+  return SegmentedRead::read;
+}
+
+}  // namespace stockscreen::segmented

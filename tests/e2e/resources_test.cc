@@ -1,0 +1,166 @@
+// Runs short of resources on an exchange large enough for the readings ahead and in segments
+// on further threads: thread starts followed by an allocation that fails, and limits of the
+// address space. Every run ends normally with nothing on standard error, and shows either the
+// complete report or, for memory that ran out, the memory message and no report. Under a limit
+// of open files, even of four, the run is the same as without one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/exchange.h"
+#include "e2e/large_exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+const std::string kTarget = kLargeTarget;
+
+class ResourcesTest : public RunTest {
+ protected:
+  static constexpr int kStocks = 900;  // quote files of some 14 MB each
+
+  void SetUp() override {
+    if (kOnWindows) GTEST_SKIP() << "resource limits and LD_PRELOAD need POSIX";
+    std::string list;
+    for (int i = 0; i < kStocks; ++i) {
+      list +=
+          listLine("S" + std::to_string(i), "Stock " + std::to_string(i), 'A', i % 2 ? 'B' : 'C');
+    }
+    write("AANDELEN.LST", list);
+    write("1997.PRN", largeQuoteFile("1997", kStocks));
+    write("1998.PRN", largeQuoteFile("1998", kStocks));
+    normal = run({kTarget});
+    ASSERT_TRUE(exists(kTarget));
+    normalReport = read(kTarget);
+    remove();
+  }
+
+  void remove() { std::remove(dir.file(kTarget).c_str()); }
+
+  // The run ended normally, printed nothing on standard error, and either completed exactly as
+  // the run without limits or stopped with a memory message after part of its console and left
+  // no report.
+  void expectCompleteOrOutOfMemory(const RunResult& result, const std::string& what) {
+    EXPECT_EQ(result.exitStatus, 0) << what << " signal " << result.signal;
+    EXPECT_EQ(result.err, "") << what;
+    if (result.out == normal.out) {
+      EXPECT_EQ(read(kTarget), normalReport) << what;
+    } else {
+      std::string out = result.out;
+      std::size_t lastLine = out.rfind('\n', out.size() < 2 ? 0 : out.size() - 2);
+      std::string last = out.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+      EXPECT_TRUE(last == console("Error: cannot allocate enough memory\n") ||
+                  last == console("Error: cannot alocate enough memory\n"))
+          << what << ": " << out;
+      EXPECT_EQ(normal.out.compare(0, out.size() - last.size(), out, 0, out.size() - last.size()),
+                0)
+          << what << ": " << out;
+      EXPECT_FALSE(exists(kTarget)) << what;
+    }
+    remove();
+  }
+
+  RunResult normal;
+  std::string normalReport;
+};
+
+TEST_F(ResourcesTest, AnAllocationThatFailsAfterAThreadStartIsNoCrash) {
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  std::string counted = dir.file("count");
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread-memory",
+                          "FAULT_AT=0", "FAULT_COUNT=" + counted};
+  run({kTarget}, counting);
+  remove();
+  unsigned long starts = std::stoul(read("count"));
+  if (starts == 0) GTEST_SKIP() << "this build reads on no further threads";
+  for (unsigned long at = 1; at <= starts; ++at) {
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread-memory",
+                           "FAULT_AT=" + std::to_string(at)};
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      expectCompleteOrOutOfMemory(runStockscreen(dir.path(), {kTarget}, failing),
+                                  "after thread start " + std::to_string(at));
+    }
+  }
+}
+
+// From 32 MB of address space on, every run is complete, threads or not.
+TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs an address space of its own";
+#endif
+  for (long megabytes : {20, 24, 28, 32, 36, 40, 48, 56, 64, 96, 128, 171, 200}) {
+    RunOptions limited;
+    limited.addressSpaceLimit = megabytes << 20;
+    for (int repeat = 0; repeat < 4; ++repeat) {
+      std::string what = std::to_string(megabytes) + " MB";
+      RunResult result = runStockscreen(dir.path(), {kTarget}, limited);
+      if (megabytes >= 32) {
+        EXPECT_EQ(result.out, normal.out) << what;
+      }
+      expectCompleteOrOutOfMemory(result, what);
+    }
+  }
+}
+
+TEST_F(ResourcesTest, ALimitOfOpenFilesChangesNothing) {
+  for (long descriptors : {4, 5, 6, 7, 8, 9, 10, 12, 16, 64}) {
+    RunOptions limited;
+    limited.openFileLimit = descriptors;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      RunResult result = run({kTarget}, limited);
+      EXPECT_EQ(result.out, normal.out) << descriptors << " descriptors";
+      EXPECT_EQ(read(kTarget), normalReport) << descriptors << " descriptors";
+      remove();
+    }
+  }
+}
+
+// A read that fails, on whatever thread and in whatever reading (read or pread): a failure on
+// a helper thread only leaves the file to the reading in its turn, so the run completes; one on
+// the run's own thread stops it with the message of the file it read.
+TEST_F(ResourcesTest, AFailedReadOnAnyThreadShowsOnlyWhenTheRunsOwnReadingFails) {
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read", "FAULT_AT=0",
+                          "FAULT_COUNT=" + dir.file("count")};
+  run({kTarget}, counting);
+  remove();
+  unsigned long reads = std::stoul(read("count"));
+  ASSERT_GT(reads, 100u);
+  for (unsigned long at = 1; at <= reads; at += at < 16 ? 1 : 5) {
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read",
+                           "FAULT_AT=" + std::to_string(at)};
+    RunResult result = run({kTarget}, failing);
+    std::string what = "read " + std::to_string(at) + " failed";
+    if (result.out == normal.out) {
+      EXPECT_EQ(read(kTarget), normalReport) << what;
+    } else {
+      bool named = false;
+      for (const char* name : {"1997.PRN", "1998.PRN", "AANDELEN.LST"}) {
+        std::string error = console(std::string("Error: cannot read file ") + name + "\n");
+        if (result.out.size() < error.size() ||
+            result.out.compare(result.out.size() - error.size(), error.size(), error) != 0) {
+          continue;
+        }
+        named = true;
+        std::size_t kept = result.out.size() - error.size();
+        EXPECT_EQ(normal.out.compare(0, kept, result.out, 0, kept), 0) << what << result.out;
+      }
+      EXPECT_TRUE(named) << what << ": " << result.out;
+      EXPECT_FALSE(exists(kTarget)) << what;
+    }
+    remove();
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
