@@ -5,20 +5,26 @@
 
 namespace stockscreen {
 
-void startChart(ExtraFiles& files, const std::string& reportName, const StockTable& table,
+void copyRows(ExtraFiles& files, const StockTable& table) { files.rows.stocks = table.stocks; }
+
+void startChart(ExtraFiles& files, const std::string& reportName,
                 const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
                 std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.chartRows = ranked;
+  const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.chartRows;
   files.chart.start(reportName + ".svg", [&table, &rows, &outcomes, targetDate, referenceDay] {
     return chartSvg(table, rows, outcomes, targetDate, referenceDay);
   });
 }
 
-void startCsv(ExtraFiles& files, const std::string& reportName, const StockTable& table,
+void startCsv(ExtraFiles& files, const std::string& reportName,
               const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes) {
+  files.csvRows = ranked;
+  const StockTable& table = files.rows;
+  const std::vector<std::size_t>& rows = files.csvRows;
   files.csv.start(reportName + ".csv",
-                  [&table, &ranked, &outcomes] { return csvText(table, ranked, outcomes); });
+                  [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
 }
 
 }  // namespace stockscreen

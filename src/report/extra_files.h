@@ -1,6 +1,6 @@
 // The files beside the report that the options ask for, each made and written on a thread of
-// its own while the report is: the chart, which draws each group's stocks in list order, from
-// before the ranked rows are sorted, and the CSV file once they are.
+// the run's pool while the report is: the chart, which draws each group's stocks in list order,
+// from before the ranked rows are sorted, and the CSV file once they are.
 #pragma once
 
 #include <cstddef>
@@ -9,26 +9,34 @@
 #include <vector>
 
 #include "eval/stock_table.h"
+#include "input/reading_pool.h"
 #include "report/file_ahead.h"
 #include "report/stock_outcomes.h"
 
 namespace stockscreen {
 
-// The chart's rows are declared first, so that they go after the chart, whose thread reads them.
+// What the threads read is a copy of the stock rows and of the ranked order, never the stock
+// table itself; it is declared first, so that it goes after the files whose threads read it.
 struct ExtraFiles {
+  explicit ExtraFiles(ReadingPool& pool) : chart(pool), csv(pool) {}
+
+  StockTable rows;
   std::vector<std::size_t> chartRows;
+  std::vector<std::size_t> csvRows;
   FileAhead chart;
   FileAhead csv;
 };
 
-// Starts the chart "<report>.svg" of the ranked rows, copied as they are now.
-void startChart(ExtraFiles& files, const std::string& reportName, const StockTable& table,
+// Copies the stock rows of `table` for the threads, once every row is computed.
+void copyRows(ExtraFiles& files, const StockTable& table);
+
+// Starts the chart "<report>.svg" of the ranked rows, as they are now.
+void startChart(ExtraFiles& files, const std::string& reportName,
                 const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
                 std::uint32_t targetDate, std::uint32_t referenceDay);
 
-// Starts the CSV file "<report>.csv" of the ranked rows in their final order; `ranked` must not
-// change until the file is named or gone.
-void startCsv(ExtraFiles& files, const std::string& reportName, const StockTable& table,
+// Starts the CSV file "<report>.csv" of the ranked rows in their final order.
+void startCsv(ExtraFiles& files, const std::string& reportName,
               const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
 
 }  // namespace stockscreen

@@ -1,7 +1,5 @@
 #include "report/file_ahead.h"
 
-#include <new>
-#include <system_error>
 #include <utility>
 
 namespace stockscreen {
@@ -15,19 +13,20 @@ FileAhead::~FileAhead() {
 void FileAhead::start(const std::string& path, std::function<std::string()> make) {
   path_ = path;
   make_ = std::move(make);
+  releasedOnThread_ = released_.get_future();
+  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true);
+}
+
+void FileAhead::makeAhead() noexcept {
   try {
-    std::future<bool> released = released_.get_future();
-    thread_ = std::thread([this, released = std::move(released)]() mutable {
-      try {
-        write();
-      } catch (const std::bad_alloc&) {
-        state_ = State::none;  // made again by result(), on the caller's thread
-      }
-      if (released.get() && state_ != State::none) name();
-    });
-  } catch (const std::system_error&) {
-    // written by result(), on the caller's thread
+    write();
+    if (releasedOnThread_.get() && state_ == State::written) name();
+  } catch (...) {
+    if (state_ == State::written) platform::discardNewFile(file_);
+    state_ = State::failed;
   }
+  // Anything but the named file is done again on the caller's thread, which alone reports.
+  if (state_ == State::failed) state_ = State::none;
 }
 
 void FileAhead::release() {
@@ -71,7 +70,8 @@ void FileAhead::name() {
 }
 
 void FileAhead::wait() {
-  if (thread_.joinable()) thread_.join();
+  pool_.join(ticket_);
+  ticket_ = ReadingPool::kNoThread;
 }
 
 }  // namespace stockscreen

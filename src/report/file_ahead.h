@@ -1,28 +1,29 @@
-// A file beside the report, made and written on a second thread while the report is written,
-// and named there once the report is: so the run waits for little more than the report. Until
-// it is named, no reader sees it; a file never named is removed.
+// A file beside the report, made and written on a thread of the run's pool while the report is
+// written, and named there once the report is: so the run waits for little more than the
+// report. Until it is named, no reader sees it; a file never named is removed.
 #pragma once
 
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 
+#include "input/reading_pool.h"
 #include "platform/platform.h"
 
 namespace stockscreen {
 
 class FileAhead {
  public:
-  FileAhead() = default;
+  explicit FileAhead(ReadingPool& pool) : pool_(pool) {}
   ~FileAhead();
   FileAhead(const FileAhead&) = delete;
   FileAhead& operator=(const FileAhead&) = delete;
 
   // Starts making the text with `make` and writing it to a new file for `path`, flushed to
-  // disk. When no thread can start, or the thread runs out of memory, that is done on the
-  // caller's thread by result(), where running out of memory throws std::bad_alloc as
-  // elsewhere in the run.
+  // disk, on a thread of the pool. `make` must read nothing that the run changes meanwhile.
+  // Whatever fails there (no thread, no memory, no descriptor, a failed write) leaves the whole
+  // file to result(), on the caller's thread, where a failure is the run's to report and
+  // running out of memory throws std::bad_alloc as elsewhere in the run.
   void start(const std::string& path, std::function<std::string()> make);
 
   // Lets the file be named, once the report is: an older entry of the name is deleted (a link
@@ -37,14 +38,17 @@ class FileAhead {
  private:
   enum class State { none, written, failed, named };
 
+  void makeAhead() noexcept;
   void write();
   void name();
   void wait();
 
+  ReadingPool& pool_;
+  ReadingPool::Ticket ticket_ = ReadingPool::kNoThread;
   std::string path_;
   std::function<std::string()> make_;
-  std::thread thread_;
   std::promise<bool> released_;
+  std::future<bool> releasedOnThread_;  // read by the thread only
   bool releaseSent_ = false;
   State state_ = State::none;  // written by the thread, read after it is joined
   platform::NewFile file_;

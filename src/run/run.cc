@@ -383,16 +383,16 @@ void runStockPhases(Run& run) {
   matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
-  ExtraFiles files;
+  ExtraFiles files(run.pool);
   const std::string& report = run.names.reportFile;
+  if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    startChart(files, report, run.table, ranked, run.outcomes, run.targetDate,
-               run.referenceTradingDay.date);
+    startChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (run.arguments.csv) startCsv(files, report, run.table, ranked, run.outcomes);
+  if (run.arguments.csv) startCsv(files, report, ranked, run.outcomes);
   if (writeReport(run, ranked)) finishExtraFiles(run, files);
 }
 

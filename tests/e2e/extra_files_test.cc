@@ -251,6 +251,42 @@ TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
   }
 }
 
+// Whatever fails on the thread that makes a file (an open, a write, a flush, memory) leaves the
+// whole file to the run's own thread, which writes it as a run without threads would.
+TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+  writeExchange(market);
+  std::string expected = upToReport() + creating(kCsv) + creating(kSvg);
+  TempDir side;
+  for (const std::string kind : {"open", "write", "malloc", "flush-file", "flush-directory"}) {
+#ifdef STOCKSCREEN_SANITIZED
+    if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed
+#endif
+    auto failing = [&](unsigned long at) {
+      for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+      RunOptions options;
+      options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_AHEAD=1",
+                             "FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(at),
+                             "FAULT_COUNT=" + side.file("count")};
+#ifdef STOCKSCREEN_SANITIZED
+      options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+      return run({"--csv", "--chart", kTarget}, options);
+    };
+    ASSERT_EQ(failing(0).out, expected) << kind;
+    std::string svg = read(kSvg);
+    unsigned long reached = std::stoul(readFile(side.file("count")));
+    for (unsigned long at = 1; at <= reached; ++at) {
+      SCOPED_TRACE(kind + " call " + std::to_string(at));
+      EXPECT_EQ(failing(at).out, expected);
+      EXPECT_EQ(read(kTarget), marketReport);
+      EXPECT_EQ(read(kCsv), marketCsv);
+      EXPECT_EQ(read(kSvg), svg);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
   writeExchange(market);
   write(kCsv, "old csv\n");

@@ -108,6 +108,9 @@ TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
 }
 
 TEST_F(ResourcesTest, ALimitOfOpenFilesChangesNothing) {
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs descriptors of its own";
+#endif
   for (long descriptors : {4, 5, 6, 7, 8, 9, 10, 12, 16, 64}) {
     RunOptions limited;
     limited.openFileLimit = descriptors;
