@@ -300,7 +300,8 @@ void renameBeforeRead(int fd) {
   if (kind != kRename || fd <= 2 || ++reads != failAt) return;
   const char* from = std::getenv("FAULT_RENAME_FROM");
   const char* to = std::getenv("FAULT_RENAME_TO");
-  if (from != nullptr && to != nullptr) ::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+  // The real rename: the interposed one would note the step and count a kill point.
+  if (from != nullptr && to != nullptr) real.rename(from, to);
 }
 
 // Looked up before any call is counted, so that a lookup never meets a failure.
