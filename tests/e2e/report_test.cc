@@ -174,22 +174,18 @@ TEST_F(ReportTest, ADirectoryOfTheReportsNameCannotBeDeleted) {
   writeExchange(market);
   ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
   write(kTarget + "/inside", "x");
-  EXPECT_EQ(run({kTarget}).out,
-            consoleUpToReport() +
-                console("Already existing file " + kTarget +
-                        " will be deleted.\n"
-                        "Error (SYS" +
-                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
+  const std::string refused =
+      consoleUpToReport() +
+      console("Already existing file " + kTarget +
+              " will be deleted.\n"
+              "Error (SYS" +
+              kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n");
+  EXPECT_EQ(run({kTarget}).out, refused);
   EXPECT_EQ(read(kTarget + "/inside"), "x");
 
   // An empty one too: it is neither removed nor replaced by the report.
   ASSERT_EQ(std::remove(dir.file(kTarget + "/inside").c_str()), 0);
-  EXPECT_EQ(run({kTarget}).out,
-            consoleUpToReport() +
-                console("Already existing file " + kTarget +
-                        " will be deleted.\n"
-                        "Error (SYS" +
-                        kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
+  EXPECT_EQ(run({kTarget}).out, refused);
   EXPECT_EQ(files()[kTarget], "<dir>");
   EXPECT_TRUE(std::filesystem::is_empty(dir.file(kTarget)));
 }

@@ -429,8 +429,9 @@ ssize_t read(int fd, void* buffer, std::size_t count) {
 }
 
 // Positional reads, as the readings in segments make them: they fail and count as read does.
-ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
-  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+extern "C++" {
+template <typename RealRead, typename Offset>
+ssize_t readAtOffset(RealRead realRead, int fd, void* buffer, std::size_t count, Offset offset) {
   renameBeforeRead(fd);
   if (failsNow(kRead)) {
     noteDescriptor(fd);
@@ -439,16 +440,16 @@ ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
   }
   return realRead(fd, buffer, count, offset);
 }
+}
+
+ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
+  static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off_t)>("pread");
+  return readAtOffset(realRead, fd, buffer, count, offset);
+}
 
 ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
   static auto realRead = next<ssize_t (*)(int, void*, std::size_t, off64_t)>("pread64");
-  renameBeforeRead(fd);
-  if (failsNow(kRead)) {
-    noteDescriptor(fd);
-    errno = EIO;
-    return -1;
-  }
-  return realRead(fd, buffer, count, offset);
+  return readAtOffset(realRead, fd, buffer, count, offset);
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
