@@ -70,16 +70,26 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     std::uint64_t begin = from, stop = 0;
     bool found = true, bounded = false;
     if (k > 0) {
+      // A segment but the last looks for its first line start within its own bytes only: one
+      // in which no line starts holds no line of its own (a long line that spans it belongs to
+      // a segment before), and looking on would read that line again for every segment it
+      // spans.
+      std::uint64_t end = from + (k + 1) * segmentBytes - 1;
       segment.openShared(file);
+      if (k + 1 < segments) segment.limitTo(end);
       if (!segment.findLineStartAfter(from + k * segmentBytes - 1, begin, found)) {
         return SegmentEnd::readError;
       }
-      if (!found) {
-        claims.endAt(k);
+      if (!found && (k + 1 == segments || begin < end)) {
+        claims.endAt(k);  // the end of the file
         return SegmentEnd::read;
       }
+      if (!found) {  // no line starts here: the segment reads no line
+        bounded = true;
+        stop = begin;
+      }
     }
-    if (k + 1 < segments) {
+    if (k + 1 < segments && !bounded) {
       segment.openShared(file);
       if (!segment.findLineStartAfter(from + (k + 1) * segmentBytes - 1, stop, bounded)) {
         return SegmentEnd::readError;

@@ -217,6 +217,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   std::vector<std::uint64_t> segments;
   if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
   if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
+  if (kFastPaths && bytes.size() >= 1500) segments.push_back(64);  // many, some without lines
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
@@ -353,6 +354,28 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
     SCOPED_TRACE("shift " + std::to_string(shift));
     expectReadingsMatch(dir.file("f"), bytes, {20250102u, 20250103u, 20250104u, 20250105u});
     if (HasFatalFailure()) return;
+  }
+}
+
+// Runs of bytes without a line feed that span many segments, in the middle of a file and at its
+// end: a segment in which no line starts reads no line, and the line that spans it is read
+// whole by the segment where it starts.
+TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
+  std::mt19937 random(4096);
+  TempDir dir;
+  for (std::string run : {std::string(5000, '\0'), std::string(3001, 'x'),
+                          "AEX,I,20250103," + std::string(2500, '7')}) {
+    for (bool atEnd : {false, true}) {
+      std::string bytes = dayOrderedQuoteFile(random, 3, 20, 0);
+      if (bytes.back() == '\x1a') bytes.pop_back();
+      std::size_t middle = bytes.find("\nAEX,I,20250103");
+      if (middle == std::string::npos) middle = bytes.size() / 2;
+      bytes.insert(atEnd ? bytes.size() : middle + 1, run + (atEnd ? "" : "\n"));
+      writeFile(dir.file("f"), bytes);
+      SCOPED_TRACE(std::to_string(run.size()) + (atEnd ? " bytes at the end" : " bytes"));
+      expectReadingsMatch(dir.file("f"), bytes);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
