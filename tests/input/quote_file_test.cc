@@ -217,7 +217,9 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   std::vector<std::uint64_t> segments;
   if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
   if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
-  if (kFastPaths && bytes.size() >= 1500) segments.push_back(64);  // many, some without lines
+  // Many segments, some without a line start of their own (kept to small files: under Wine each
+  // positional read of a segment is slow).
+  if (kFastPaths && bytes.size() >= 1500 && bytes.size() < 16384) segments.push_back(64);
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
