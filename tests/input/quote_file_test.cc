@@ -174,9 +174,11 @@ std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsi
   return bytes;
 }
 
+// `manySegments` adds segments of 64 bytes, many of them without a line start of their own.
 void expectReadingsMatch(const std::string& path, const std::string& bytes,
                          const std::vector<std::uint32_t>& froms = {0u, 20250103u, 20250104u,
-                                                                    20250107u, 99999999u}) {
+                                                                    20250107u, 99999999u},
+                         bool manySegments = false) {
   // The slow readings, each once per file.
   const std::uint32_t largestDate = testing::slowLargestIndexDate(bytes);
   std::map<std::uint32_t, Quotes> quotesOf;
@@ -217,9 +219,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   std::vector<std::uint64_t> segments;
   if (kFastPaths) segments.push_back(bytes.size() / 7 + 1);
   if (kFastPaths && bytes.size() < 1500) segments.push_back(1);
-  // Many segments, some without a line start of their own (kept to small files: under Wine each
-  // positional read of a segment is slow).
-  if (kFastPaths && bytes.size() >= 1500 && bytes.size() < 16384) segments.push_back(64);
+  if (kFastPaths && manySegments) segments.push_back(64);
   for (std::uint64_t segment : segments) {
     TradingDay lastInSegments;
     std::uint32_t largest = largestDate;
@@ -365,8 +365,10 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
 TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
   std::mt19937 random(4096);
   TempDir dir;
-  for (std::string run : {std::string(5000, '\0'), std::string(3001, 'x'),
-                          "AEX,I,20250103," + std::string(2500, '7')}) {
+  // The last run holds index lines wherever a piece of 127 bytes of it starts at "AEX".
+  std::string indexes;
+  for (int i = 0; i < 200; ++i) indexes += "AEX,I,2025010" + std::to_string(4 + i % 5) + ",";
+  for (std::string run : {std::string(5000, '\0'), std::string(3001, 'x'), indexes}) {
     for (bool atEnd : {false, true}) {
       std::string bytes = dayOrderedQuoteFile(random, 3, 20, 0);
       if (bytes.back() == '\x1a') bytes.pop_back();
@@ -375,7 +377,8 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
       bytes.insert(atEnd ? bytes.size() : middle + 1, run + (atEnd ? "" : "\n"));
       writeFile(dir.file("f"), bytes);
       SCOPED_TRACE(std::to_string(run.size()) + (atEnd ? " bytes at the end" : " bytes"));
-      expectReadingsMatch(dir.file("f"), bytes);
+      expectReadingsMatch(dir.file("f"), bytes,
+                          {0u, 20250103u, 20250104u, 20250106u, 20250108u, 99999999u}, true);
       if (HasFatalFailure()) return;
     }
   }
