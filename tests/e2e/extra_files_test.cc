@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,10 +66,23 @@ std::vector<Row> parseCsv(const std::string& text) {
   return rows;
 }
 
-// Checks the file as XML with xmllint where it is installed (CI installs it).
+// Checks the file as XML with xmllint where it is installed. CI installs it and says so with
+// STOCKSCREEN_TEST_XMLLINT=1: there a missing xmllint fails the test.
 void expectWellFormedXml(const std::string& path) {
-  if (kOnWindows || std::system("xmllint --version >/dev/null 2>&1") != 0) return;
+  if (kOnWindows) return;
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) {
+    const char* required = std::getenv("STOCKSCREEN_TEST_XMLLINT");
+    EXPECT_FALSE(required != nullptr && std::string(required) == "1")
+        << "no xmllint to check " << path;
+    return;
+  }
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
+}
+
+// The shortest text that reads back as `value`.
+std::string shortestText(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 class ExtraFilesTest : public RunTest {
@@ -276,6 +290,7 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
     ASSERT_EQ(failing(0).out, expected) << kind;
     std::string svg = read(kSvg);
     unsigned long reached = std::stoul(readFile(side.file("count")));
+    ASSERT_GT(reached, 0u) << kind << ": no call of this kind on the files' threads";
     for (unsigned long at = 1; at <= reached; ++at) {
       SCOPED_TRACE(kind + " call " + std::to_string(at));
       EXPECT_EQ(failing(at).out, expected);
@@ -383,6 +398,9 @@ TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList)
       float change = std::strtof(row[7].c_str(), nullptr);
       EXPECT_NEAR(change, expected, 1e-4) << what;
       float average = std::strtof(row[8].c_str(), nullptr);
+      // Each the shortest text that reads back as its float, not as a double.
+      EXPECT_EQ(row[7], shortestText(change)) << what;
+      EXPECT_EQ(row[8], shortestText(average)) << what;
       EXPECT_EQ(row[9], change < average ? "J" : "N") << what;
       auto [known, fresh] = averages.emplace(row[4], average);
       EXPECT_EQ(known->second, average) << what << ": one average per group";
