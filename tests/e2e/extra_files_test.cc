@@ -336,6 +336,58 @@ TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
   EXPECT_EQ(files(), before);
 }
 
+// Few descriptors or few processors change nothing: every run writes the report and both files
+// as the run without limits does. A thread of each file takes a descriptor of the budget, which
+// keeps those the run's own thread needs, and each thread of the pool is joined once.
+TEST_F(ExtraFilesTest, FewDescriptorsOrProcessorsChangeNoFile) {
+  if (kOnWindows) GTEST_SKIP() << "descriptor limits and processor sets need POSIX";
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs descriptors of its own";
+#endif
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::vector<std::string> args = {"--csv", "--chart", "20261231"};
+  const std::vector<std::string> written = {"20261231", "20261231.csv", "20261231.svg"};
+  auto runFresh = [&](const RunOptions& options) {
+    for (const std::string& name : written) std::remove(dir.file(name).c_str());
+    return run(args, options);
+  };
+  RunOptions unlimited;
+  unlimited.timeLimit = 20;  // a run that hangs fails the test
+  std::string normal = runFresh(unlimited).out;
+  std::map<std::string, std::string> files;
+  for (const std::string& name : written) files[name] = read(name);
+  struct Case {
+    std::string what;
+    RunOptions options;
+    int repeats;
+  };
+  std::vector<Case> cases;
+  for (long limit = 4; limit <= 12; ++limit) {
+    RunOptions options = unlimited;
+    options.openFileLimit = limit;
+    cases.push_back({std::to_string(limit) + " descriptors", options, 2});
+    // The threads open their files first and hold them while the run's own thread opens its.
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_HOLD_AHEAD=10"};
+    cases.push_back({std::to_string(limit) + " descriptors, held by the threads", options, 1});
+  }
+  for (unsigned processors = 1; processors <= 4; ++processors) {
+    RunOptions options = unlimited;
+    options.processors = processors;
+    cases.push_back({std::to_string(processors) + " processors", options, 3});
+  }
+  for (const Case& c : cases) {
+    for (int repeat = 0; repeat < c.repeats; ++repeat) {
+      RunResult result = runFresh(c.options);
+      EXPECT_EQ(result.signal, 0) << c.what;
+      EXPECT_EQ(result.out, normal) << c.what;
+      for (const std::string& name : written) EXPECT_EQ(read(name), files[name]) << c.what << name;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // The example exchange's CSV file, read back: one row per listed stock, the ranked ones in the
 // report's order with its prices, the others with the reason the console gave.
 TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList) {
