@@ -77,6 +77,38 @@ class LargeInputTest : public RunTest {
            out.compare(lastLine, errorStart.size(), errorStart) == 0;
   }
 
+  // Writes the clock year's quote file and the one before, for a run without an argument: the
+  // clock year's with more than 1,024 junk dates in its first segment, so that its index of
+  // trading days gives up and its last trading day is searched by the reading alone. Returns
+  // the console and the report of that run.
+  RunResult writeClockYearGivingUp() {
+    int year = static_cast<int>(clockYear());
+    std::string previous = std::to_string(year - 1), clock = std::to_string(year);
+    write(previous + ".PRN", largeQuoteFile(year - 1, 10, previous + "1229", "1.00"));
+    std::string file = largeQuoteFile(year, 1, clock + "1230", "2.00");
+    std::string junk;
+    for (int i = 0; i < 1100; ++i) junk += quoteLine("J", std::to_string(19000000 + i), "1.00");
+    file.insert(file.find(indexLine(clock + "0213")), junk);
+    write(clock + ".PRN", file);
+    RunResult normal = run({});
+    EXPECT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+    return normal;
+  }
+
+  // The report of the run without an argument on that exchange.
+  static std::string clockTarget() { return std::to_string(clockYear()) + "1230"; }
+
+  // A run without an argument whose read `at` fails (only those on other threads than main's
+  // count when `ahead`), without the report of the run before; 0 counts them.
+  RunResult runFailingReads(unsigned long at, bool ahead) {
+    std::remove(dir.file(clockTarget()).c_str());
+    std::vector<std::string> extra = {"FAULT_KIND=read", "FAULT_AT=" + std::to_string(at),
+                                      "FAULT_COUNT=" + side.file("count")};
+    if (ahead) extra.push_back("FAULT_AHEAD=1");
+    return run({}, preloaded(extra));
+  }
+  unsigned long readCount() { return std::stoul(readFile(side.file("count"))); }
+
   TempDir side;
 };
 
@@ -119,6 +151,49 @@ TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
       EXPECT_EQ(read(kTarget), normalReport);
       if (HasFailure()) return;
     }
+  }
+}
+
+// A read that fails on a helper of the run's own reading in segments only leaves the file to
+// the reading alone: the run completes.
+TEST_F(LargeInputTest, AFailedReadOnAHelperOfTheRunsOwnReadingIsNoError) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunResult normal = writeClockYearGivingUp();
+  std::string report = read(clockTarget());
+  unsigned long reached = runFailingReads(0, true).signal == 0 ? readCount() : 0;
+  ASSERT_GT(reached, 0u);
+  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 12 + 1) {
+    SCOPED_TRACE("read " + std::to_string(at) + " of the helpers");
+    EXPECT_EQ(runFailingReads(at, true).out, normal.out);
+    EXPECT_EQ(read(clockTarget()), report);
+    if (HasFailure()) return;
+  }
+}
+
+// The last trading day searched by the reading alone, once the index gave up: a read that fails
+// there stops the run with the file's message, never with a day of the part read.
+TEST_F(LargeInputTest, AFailedReadOfTheLastTradingDaySearchStopsTheRun) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunResult normal = writeClockYearGivingUp();
+  unsigned long reached = runFailingReads(0, false).signal == 0 ? readCount() : 0;
+  ASSERT_GT(reached, 0u);
+  const std::string clock = std::to_string(clockYear());
+  const std::string previous = std::to_string(clockYear() - 1);
+  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 16 + 1) {
+    SCOPED_TRACE("read " + std::to_string(at));
+    RunResult result = runFailingReads(at, false);
+    if (result.out == normal.out) continue;
+    EXPECT_TRUE(
+        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + clock)) ||
+        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + previous)))
+        << result.out.substr(0, 400);
+    if (HasFailure()) return;
   }
 }
 
