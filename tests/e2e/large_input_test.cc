@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <map>
 
 #include "e2e/exchange.h"
 #include "e2e/run_binary.h"
@@ -197,7 +198,9 @@ TEST_F(LargeInputTest, AFailedReadOfTheLastTradingDaySearchStopsTheRun) {
   }
 }
 
-TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
+// Under a low limit of descriptors, with and without the extra files, every run is the run
+// without a limit: the budget keeps the descriptors the run's own thread needs.
+TEST_F(LargeInputTest, ALowDescriptorLimitChangesNothing) {
   if (kOnWindows) GTEST_SKIP() << "a descriptor limit (RLIMIT_NOFILE) needs POSIX";
 #ifdef STOCKSCREEN_EMULATOR
   GTEST_SKIP() << "an emulated run's descriptors count the emulator's own";
@@ -206,24 +209,28 @@ TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
   GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe to probe memory)";
 #endif
   // From 4 on: the standard descriptors and one for the loader to open the libraries.
-  RunResult normal = run({kTarget});
-  ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
-  std::string normalReport = read(kTarget);
-  for (long limit = 4; limit <= 16; ++limit) {
-    SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors");
-    std::remove(dir.file(kTarget).c_str());
-    RunOptions limited;
-    limited.openFileLimit = limit;
-    RunResult result = run({kTarget}, limited);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_TRUE(endsNormallyOrWith(result.out, normal.out, console("Error: cannot open file ")))
-        << result.out;
-    if (result.out == normal.out) {
-      EXPECT_EQ(read(kTarget), normalReport);
-    } else {
-      EXPECT_FALSE(exists(kTarget));
+  const std::vector<std::string> written = {kTarget, kTarget + ".csv", kTarget + ".svg"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kTarget}, std::vector<std::string>{"--csv", "--chart", kTarget}}) {
+    for (const std::string& name : written) std::remove(dir.file(name).c_str());
+    RunResult normal = run(args);
+    ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+    std::map<std::string, std::string> files;
+    for (const std::string& name : written) files[name] = exists(name) ? read(name) : "";
+    for (long limit = 4; limit <= 16; ++limit) {
+      SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors, " +
+                   std::to_string(args.size()) + " arguments");
+      for (const std::string& name : written) std::remove(dir.file(name).c_str());
+      RunOptions limited;
+      limited.openFileLimit = limit;
+      RunResult result = run(args, limited);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.out, normal.out);
+      for (const std::string& name : written) {
+        EXPECT_EQ(exists(name) ? read(name) : "", files[name]) << name;
+      }
+      if (HasFailure()) return;
     }
-    if (HasFailure()) return;
   }
 }
 
