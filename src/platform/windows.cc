@@ -80,8 +80,8 @@ unsigned __stdcall threadEntry(void* self) {
 }  // namespace
 
 WindowsCalls& windowsCalls() {
-  static WindowsCalls calls{&::FlushFileBuffers, &::MoveFileExA, &::GetSystemTimeAsFileTime,
-                            &::SystemTimeToTzSpecificLocalTime};
+  static WindowsCalls calls{&::FlushFileBuffers, &::MoveFileExA, &::ReadFile,
+                            &::GetSystemTimeAsFileTime, &::SystemTimeToTzSpecificLocalTime};
   return calls;
 }
 
@@ -169,7 +169,7 @@ Handle openInput(const char* path) {
 std::ptrdiff_t readInput(Handle file, char* buffer, std::size_t size) {
   DWORD got = 0;
   DWORD wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
-  if (::ReadFile(win32(file), buffer, wanted, &got, nullptr))
+  if (windowsCalls().readFile(win32(file), buffer, wanted, &got, nullptr))
     return static_cast<std::ptrdiff_t>(got);
   // A pipe whose writer is gone has simply ended.
   return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
@@ -182,7 +182,8 @@ std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uin
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD got = 0;
   DWORD wanted = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
-  if (::ReadFile(win32(file), buffer, wanted, &got, &at)) return static_cast<std::ptrdiff_t>(got);
+  if (windowsCalls().readFile(win32(file), buffer, wanted, &got, &at))
+    return static_cast<std::ptrdiff_t>(got);
   // Reading at or past the end of the file is the end, not an error.
   return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }

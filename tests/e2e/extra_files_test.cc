@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,10 +66,23 @@ std::vector<Row> parseCsv(const std::string& text) {
   return rows;
 }
 
-// Checks the file as XML with xmllint where it is installed (CI installs it).
+// Checks the file as XML with xmllint where it is installed. CI installs it and says so with
+// STOCKSCREEN_TEST_XMLLINT=1: there a missing xmllint fails the test.
 void expectWellFormedXml(const std::string& path) {
-  if (kOnWindows || std::system("xmllint --version >/dev/null 2>&1") != 0) return;
+  if (kOnWindows) return;
+  if (std::system("xmllint --version >/dev/null 2>&1") != 0) {
+    const char* required = std::getenv("STOCKSCREEN_TEST_XMLLINT");
+    EXPECT_FALSE(required != nullptr && std::string(required) == "1")
+        << "no xmllint to check " << path;
+    return;
+  }
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
+}
+
+// The shortest text that reads back as `value`.
+std::string shortestText(float value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 class ExtraFilesTest : public RunTest {
@@ -276,6 +290,7 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
     ASSERT_EQ(failing(0).out, expected) << kind;
     std::string svg = read(kSvg);
     unsigned long reached = std::stoul(readFile(side.file("count")));
+    ASSERT_GT(reached, 0u) << kind << ": no call of this kind on the files' threads";
     for (unsigned long at = 1; at <= reached; ++at) {
       SCOPED_TRACE(kind + " call " + std::to_string(at));
       EXPECT_EQ(failing(at).out, expected);
@@ -319,6 +334,58 @@ TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
                         "Error (SYS" +
                         kDirectoryDeleteError + "): cannot delete file " + kTarget + "\n"));
   EXPECT_EQ(files(), before);
+}
+
+// Few descriptors or few processors change nothing: every run writes the report and both files
+// as the run without limits does. A thread of each file takes a descriptor of the budget, which
+// keeps those the run's own thread needs, and each thread of the pool is joined once.
+TEST_F(ExtraFilesTest, FewDescriptorsOrProcessorsChangeNoFile) {
+  if (kOnWindows) GTEST_SKIP() << "descriptor limits and processor sets need POSIX";
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs descriptors of its own";
+#endif
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::vector<std::string> args = {"--csv", "--chart", "20261231"};
+  const std::vector<std::string> written = {"20261231", "20261231.csv", "20261231.svg"};
+  auto runFresh = [&](const RunOptions& options) {
+    for (const std::string& name : written) std::remove(dir.file(name).c_str());
+    return run(args, options);
+  };
+  RunOptions unlimited;
+  unlimited.timeLimit = 20;  // a run that hangs fails the test
+  std::string normal = runFresh(unlimited).out;
+  std::map<std::string, std::string> files;
+  for (const std::string& name : written) files[name] = read(name);
+  struct Case {
+    std::string what;
+    RunOptions options;
+    int repeats;
+  };
+  std::vector<Case> cases;
+  for (long limit = 4; limit <= 12; ++limit) {
+    RunOptions options = unlimited;
+    options.openFileLimit = limit;
+    cases.push_back({std::to_string(limit) + " descriptors", options, 2});
+    // The threads open their files first and hold them while the run's own thread opens its.
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_HOLD_AHEAD=10"};
+    cases.push_back({std::to_string(limit) + " descriptors, held by the threads", options, 1});
+  }
+  for (unsigned processors = 1; processors <= 4; ++processors) {
+    RunOptions options = unlimited;
+    options.processors = processors;
+    cases.push_back({std::to_string(processors) + " processors", options, 3});
+  }
+  for (const Case& c : cases) {
+    for (int repeat = 0; repeat < c.repeats; ++repeat) {
+      RunResult result = runFresh(c.options);
+      EXPECT_EQ(result.signal, 0) << c.what;
+      EXPECT_EQ(result.out, normal) << c.what;
+      for (const std::string& name : written) EXPECT_EQ(read(name), files[name]) << c.what << name;
+      if (HasFailure()) return;
+    }
+  }
 }
 
 // The example exchange's CSV file, read back: one row per listed stock, the ranked ones in the
@@ -383,6 +450,9 @@ TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList)
       float change = std::strtof(row[7].c_str(), nullptr);
       EXPECT_NEAR(change, expected, 1e-4) << what;
       float average = std::strtof(row[8].c_str(), nullptr);
+      // Each the shortest text that reads back as its float, not as a double.
+      EXPECT_EQ(row[7], shortestText(change)) << what;
+      EXPECT_EQ(row[8], shortestText(average)) << what;
       EXPECT_EQ(row[9], change < average ? "J" : "N") << what;
       auto [known, fresh] = averages.emplace(row[4], average);
       EXPECT_EQ(known->second, average) << what << ": one average per group";

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <map>
 
 #include "e2e/exchange.h"
 #include "e2e/run_binary.h"
@@ -77,6 +78,38 @@ class LargeInputTest : public RunTest {
            out.compare(lastLine, errorStart.size(), errorStart) == 0;
   }
 
+  // Writes the clock year's quote file and the one before, for a run without an argument: the
+  // clock year's with more than 1,024 junk dates in its first segment, so that its index of
+  // trading days gives up and its last trading day is searched by the reading alone. Returns
+  // the console and the report of that run.
+  RunResult writeClockYearGivingUp() {
+    int year = static_cast<int>(clockYear());
+    std::string previous = std::to_string(year - 1), clock = std::to_string(year);
+    write(previous + ".PRN", largeQuoteFile(year - 1, 10, previous + "1229", "1.00"));
+    std::string file = largeQuoteFile(year, 1, clock + "1230", "2.00");
+    std::string junk;
+    for (int i = 0; i < 1100; ++i) junk += quoteLine("J", std::to_string(19000000 + i), "1.00");
+    file.insert(file.find(indexLine(clock + "0213")), junk);
+    write(clock + ".PRN", file);
+    RunResult normal = run({});
+    EXPECT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+    return normal;
+  }
+
+  // The report of the run without an argument on that exchange.
+  static std::string clockTarget() { return std::to_string(clockYear()) + "1230"; }
+
+  // A run without an argument whose read `at` fails (only those on other threads than main's
+  // count when `ahead`), without the report of the run before; 0 counts them.
+  RunResult runFailingReads(unsigned long at, bool ahead) {
+    std::remove(dir.file(clockTarget()).c_str());
+    std::vector<std::string> extra = {"FAULT_KIND=read", "FAULT_AT=" + std::to_string(at),
+                                      "FAULT_COUNT=" + side.file("count")};
+    if (ahead) extra.push_back("FAULT_AHEAD=1");
+    return run({}, preloaded(extra));
+  }
+  unsigned long readCount() { return std::stoul(readFile(side.file("count"))); }
+
   TempDir side;
 };
 
@@ -122,7 +155,52 @@ TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
   }
 }
 
-TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
+// A read that fails on a helper of the run's own reading in segments only leaves the file to
+// the reading alone: the run completes.
+TEST_F(LargeInputTest, AFailedReadOnAHelperOfTheRunsOwnReadingIsNoError) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunResult normal = writeClockYearGivingUp();
+  std::string report = read(clockTarget());
+  unsigned long reached = runFailingReads(0, true).signal == 0 ? readCount() : 0;
+  ASSERT_GT(reached, 0u);
+  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 12 + 1) {
+    SCOPED_TRACE("read " + std::to_string(at) + " of the helpers");
+    EXPECT_EQ(runFailingReads(at, true).out, normal.out);
+    EXPECT_EQ(read(clockTarget()), report);
+    if (HasFailure()) return;
+  }
+}
+
+// The last trading day searched by the reading alone, once the index gave up: a read that fails
+// there stops the run with the file's message, never with a day of the part read.
+TEST_F(LargeInputTest, AFailedReadOfTheLastTradingDaySearchStopsTheRun) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
+#endif
+  RunResult normal = writeClockYearGivingUp();
+  unsigned long reached = runFailingReads(0, false).signal == 0 ? readCount() : 0;
+  ASSERT_GT(reached, 0u);
+  const std::string clock = std::to_string(clockYear());
+  const std::string previous = std::to_string(clockYear() - 1);
+  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 16 + 1) {
+    SCOPED_TRACE("read " + std::to_string(at));
+    RunResult result = runFailingReads(at, false);
+    if (result.out == normal.out) continue;
+    EXPECT_TRUE(
+        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + clock)) ||
+        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + previous)))
+        << result.out.substr(0, 400);
+    if (HasFailure()) return;
+  }
+}
+
+// Under a low limit of descriptors, with and without the extra files, every run is the run
+// without a limit: the budget keeps the descriptors the run's own thread needs.
+TEST_F(LargeInputTest, ALowDescriptorLimitChangesNothing) {
   if (kOnWindows) GTEST_SKIP() << "a descriptor limit (RLIMIT_NOFILE) needs POSIX";
 #ifdef STOCKSCREEN_EMULATOR
   GTEST_SKIP() << "an emulated run's descriptors count the emulator's own";
@@ -131,24 +209,28 @@ TEST_F(LargeInputTest, ALowDescriptorLimitEndsTheRunNormally) {
   GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe to probe memory)";
 #endif
   // From 4 on: the standard descriptors and one for the loader to open the libraries.
-  RunResult normal = run({kTarget});
-  ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
-  std::string normalReport = read(kTarget);
-  for (long limit = 4; limit <= 16; ++limit) {
-    SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors");
-    std::remove(dir.file(kTarget).c_str());
-    RunOptions limited;
-    limited.openFileLimit = limit;
-    RunResult result = run({kTarget}, limited);
-    EXPECT_EQ(result.signal, 0);
-    EXPECT_TRUE(endsNormallyOrWith(result.out, normal.out, console("Error: cannot open file ")))
-        << result.out;
-    if (result.out == normal.out) {
-      EXPECT_EQ(read(kTarget), normalReport);
-    } else {
-      EXPECT_FALSE(exists(kTarget));
+  const std::vector<std::string> written = {kTarget, kTarget + ".csv", kTarget + ".svg"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kTarget}, std::vector<std::string>{"--csv", "--chart", kTarget}}) {
+    for (const std::string& name : written) std::remove(dir.file(name).c_str());
+    RunResult normal = run(args);
+    ASSERT_NE(normal.out.find("is being created"), std::string::npos) << normal.out;
+    std::map<std::string, std::string> files;
+    for (const std::string& name : written) files[name] = exists(name) ? read(name) : "";
+    for (long limit = 4; limit <= 16; ++limit) {
+      SCOPED_TRACE("at most " + std::to_string(limit) + " descriptors, " +
+                   std::to_string(args.size()) + " arguments");
+      for (const std::string& name : written) std::remove(dir.file(name).c_str());
+      RunOptions limited;
+      limited.openFileLimit = limit;
+      RunResult result = run(args, limited);
+      EXPECT_EQ(result.signal, 0);
+      EXPECT_EQ(result.out, normal.out);
+      for (const std::string& name : written) {
+        EXPECT_EQ(exists(name) ? read(name) : "", files[name]) << name;
+      }
+      if (HasFailure()) return;
     }
-    if (HasFailure()) return;
   }
 }
 

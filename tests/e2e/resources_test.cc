@@ -121,6 +121,25 @@ TEST_F(ResourcesTest, ALimitOfOpenFilesChangesNothing) {
       remove();
     }
   }
+  // With the extra files, whose threads take descriptors of the budget too.
+  const std::vector<std::string> args = {"--csv", "--chart", kTarget};
+  const std::vector<std::string> extra = {kTarget + ".csv", kTarget + ".svg"};
+  RunResult withFiles = run(args);
+  std::vector<std::string> files;
+  for (const std::string& name : extra) files.push_back(read(name));
+  remove();
+  for (long descriptors : {4, 5, 6, 7, 8, 10, 16}) {
+    RunOptions limited;
+    limited.openFileLimit = descriptors;
+    for (const std::string& name : extra) std::remove(dir.file(name).c_str());
+    RunResult result = run(args, limited);
+    EXPECT_EQ(result.out, withFiles.out) << descriptors << " descriptors";
+    EXPECT_EQ(read(kTarget), normalReport) << descriptors << " descriptors";
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+      EXPECT_EQ(read(extra[i]), files[i]) << descriptors << " descriptors";
+    }
+    remove();
+  }
 }
 
 // A read that fails, on whatever thread and in whatever reading (read or pread): a failure on

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,7 +85,7 @@ HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition)
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
   if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0 || options.openFileLimit >= 0 ||
-      options.measurePeak) {
+      options.measurePeak || options.processors > 0) {
     throw std::runtime_error("resource limits and peak memory are measured on POSIX only");
   }
   // Resolved against the folder the tests started in, before any child has another one.
@@ -201,6 +202,20 @@ void setLimit(int resource, long value) {
   ::setrlimit(resource, &limit);
 }
 
+// Lets the child run only on the first `count` of the processors it may run on, as taskset
+// would.
+void keepFirstProcessors(unsigned count) {
+  cpu_set_t allowed, kept;
+  CPU_ZERO(&kept);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  for (int cpu = 0; cpu < CPU_SETSIZE && count > 0; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &kept);
+    --count;
+  }
+  ::sched_setaffinity(0, sizeof kept, &kept);
+}
+
 }  // namespace
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
@@ -254,6 +269,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
     }
     // A pending alarm outlives exec, and its signal's default action ends the process.
     if (options.timeLimit > 0) ::alarm(options.timeLimit);
+    if (options.processors > 0) keepFirstProcessors(options.processors);
     if (options.fileSizeLimit >= 0) {
       // The default action, not whatever the test runner set: the tool must cope with it.
       std::signal(SIGXFSZ, SIG_DFL);

@@ -53,6 +53,7 @@ struct RunOptions {
   bool stdoutWithoutReader = false;  // standard output a pipe whose reading end is closed
   bool unprivileged = false;         // run as uid and gid 65534 when the tests run as root
   unsigned timeLimit = 0;            // seconds after which SIGALRM ends a run that hangs; 0: none
+  unsigned processors = 0;  // the run may use only the first this many of the processors; 0: all
 };
 
 // The name of the environment variable that makes every run of the tool refuse unnamed files

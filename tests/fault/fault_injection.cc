@@ -20,6 +20,10 @@
 //                way a library's warning would be written there
 //   FAULT_CLOCK  seconds since 1970 UTC that time and clock_gettime of the real-time clock
 //                return instead of the system clock's
+//   FAULT_HOLD_AHEAD  milliseconds that each open for writing on main's thread waits before
+//                it goes to the system, and each open that succeeds on another thread waits
+//                before it returns: the other threads open their files first and hold their
+//                descriptors while main's thread opens its own, the way a slow disk would
 //
 // read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC and close with
 // EIO, open with EMFILE, the start of a thread (pthread_create) with EAGAIN, and fsync or
@@ -92,6 +96,7 @@ const char* stepsFile = nullptr;
 const char* message = nullptr;
 bool aheadOnly = false;
 bool noTmpFile = false;
+long holdAheadMilliseconds = 0;
 int flushErrno = EIO;
 bool clockSet = false;
 std::time_t clockSeconds = 0;
@@ -337,6 +342,7 @@ __attribute__((constructor)) void start() {
   message = std::getenv("FAULT_MESSAGE");
   aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
   noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
+  if (const char* hold = std::getenv("FAULT_HOLD_AHEAD")) holdAheadMilliseconds = std::atol(hold);
   if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
   if (const char* seconds = std::getenv("FAULT_CLOCK")) {
     clockSet = true;
@@ -383,6 +389,22 @@ mode_t modeOf(int flags, va_list args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
              ? static_cast<mode_t>(va_arg(args, unsigned))
              : 0;
+}
+
+// Waits for FAULT_HOLD_AHEAD.
+void hold() {
+  timespec time{holdAheadMilliseconds / 1000, holdAheadMilliseconds % 1000 * 1000000};
+  ::nanosleep(&time, nullptr);
+}
+
+// Before an open: main's thread lets the other threads open theirs first (FAULT_HOLD_AHEAD).
+void waitOnMain(int flags) {
+  if (holdAheadMilliseconds > 0 && (flags & O_ACCMODE) != O_RDONLY && onMainThread()) hold();
+}
+
+// After an open: a thread other than main's holds the descriptor it got (FAULT_HOLD_AHEAD).
+void holdAhead(int fd) {
+  if (fd >= 0 && holdAheadMilliseconds > 0 && !onMainThread()) hold();
 }
 
 // The open call that does not reach the system: an unnamed file where there are none, or the
@@ -481,8 +503,10 @@ int open(const char* path, int flags, ...) {
     errno = error;
     return -1;
   }
+  waitOnMain(flags);
   int fd = real.open(path, flags, mode);
   rememberOpen(fd, path, flags);
+  holdAhead(fd);
   return fd;
 }
 
@@ -495,8 +519,10 @@ int open64(const char* path, int flags, ...) {
     errno = error;
     return -1;
   }
+  waitOnMain(flags);
   int fd = real.open64(path, flags, mode);
   rememberOpen(fd, path, flags);
+  holdAhead(fd);
   return fd;
 }
 
@@ -509,8 +535,10 @@ int openat(int directory, const char* path, int flags, ...) {
     errno = error;
     return -1;
   }
+  waitOnMain(flags);
   int fd = real.openat(directory, path, flags, mode);
   rememberOpen(fd, path, flags);
+  holdAhead(fd);
   return fd;
 }
 
@@ -523,8 +551,10 @@ int openat64(int directory, const char* path, int flags, ...) {
     errno = error;
     return -1;
   }
+  waitOnMain(flags);
   int fd = real.openat64(directory, path, flags, mode);
   rememberOpen(fd, path, flags);
+  holdAhead(fd);
   return fd;
 }
 

@@ -384,6 +384,79 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
   }
 }
 
+// Quote lines of `count` dates from `first` on, with the code `code`: the junk dates that make
+// the searches give up.
+std::string junkDateLines(const std::string& code, std::uint32_t first, int count) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines +=
+        code + ",D," + std::to_string(first + static_cast<std::uint32_t>(i)) + ",1,1,1,1.00,9\n";
+  }
+  return lines;
+}
+
+// `bytes` with `text` inserted before the line that starts with `line`.
+std::string insertedBefore(std::string bytes, const std::string& line, const std::string& text) {
+  std::size_t at = bytes.find("\n" + line);
+  EXPECT_NE(at, std::string::npos) << line;
+  return bytes.insert(at + 1, text);
+}
+
+// The shapes that make the readings give up or could mislead their shortcuts, each against the
+// slow readings: an index that gives up, on the whole file or in one segment only; first-line
+// notes that give up before the day found; a line of more than 1,024 bytes whose tenth piece of
+// 127 bytes is a quote line; a quote line with an empty second field.
+TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
+  std::mt19937 random(1024);
+  auto dayOrdered = [&](int days, int stocks) {
+    std::string bytes = dayOrderedQuoteFile(random, days, stocks, 0);
+    if (bytes.back() == '\x1a') bytes.pop_back();
+    return bytes;
+  };
+  // Each stock's lines together, a day after the other, and the index lines last.
+  std::string grouped = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  for (int k = 0; k < 30; ++k) {
+    for (int d = 0; d < 100; ++d) {
+      grouped += "S" + std::to_string(k) + ",D," + std::to_string(20250102 + d) + ",1,1,1," +
+                 std::to_string(k) + "." + std::to_string(d) + ",9\n";
+    }
+  }
+  for (int d = 0; d < 100; ++d) grouped += "AEX,I," + std::to_string(20250102 + d) + "\n";
+  // The last segment of seven holds 1,024 dates, those of the segments before among them, and
+  // then the day that makes it give up: the joined index holds no more than 1,024 days.
+  std::string segmentGivesUp = dayOrdered(5, 1200);
+  for (int d = 0; d < 5; ++d) segmentGivesUp += junkDateLines("J", 20250102u + d, 1);
+  segmentGivesUp +=
+      junkDateLines("J", 19000000u, 1019) + "AEX,I,20250107\nS1,D,20250107,1,1,1,3.00,9\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::uint32_t> froms;
+  } cases[] = {
+      {"more than 1,024 dates mid-year",
+       insertedBefore(dayOrdered(30, 40), "AEX,I,20250116", junkDateLines("J", 19000000u, 1100)),
+       {0u, 20250103u, 20250110u, 20250120u, 20250125u, 99999999u}},
+      {"one segment of seven gives up", segmentGivesUp, {0u, 20250102u, 20250106u, 20250107u}},
+      {"each stock's lines together, the index lines last",
+       grouped,
+       {0u, 20250103u, 20250150u, 20250200u, 99999999u}},
+      {"a line of 1,143 bytes and a quote line",
+       insertedBefore(dayOrdered(3, 20), "S5,D,20250102",
+                      std::string(1143, 'x') + "S7,D,20250103,1,1,1,7.77,9\n"),
+       {0u, 20250102u, 20250103u, 20250104u}},
+      {"an empty second field",
+       insertedBefore(dayOrdered(3, 20), "S5,D,20250103", "S3,,20250103,1,1,1,99.99,5\n"),
+       {0u, 20250102u, 20250103u, 20250104u}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    writeFile(dir.file("f"), c.bytes);
+    SCOPED_TRACE(c.what);
+    expectReadingsMatch(dir.file("f"), c.bytes, c.froms);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST(QuoteFile, IndexLinesByTheirFields) {
   const struct {
     std::string line;

@@ -1,12 +1,16 @@
-// Windows only: the report's last steps and the clock year, observed and failed through the
-// platform layer's table of Win32 calls. A new file is flushed (FlushFileBuffers) before it is
-// moved to its name, a failed flush leaves nothing, and the clock year is the local year.
+// Windows only: the report's last steps, the input files' reads and the clock year, observed
+// and failed through the platform layer's table of Win32 calls. A new file is flushed
+// (FlushFileBuffers) before it is moved to its name, a failed flush leaves nothing, a reading
+// alone after readings by position starts at the file's start, and the clock year is the local
+// year.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "input/quote_file.h"
+#include "input/reading_pool.h"
 #include "platform/platform.h"
 #include "platform/windows_calls.h"
 #include "test_files.h"
@@ -34,6 +38,20 @@ BOOL WINAPI observedFlush(HANDLE file) {
 BOOL WINAPI observedMove(LPCSTR from, LPCSTR to, DWORD flags) {
   steps.push_back("move");
   return ::MoveFileExA(from, to, flags);
+}
+
+// ReadFile as Windows itself does it on a handle opened for synchronous reads: a read at an
+// offset moves the file pointer to the end of what it read, which Wine leaves alone.
+BOOL WINAPI readMovingThePointer(HANDLE file, LPVOID buffer, DWORD wanted, LPDWORD got,
+                                 LPOVERLAPPED at) {
+  BOOL read = ::ReadFile(file, buffer, wanted, got, at);
+  if (read && at != nullptr) {
+    LARGE_INTEGER end;
+    end.QuadPart =
+        static_cast<LONGLONG>((static_cast<ULONGLONG>(at->OffsetHigh) << 32 | at->Offset) + *got);
+    ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+  }
+  return read;
 }
 
 VOID WINAPI setClock(LPFILETIME now) { *now = clockNow; }
@@ -92,6 +110,25 @@ TEST_F(WindowsCallsTest, AFailedFlushNamesNothingAndLeavesNothing) {
   EXPECT_FALSE(platform::publishNewFile(file, path.c_str()));
   EXPECT_EQ(steps, std::vector<std::string>{"flush"});
   EXPECT_TRUE(entries().empty());
+}
+
+// A quote file whose index of trading days gives up (more dates than it keeps) is read by
+// position first, then alone from its start: the position the reads by position left must not
+// be where the reading alone starts.
+TEST_F(WindowsCallsTest, TheReadingAloneAfterReadsByPositionStartsAtTheFilesStart) {
+  platform::windowsCalls().readFile = readMovingThePointer;
+  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\nAEX,I,19980105\r\n";
+  for (int i = 0; i <= 1100; ++i) {
+    bytes += "J,D," + std::to_string(19000000 + i) + ",1,1,1,1.00,9\r\n";
+  }
+  bytes += "AEX,I,19981230\r\nS1,D,19981230,1,1,1,2.00,9\r\nAEX,I,19980601\r\n";
+  testing::writeFile(dir.file("1998.PRN"), bytes);
+  ReadingPool pool(ReadingPool::Budget{});
+  QuoteFile file(pool);
+  ASSERT_EQ(file.open(dir.file("1998.PRN")), ReadResult::read);
+  TradingDay last;
+  ASSERT_EQ(file.findLastTradingDay(last), ReadResult::read);
+  EXPECT_EQ(last.date, 19981230u);
 }
 
 TEST_F(WindowsCallsTest, TheClockYearIsTheLocalYear) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,69 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">B</text>"), 0u);
   EXPECT_NE(svg.find(">2 stocks</text>"), std::string::npos);
   EXPECT_NE(svg.find(">20 stocks</text>"), std::string::npos);
+}
+
+// The numbers that follow each `before` in `svg`, in order.
+std::vector<double> numbersAfter(const std::string& svg, const std::string& before) {
+  std::vector<double> numbers;
+  for (std::size_t at = svg.find(before); at != std::string::npos; at = svg.find(before, at + 1)) {
+    numbers.push_back(std::strtod(svg.c_str() + at + before.size(), nullptr));
+  }
+  return numbers;
+}
+
+// Where the chart draws: every stock on the axis, one beyond it at the axis's end, a stock at an
+// end of the axis as a dot, and the page tall enough for the lower tick labels and the caption.
+// The coordinates are those of today's layout: dots ("<circle cx=") and triangles ("<path
+// d=\"M") of the stocks, the grid lines ("<line x1="), texts ("<text ... y=").
+TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
+  std::vector<StockRow> bulk;
+  for (int i = -10; i <= 10; ++i) bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', i, 'N'));
+  std::vector<StockRow> farOut = bulk;
+  farOut.push_back(ranked("UP", "x", 'A', 4900, 'N'));
+  farOut.push_back(ranked("DOWN", "x", 'A', -99, 'N'));
+  const struct {
+    const char* what;
+    std::vector<StockRow> rows;
+    std::size_t beyond;  // the stocks drawn as triangles beyond the axis
+  } cases[] = {
+      {"the bulk", bulk, 0},
+      {"two far beyond the bulk", farOut, 2},
+      {"all falls, one stock at each end of the axis",
+       {ranked("A", "x", 'A', -30, 'N'), ranked("B", "x", 'A', -20, 'N'),
+        ranked("C", "x", 'B', -25, 'J'), ranked("D", "x", 'B', 0, 'N')},
+       0},
+  };
+  for (const auto& c : cases) {
+    Screened s = screened(c.rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+    std::vector<double> grid = numbersAfter(svg, "<line x1=\"");
+    ASSERT_GE(grid.size(), 2u) << c.what;
+    auto [left, right] = std::minmax_element(grid.begin(), grid.end());
+    std::vector<double> dots = numbersAfter(svg, "<circle cx=\"");
+    std::vector<double> triangles = numbersAfter(svg, "<path d=\"M");
+    EXPECT_EQ(countOf(svg, "(beyond the axis)"), c.beyond) << c.what;
+    EXPECT_EQ(triangles.size(), c.beyond + 1) << c.what;  // the legend's one among them
+    triangles.erase(triangles.begin());
+    dots.erase(dots.begin(), dots.begin() + 2);  // the legend's
+    EXPECT_EQ(dots.size() + triangles.size(), c.rows.size()) << c.what;
+    for (double x : dots) {
+      EXPECT_GE(x, *left) << c.what;
+      EXPECT_LE(x, *right) << c.what;
+    }
+    for (double x : triangles) {  // at an end of the axis, a little beyond it
+      EXPECT_TRUE(std::abs(x - *left) <= 3 || std::abs(x - *right) <= 3) << c.what << " " << x;
+    }
+    // The page: every text's baseline with room for its descenders.
+    std::vector<double> height =
+        numbersAfter(svg.substr(0, svg.find('>', svg.find("<svg "))), " height=\"");
+    ASSERT_EQ(height.size(), 1u) << c.what;
+    std::vector<double> texts = numbersAfter(svg, "\" y=\"");
+    ASSERT_FALSE(texts.empty());
+    double lowest = *std::max_element(texts.begin(), texts.end());
+    EXPECT_LE(lowest + 4, height[0]) << c.what;
+    EXPECT_NE(svg.find(">change in percent</text>"), std::string::npos) << c.what;
+  }
 }
 
 TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
