@@ -42,6 +42,8 @@ template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
                              std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
   if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
+  // Each thread reads its segments in rising offsets (see SegmentClaims).
+  platform::adviseSequentialReading(file);
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
@@ -110,7 +112,8 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     try {
       LineReader own;
       LineReader& segment = given != nullptr ? *given : own;
-      for (std::size_t k; claims.claim(k);) {
+      std::size_t stripe = claims.firstStripe();
+      for (std::size_t k; claims.claim(stripe, k);) {
         SegmentEnd ended = readSegment(segment, k);
         if (ended == SegmentEnd::read) continue;
         if (given != nullptr) callerEnd = ended;
