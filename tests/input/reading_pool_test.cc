@@ -48,17 +48,17 @@ std::vector<std::vector<std::size_t>> claimInTurn(const ClaimsCase& c,
 
 TEST(SegmentClaims, EverySegmentBeforeTheEndOnceEachRunInRisingOrder) {
   const ClaimsCase cases[] = {
-      {1, 1, 1},   {2, 2, 4},   {3, 1, 4},    {5, 5, 2},   {7, 6, 3},   {9, 9, 4},
-      {33, 31, 4}, {33, 2, 4},  {64, 64, 5},  {100, 60, 4}, {4096, 4000, 4}, {10, 10, 12},
+      {1, 1, 1},   {2, 2, 4},  {3, 1, 4},   {5, 5, 2},    {7, 6, 3},       {9, 9, 4},
+      {33, 31, 4}, {33, 2, 4}, {64, 64, 5}, {100, 60, 4}, {4096, 4000, 4}, {10, 10, 12},
   };
   for (const ClaimsCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.segments << " segments, end " << c.end << ", "
-                                    << c.readers << " readers");
+    SCOPED_TRACE(testing::Message()
+                 << c.segments << " segments, end " << c.end << ", " << c.readers << " readers");
     std::vector<std::size_t> all;
     claimInTurn(c, &all);
     // The runs are a quarter of the segments each; each is read as one stream.
-    const std::size_t length = (c.segments + SegmentClaims::kMostStripes - 1) /
-                               SegmentClaims::kMostStripes;
+    const std::size_t length =
+        (c.segments + SegmentClaims::kMostStripes - 1) / SegmentClaims::kMostStripes;
     std::vector<std::size_t> lastOfRun(SegmentClaims::kMostStripes, 0);
     std::vector<bool> started(SegmentClaims::kMostStripes, false);
     for (std::size_t k : all) {
