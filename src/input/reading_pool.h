@@ -15,7 +15,6 @@
 // - All atomics and locks of the readings live in this file.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

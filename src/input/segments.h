@@ -32,6 +32,8 @@ inline bool isRegularFile(platform::Handle file) {
 // thread (memory running out included), only leaves the file to the reading alone.
 inline constexpr unsigned kSegmentReaders = 4;
 inline constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
+static_assert(kSegmentReaders <= SegmentClaims::kMostStripes,
+              "each reader of a file starts on a run of segments of its own");
 
 enum class SegmentEnd { read, notOpened, readError };
 
