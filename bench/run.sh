@@ -43,8 +43,10 @@ mkdir -p "$work"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
-cmake --preset plain >/dev/null
-cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
+if [ "$cold" = no ]; then
+  cmake --preset plain >/dev/null
+  cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
+fi
 tool=$PWD/build-bench/stockscreen
 plain=$PWD/build-plain/stockscreen
 generator=$PWD/build-bench/bench/generate_exchange
@@ -61,11 +63,11 @@ seconds() { median | awk '{ printf "%.4f", $1 / 1e6 }'; }
 # cache is dropped when cold, printed as milliseconds in the order bare, 12-thread bare, tool,
 # tool on one processor.
 coldRound() {
-  local warm=$1 i ms=() order=(0 1 2 3)
+  local cache=$1 i ms=() order=(0 1 2 3)
   shift
   (($# > 0)) && order=("$@")
   for i in "${order[@]}"; do
-    [ "$warm" = cold ] && { sync; echo 3 >/proc/sys/vm/drop_caches; }
+    [ "$cache" = cold ] && { sync; echo 3 >/proc/sys/vm/drop_caches; }
     local t0=${EPOCHREALTIME/./}
     case $i in
       0) "$bare" "$previous.PRN" "$year.PRN" ;;
@@ -96,7 +98,11 @@ coldMode() {
     [ "$cache" = warm ] && coldRound warm >/dev/null
     echo "$cache page cache, $runs rounds (ms: bare, bare12, tool, tool on one processor):"
     for ((i = 0; i < runs; i++)); do
-      if ((i % 2 == 0)); then rounds+=("$(coldRound "$cache")"); else rounds+=("$(coldRound "$cache" 3 2 1 0)"); fi
+      if ((i % 2 == 0)); then
+        rounds+=("$(coldRound "$cache")")
+      else
+        rounds+=("$(coldRound "$cache" 3 2 1 0)")
+      fi
       echo "  ${rounds[-1]}"
     done
     printf '  %-34s %8s %12s %14s\n' run median_ms range_ms ratio_to_bare
@@ -104,9 +110,11 @@ coldMode() {
     for column in 0 1 2 3; do
       local values ratios
       values=$(printf '%s\n' "${rounds[@]}" | awk -v c=$((column + 1)) '{ print $c }')
-      ratios=$(printf '%s\n' "${rounds[@]}" | awk -v c=$((column + 1)) '{ printf "%.3f\n", $c / $1 }')
-      printf '  %-34s %8s %12s %14s\n' "${names[column]}" "$(median <<<"$values")" \
-        "$(sort -g <<<"$values" | head -1)-$(sort -g <<<"$values" | tail -1)" "$(median <<<"$ratios")"
+      ratios=$(printf '%s\n' "${rounds[@]}" |
+        awk -v c=$((column + 1)) '{ printf "%.3f\n", $c / $1 }')
+      local range="$(sort -g <<<"$values" | head -1)-$(sort -g <<<"$values" | tail -1)"
+      printf '  %-34s %8s %12s %14s\n' "${names[column]}" "$(median <<<"$values")" "$range" \
+        "$(median <<<"$ratios")"
     done
     printf '  %-34s %8s %12s %14s\n' "tool / tool on one processor" "" "" \
       "$(printf '%s\n' "${rounds[@]}" | awk '{ printf "%.3f\n", $3 / $4 }' | median)"
