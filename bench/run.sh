@@ -11,6 +11,14 @@
 # date. Every ratio pairs one run with the one measured next to it.
 #
 #   bench/run.sh [RUNS]     (default 9 runs per size; data goes to $BENCH_DIR or /tmp)
+#   bench/run.sh --cold [ROUNDS]   (root only; default 7 rounds)
+#
+# The cold mode times four runs over the 20,000-stock exchange, each after the page cache is
+# dropped, in rounds whose order turns round every other round: a single-thread bare read of
+# both quote files, a 12-thread bare read (each file in 6 parts at once), the tool with the
+# last date, and the same on one processor (taskset -c 0). It prints every round, then per run
+# the median and range in milliseconds and the median of each round's ratio to the
+# single-thread bare read; then the same four runs with the page cache warm.
 #
 # Columns: tool_s and noarg_s the median times with and without argument, wc_s and bare_s those
 # of `wc -l` and of the bare read, ratio the tool's to `wc -l`, bare_ratio and noarg_ratio the
@@ -18,15 +26,27 @@
 # --csv --chart and its ratio to the plain run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cold=no
+if [ "${1:-}" = --cold ]; then
+  cold=yes
+  shift
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bench/run.sh --cold drops the page cache, which only root may: run it as root" >&2
+    exit 1
+  fi
+fi
 runs=${1:-9}
+[ "$cold" = yes ] && runs=${1:-7}
 work=${BENCH_DIR:-/tmp}/stockscreen-bench
 mkdir -p "$work"
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
-cmake --preset plain >/dev/null
-cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
+if [ "$cold" = no ]; then
+  cmake --preset plain >/dev/null
+  cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
+fi
 tool=$PWD/build-bench/stockscreen
 plain=$PWD/build-plain/stockscreen
 generator=$PWD/build-bench/bench/generate_exchange
@@ -38,6 +58,73 @@ previous=$((year - 1))
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 seconds() { median | awk '{ printf "%.4f", $1 / 1e6 }'; }
+
+# One cold-cache round, or a warm one: the four runs in the order given, each after the page
+# cache is dropped when cold, printed as milliseconds in the order bare, 12-thread bare, tool,
+# tool on one processor.
+coldRound() {
+  local cache=$1 i ms=() order=(0 1 2 3)
+  shift
+  (($# > 0)) && order=("$@")
+  for i in "${order[@]}"; do
+    [ "$cache" = cold ] && { sync; echo 3 >/proc/sys/vm/drop_caches; }
+    local t0=${EPOCHREALTIME/./}
+    case $i in
+      0) "$bare" "$previous.PRN" "$year.PRN" ;;
+      1) "$bare" --parts 6 "$previous.PRN" "$year.PRN" ;;
+      2) "$tool" "$date" >/dev/null ;;
+      3) taskset -c 0 "$tool" "$date" >/dev/null ;;
+    esac
+    local t1=${EPOCHREALTIME/./}
+    ms[i]=$(((t1 - t0) / 1000))
+  done
+  echo "${ms[@]}"
+}
+
+# The cold mode: rounds of the four runs, then their medians, ranges and ratios.
+coldMode() {
+  local dir=$work/20000
+  if [ ! -f "$dir/$year.PRN" ]; then
+    mkdir -p "$dir"
+    "$generator" 20000 "$year" "$dir"
+  fi
+  cd "$dir"
+  date=$(tail -n 1 "$year.PRN" | cut -d, -f3)
+  local names=("bare read, 1 thread" "bare read, 12 threads" "stockscreen $date" \
+    "taskset -c 0 stockscreen $date")
+  local cache
+  for cache in cold warm; do
+    local rounds=() i
+    [ "$cache" = warm ] && coldRound warm >/dev/null
+    echo "$cache page cache, $runs rounds (ms: bare, bare12, tool, tool on one processor):"
+    for ((i = 0; i < runs; i++)); do
+      if ((i % 2 == 0)); then
+        rounds+=("$(coldRound "$cache")")
+      else
+        rounds+=("$(coldRound "$cache" 3 2 1 0)")
+      fi
+      echo "  ${rounds[-1]}"
+    done
+    printf '  %-34s %8s %12s %14s\n' run median_ms range_ms ratio_to_bare
+    local column
+    for column in 0 1 2 3; do
+      local values ratios
+      values=$(printf '%s\n' "${rounds[@]}" | awk -v c=$((column + 1)) '{ print $c }')
+      ratios=$(printf '%s\n' "${rounds[@]}" |
+        awk -v c=$((column + 1)) '{ printf "%.3f\n", $c / $1 }')
+      local range="$(sort -g <<<"$values" | head -1)-$(sort -g <<<"$values" | tail -1)"
+      printf '  %-34s %8s %12s %14s\n' "${names[column]}" "$(median <<<"$values")" "$range" \
+        "$(median <<<"$ratios")"
+    done
+    printf '  %-34s %8s %12s %14s\n' "tool / tool on one processor" "" "" \
+      "$(printf '%s\n' "${rounds[@]}" | awk '{ printf "%.3f\n", $3 / $4 }' | median)"
+  done
+}
+
+if [ "$cold" = yes ]; then
+  coldMode
+  exit 0
+fi
 
 echo "build: $(grep -E '^CMAKE_CXX_FLAGS_RELEASE:' build-bench/CMakeCache.txt | cut -d= -f2) ($(c++ --version | head -1))"
 printf '%8s %10s %10s %10s %10s %10s %9s %10s %10s %10s %11s %10s %12s\n' stocks input_MB tool_s \

@@ -32,6 +32,8 @@ inline bool isRegularFile(platform::Handle file) {
 // thread (memory running out included), only leaves the file to the reading alone.
 inline constexpr unsigned kSegmentReaders = 4;
 inline constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
+static_assert(kSegmentReaders <= SegmentClaims::kMostStripes,
+              "each reader of a file starts on a run of segments of its own");
 
 enum class SegmentEnd { read, notOpened, readError };
 
@@ -42,6 +44,8 @@ template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
                              std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
   if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
+  // Each thread reads its segments in rising offsets (see SegmentClaims).
+  platform::adviseSequentialReading(file);
   // A file that fits one segment is read here alone.
   LineReader reader;
   std::uint64_t next;
@@ -110,7 +114,8 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     try {
       LineReader own;
       LineReader& segment = given != nullptr ? *given : own;
-      for (std::size_t k; claims.claim(k);) {
+      std::size_t stripe = claims.firstStripe();
+      for (std::size_t k; claims.claim(stripe, k);) {
         SegmentEnd ended = readSegment(segment, k);
         if (ended == SegmentEnd::read) continue;
         if (given != nullptr) callerEnd = ended;

@@ -79,6 +79,11 @@ std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uin
 // Positions an input file at a byte offset; false when it cannot be positioned (a pipe, say).
 bool seekInput(Handle file, std::uint64_t offset);
 
+// Advises the system that the open file is read in streams of rising offsets, so that it reads
+// further ahead of each; nothing on Windows, whose cache reads ahead of a sequential reading by
+// itself. Only advice: what the reads return stays the same.
+void adviseSequentialReading(Handle file);
+
 // What tells one file from another whatever its name: after a new file was renamed over the
 // old one, the name opens a file of another identity.
 struct FileIdentity {

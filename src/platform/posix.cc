@@ -215,6 +215,11 @@ bool seekInput(Handle file, std::uint64_t offset) {
   return ::lseek(descriptor(file), position, SEEK_SET) == position;
 }
 
+void adviseSequentialReading(Handle file) {
+  // Doubles the read-ahead of this open file; a file that takes no advice reads as before.
+  (void)::posix_fadvise(descriptor(file), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 void closeInput(Handle file) {
   if (file != kNoHandle) ::close(descriptor(file));
 }

@@ -213,6 +213,8 @@ bool seekInput(Handle file, std::uint64_t offset) {
   return ::SetFilePointerEx(win32(file), position, nullptr, FILE_BEGIN) != 0;
 }
 
+void adviseSequentialReading(Handle) {}
+
 void closeInput(Handle file) {
   if (file != kNoHandle) ::CloseHandle(win32(file));
 }
