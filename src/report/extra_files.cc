@@ -27,4 +27,9 @@ void startCsv(ExtraFiles& files, const std::string& reportName,
                   [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
 }
 
+void removeOlderFiles(ExtraFiles& files) {
+  files.csv.removeOlder();
+  files.chart.removeOlder();
+}
+
 }  // namespace stockscreen

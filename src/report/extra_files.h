@@ -39,4 +39,7 @@ void startChart(ExtraFiles& files, const std::string& reportName,
 void startCsv(ExtraFiles& files, const std::string& reportName,
               const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
 
+// Deletes the older files of the started files' names, before the report takes its name.
+void removeOlderFiles(ExtraFiles& files);
+
 }  // namespace stockscreen

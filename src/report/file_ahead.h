@@ -26,6 +26,11 @@ class FileAhead {
   // running out of memory throws std::bad_alloc as elsewhere in the run.
   void start(const std::string& path, std::function<std::string()> make);
 
+  // Deletes an older entry of the file's name (a link itself), if it was started: called before
+  // the new report takes its name, so that no older file is ever left beside it. A failure
+  // shows at the naming.
+  void removeOlder() { deleteOlder(); }
+
   // Lets the file be named, once the report is: an older entry of the name is deleted (a link
   // itself, never what it points to; also when the new file could not be written, since it
   // belongs to an older report) and the new file takes the name. Without this the file is
@@ -41,6 +46,7 @@ class FileAhead {
   void makeAhead() noexcept;
   void write();
   void name();
+  bool deleteOlder();  // true when the name is free
   void wait();
 
   ReadingPool& pool_;

@@ -253,7 +253,7 @@ void matchAndCompute(Run& run) {
   noteSkipped(run.outcomes, skipped, StockStatus::cannotBeRanked);
 }
 
-bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
+bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
   const char* name = run.names.reportFile.c_str();
   if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
@@ -269,6 +269,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   }
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
+  removeOlderFiles(files);
   if (!writeReportFile(file, name, run.table, ranked)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
@@ -393,7 +394,7 @@ void runStockPhases(Run& run) {
   run.console.flush();
   sortRankedRows(run.table, ranked);
   if (run.arguments.csv) startCsv(files, report, ranked, run.outcomes);
-  if (writeReport(run, ranked)) finishExtraFiles(run, files);
+  if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
 }
 
 }  // namespace

@@ -323,6 +323,53 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
   }
 }
 
+// Killed anywhere, a run with the options leaves beside a new report the new CSV file and
+// chart or none, never the older run's; a run without them leaves the older files alone.
+TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
+  if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
+  writeExchange(market);
+  const std::string oldReport = "old report\r\n", oldCsv = "old csv\n", oldSvg = "old svg\n";
+  auto writeOlderFiles = [&] {
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    write(kTarget, oldReport);
+    write(kCsv, oldCsv);
+    write(kSvg, oldSvg);
+  };
+  writeOlderFiles();
+  std::string plainOut = run({kTarget}).out;
+  EXPECT_EQ(read(kTarget), marketReport);
+  EXPECT_EQ(read(kCsv), oldCsv);
+  EXPECT_EQ(read(kSvg), oldSvg);
+  writeOlderFiles();
+  ASSERT_EQ(run({"--csv", "--chart", kTarget}).out, plainOut + creating(kCsv) + creating(kSvg));
+  const std::string newSvg = read(kSvg);
+  TempDir counts;
+  auto killAt = [&](unsigned long at) {
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=kill",
+                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    return runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, options);
+  };
+  writeOlderFiles();
+  ASSERT_EQ(killAt(0).exitStatus, 0);
+  unsigned long reached = std::stoul(readFile(counts.file("n")));
+  for (unsigned long at = 1; at <= reached + 2; ++at) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      SCOPED_TRACE("killed at call " + std::to_string(at));
+      writeOlderFiles();
+      killAt(at);
+      std::map<std::string, std::string> left = files();
+      if (left[kTarget] != marketReport) continue;
+      EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
+      EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
   writeExchange(market);
   write(kCsv, "old csv\n");
