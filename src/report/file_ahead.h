@@ -38,7 +38,11 @@ class FileAhead {
   void release();
 
   // Waits for the naming; false when any step failed, and then nothing of the new file is left.
+  // Memory that runs out while the file is made here throws std::bad_alloc.
   bool result();
+
+  // The name the file takes, as given to start().
+  const std::string& path() const { return path_; }
 
  private:
   enum class State { none, written, failed, named };

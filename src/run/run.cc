@@ -277,20 +277,26 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   return true;
 }
 
-// Announces one of the files beside the report and waits for its naming.
-void finishExtraFile(Run& run, const char* extension, FileAhead& file) {
-  std::string name = run.names.reportFile + extension;
-  run.console.print("File %s is being created\n", name.c_str());
+// Announces one of the files beside the report and waits for its naming. The report is there:
+// any failure of the file, memory included, is that file's, and the run goes on.
+void finishExtraFile(Run& run, FileAhead& file) {
+  const char* name = file.path().c_str();
+  run.console.print("File %s is being created\n", name);
   run.console.flush();
-  if (!file.result()) run.console.print("Error: cannot write file %s\n", name.c_str());
+  bool named = false;
+  try {
+    named = file.result();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!named) run.console.print("Error: cannot write file %s\n", name);
 }
 
 // The CSV file and the chart, named after the report, each whether or not the other could be.
 void finishExtraFiles(Run& run, ExtraFiles& files) {
   if (run.arguments.csv) files.csv.release();
   if (run.arguments.chart) files.chart.release();
-  if (run.arguments.csv) finishExtraFile(run, ".csv", files.csv);
-  if (run.arguments.chart) finishExtraFile(run, ".svg", files.chart);
+  if (run.arguments.csv) finishExtraFile(run, files.csv);
+  if (run.arguments.chart) finishExtraFile(run, files.chart);
 }
 
 // The text of "--help".

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +73,39 @@ void expectWellFormedXml(const std::string& path) {
   if (kOnWindows || std::system("xmllint --version >/dev/null 2>&1") != 0) return;
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
 }
+
+// The runs started meanwhile may run on the first processor of this process only, and so start
+// no further thread; Linux only, elsewhere nothing changes.
+class OneProcessor {
+ public:
+  OneProcessor() {
+#ifdef __linux__
+    if (::sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &all_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    set_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+#endif
+  }
+  ~OneProcessor() {
+#ifdef __linux__
+    if (set_) ::sched_setaffinity(0, sizeof all_, &all_);
+#endif
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+#ifdef __linux__
+  cpu_set_t all_;
+  bool set_ = false;
+#endif
+};
 
 class ExtraFilesTest : public RunTest {
  protected:
@@ -368,6 +404,50 @@ TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Memory that runs out at any allocation: before the report, the run stops with the memory
+// message and no report; once the report is there, a file beside it that could not be made is
+// "Error: cannot write file" with its name, and the report stays.
+TEST_F(ExtraFilesTest, MemoryThatRunsOutAfterTheReportIsAFileThatCannotBeWritten) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  writeExchange(market);
+  TempDir side;
+  auto failing = [&](unsigned long at) {
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + side.file("count")};
+    return run({"--csv", "--chart", kTarget}, options);
+  };
+  const std::string complete = upToReport() + creating(kCsv) + creating(kSvg);
+  // On one processor the run's own thread makes the files, as it does whenever a thread fails.
+  OneProcessor oneProcessor;
+  ASSERT_EQ(failing(0).out, complete);
+  unsigned long reached = std::stoul(readFile(side.file("count")));
+  unsigned long afterReport = 0;
+  for (unsigned long at = 1; at <= reached; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " failed");
+    std::string out = failing(at).out;
+    if (!exists(kTarget)) {
+      EXPECT_EQ(out.find(creating(kCsv)), std::string::npos) << out;
+      continue;
+    }
+    ++afterReport;
+    EXPECT_EQ(read(kTarget), marketReport);
+    EXPECT_EQ(out.find("memory"), std::string::npos) << out;
+    std::string expected = upToReport() + creating(kCsv) + (exists(kCsv) ? "" : cannotWrite(kCsv)) +
+                           creating(kSvg) + (exists(kSvg) ? "" : cannotWrite(kSvg));
+    EXPECT_EQ(out, expected);
+    if (exists(kCsv)) {
+      EXPECT_EQ(read(kCsv), marketCsv);
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(afterReport, 0u);
 }
 
 TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
