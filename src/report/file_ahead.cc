@@ -10,11 +10,15 @@ FileAhead::~FileAhead() {
   if (state_ == State::written) platform::discardNewFile(file_);
 }
 
-void FileAhead::start(const std::string& path, std::function<std::string()> make) {
+void FileAhead::prepare(const std::string& path, std::function<std::string()> make) {
   path_ = path;
   make_ = std::move(make);
+}
+
+void FileAhead::launch() {
+  if (!make_) return;
   releasedOnThread_ = released_.get_future();
-  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true);
+  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true, true);
 }
 
 void FileAhead::makeAhead() noexcept {

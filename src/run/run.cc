@@ -292,9 +292,13 @@ void finishExtraFile(Run& run, FileAhead& file) {
 }
 
 // The CSV file and the chart, named after the report, each whether or not the other could be.
+// Both threads end before either file is made on the run's own thread, which then has the
+// memory that the one-thread run has.
 void finishExtraFiles(Run& run, ExtraFiles& files) {
   if (run.arguments.csv) files.csv.release();
   if (run.arguments.chart) files.chart.release();
+  files.csv.wait();
+  files.chart.wait();
   if (run.arguments.csv) finishExtraFile(run, files.csv);
   if (run.arguments.chart) finishExtraFile(run, files.chart);
 }
@@ -394,12 +398,13 @@ void runStockPhases(Run& run) {
   const std::string& report = run.names.reportFile;
   if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    startChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (run.arguments.csv) startCsv(files, report, ranked, run.outcomes);
+  if (run.arguments.csv) prepareCsv(files, report, ranked, run.outcomes);
+  launchExtraFiles(files);
   if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
 }
 

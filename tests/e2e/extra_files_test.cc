@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include <sstream>
 
 #include "e2e/exchange.h"
+#include "e2e/one_processor.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
@@ -73,39 +71,6 @@ void expectWellFormedXml(const std::string& path) {
   if (kOnWindows || std::system("xmllint --version >/dev/null 2>&1") != 0) return;
   EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << path;
 }
-
-// The runs started meanwhile may run on the first processor of this process only, and so start
-// no further thread; Linux only, elsewhere nothing changes.
-class OneProcessor {
- public:
-  OneProcessor() {
-#ifdef __linux__
-    if (::sched_getaffinity(0, sizeof all_, &all_) != 0) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-      if (CPU_ISSET(cpu, &all_)) {
-        CPU_SET(cpu, &one);
-        break;
-      }
-    }
-    set_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
-#endif
-  }
-  ~OneProcessor() {
-#ifdef __linux__
-    if (set_) ::sched_setaffinity(0, sizeof all_, &all_);
-#endif
-  }
-  OneProcessor(const OneProcessor&) = delete;
-  OneProcessor& operator=(const OneProcessor&) = delete;
-
- private:
-#ifdef __linux__
-  cpu_set_t all_;
-  bool set_ = false;
-#endif
-};
 
 class ExtraFilesTest : public RunTest {
  protected:
