@@ -111,6 +111,9 @@ void setUpProcess() {
   // Without this, each thread that allocates gets an arena of its own, which reserves 64 MB of
   // address space on a 64-bit system.
   ::mallopt(M_ARENA_MAX, 1);
+  // A fixed threshold: every large block is mapped on its own and unmapped when freed, so that
+  // memory given back is address space given back, whichever thread allocated what before.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   takeRunStack();
 }
