@@ -10,6 +10,10 @@ namespace {
 // The stack of each thread: the readings keep little on it.
 constexpr std::size_t kStackBytes = 256 * 1024;
 
+// The address space a thread is started only with, beyond its own needs: its stack, its read
+// buffers and what the run's own thread needs meanwhile for the plain reading.
+constexpr std::size_t kThreadHeadroom = 4 * 1024 * 1024;
+
 // The descriptors the run's own thread may hold at once: an input file, or the report file and
 // its directory.
 constexpr unsigned kRunDescriptors = 2;
@@ -117,7 +121,10 @@ ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool op
   }
   Slot& slot = slots_[ticket];
   slot.task = std::move(task);
-  if (slot.thread.start(runTask, &slot, kStackBytes)) return ticket;
+  if (platform::addressSpaceLeft(kThreadHeadroom) &&
+      slot.thread.start(runTask, &slot, kStackBytes)) {
+    return ticket;
+  }
   slot.task = nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
   slot.used = false;

@@ -58,6 +58,10 @@ unsigned processorCount();
 // How many more files the process may open at once under its limit, at most `most`.
 unsigned spareDescriptors(unsigned most);
 
+// True when the process could still take `bytes` of address space (under its limit, POSIX);
+// nothing is kept. Always true on Windows, whose limits of memory are not of address space.
+bool addressSpaceLeft(std::size_t bytes);
+
 // The year of the local date on the system clock.
 unsigned localYear();
 
