@@ -1,7 +1,7 @@
 # The hardening flags of an optimised Linux build with GCC or Clang, the ones Debian builds its
 # packages with: checked string and memory functions, stack protector and stack clash checks,
 # control-flow protection on x86, a read-only relocation table bound at start, a PIE binary.
-# Off in sanitized, fuzzing and debug builds, and with STOCKSCREEN_HARDENING=OFF.
+# Off in sanitized (also ThreadSanitizer), fuzzing and debug builds, and with STOCKSCREEN_HARDENING=OFF.
 
 option(STOCKSCREEN_HARDENING "Build optimised Linux binaries with the hardening flags" ON)
 
@@ -12,7 +12,7 @@ function(stockscreen_hardened output)
   set(hardened OFF)
   if(STOCKSCREEN_HARDENING AND CMAKE_SYSTEM_NAME STREQUAL "Linux"
      AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$"
-     AND NOT STOCKSCREEN_SANITIZE AND NOT STOCKSCREEN_FUZZ
+     AND NOT STOCKSCREEN_SANITIZE AND NOT STOCKSCREEN_TSAN AND NOT STOCKSCREEN_FUZZ
      AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     set(hardened ON)
   endif()

@@ -35,6 +35,7 @@ void matchReferencePrices(StockTable& table, const CodeIndex& codes,
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.referencePrice = quote->price;
+      row.referenceQuoted = true;
     } else {
       skipped.push_back(i);
     }
@@ -49,6 +50,7 @@ void matchTargetPrices(StockTable& table, const CodeIndex& codes,
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.targetPrice = quote->price;
+      row.targetQuoted = true;
     } else if (row.referencePrice != kNotFound) {
       row.referencePrice = kNotFound;
       skipped.push_back(i);

@@ -19,6 +19,9 @@ struct StockRow {
   std::string name;
   char rankClass = 0;    // zero when empty
   char groupLetter = 0;  // zero when empty
+  // Whether a quote gave the price, whatever its text: a quote's text may read "Not found!".
+  bool referenceQuoted = false;
+  bool targetQuoted = false;
   std::string referencePrice;
   std::string targetPrice;
   double targetNumber = 0;  // targetPrice converted, once the row is ranked
@@ -36,7 +39,7 @@ struct StockTable {
 // Appends a stock row for every entry of the stock list, in list order.
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed);
 
-// Gives every stock row its two "Not found!" prices and the mark "N".
+// Gives every stock row its two "Not found!" prices, unquoted, and the mark "N".
 void initialiseStatus(StockTable& table);
 
 // Frees the quote rows once every stock has its prices.

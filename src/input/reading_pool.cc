@@ -10,9 +10,16 @@ namespace {
 // The stack of each thread: the readings keep little on it.
 constexpr std::size_t kStackBytes = 256 * 1024;
 
+// The address space a thread is started only with, beyond its own needs: its stack, its read
+// buffers and what the run's own thread needs meanwhile for the plain reading.
+constexpr std::size_t kThreadHeadroom = 4 * 1024 * 1024;
+
 // The descriptors the run's own thread may hold at once: an input file, or the report file and
 // its directory.
 constexpr unsigned kRunDescriptors = 2;
+
+// The pool whose run's thread gives back memory when an allocation fails: one at a time.
+std::atomic<ReadingPool*> shortPool{nullptr};
 
 }  // namespace
 
@@ -27,17 +34,77 @@ ReadingPool::Budget ReadingPool::ofMachine() {
 ReadingPool::ReadingPool(Budget budget)
     : budget_(budget),
       freeThreads_(std::min(budget.threads, kMostThreads + 1) - (budget.threads > 0 ? 1 : 0)),
-      freeDescriptors_(budget.descriptors) {}
+      freeDescriptors_(budget.descriptors) {
+  ReadingPool* none = nullptr;
+  if (budget.threads > 1 && shortPool.compare_exchange_strong(none, this)) {
+    owner_ = std::this_thread::get_id();
+    handlesMemory_ = true;
+    previousHandler_ = std::set_new_handler(onMemoryShort);
+  }
+}
 
 ReadingPool::~ReadingPool() {
   for (Ticket ticket = 0; ticket < static_cast<Ticket>(kMostThreads); ++ticket) join(ticket);
+  if (handlesMemory_) {
+    std::set_new_handler(previousHandler_);
+    shortPool = nullptr;
+  }
 }
 
-ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool opensFile) noexcept {
+void ReadingPool::hold(Held* held) noexcept {
+  for (Held*& slot : held_) {
+    if (slot == nullptr || slot == held) {
+      slot = held;
+      return;
+    }
+  }
+}
+
+void ReadingPool::letGo(Held* held) noexcept {
+  for (Held*& slot : held_) {
+    if (slot == held) slot = nullptr;
+  }
+}
+
+// An allocation failed. On the run's own thread, the pool gives back what its readings hold,
+// once, and the allocation is tried again when that was anything; anywhere else, and after
+// that, it fails.
+void ReadingPool::onMemoryShort() {
+  ReadingPool* pool = shortPool.load();
+  if (pool == nullptr || std::this_thread::get_id() != pool->owner_ || !pool->giveBack()) {
+    throw std::bad_alloc();
+  }
+}
+
+// True when anything was given back: a reading under way or a result not taken yet.
+bool ReadingPool::giveBack() noexcept {
+  if (alone_.exchange(true)) return false;
+  bool given = false;
+  for (Ticket ticket = 0; ticket < static_cast<Ticket>(kMostThreads); ++ticket) {
+    bool reading;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      reading = slots_[ticket].used && !slots_[ticket].waitsForCaller;
+    }
+    if (reading) join(ticket);
+    given = given || reading;
+  }
+  for (Held*& held : held_) {
+    if (held != nullptr) held->drop();
+    given = given || held != nullptr;
+    held = nullptr;
+  }
+  return given;
+}
+
+ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool opensFile,
+                                           bool waitsForCaller) noexcept {
   Ticket ticket = kNoThread;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (freeThreads_ == 0 || (opensFile && freeDescriptors_ == 0)) return kNoThread;
+    if (alone_.load() || freeThreads_ == 0 || (opensFile && freeDescriptors_ == 0)) {
+      return kNoThread;
+    }
     for (Ticket i = 0; i < static_cast<Ticket>(kMostThreads); ++i) {
       if (!slots_[i].used) {
         ticket = i;
@@ -48,12 +115,16 @@ ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool op
     Slot& slot = slots_[ticket];
     slot.used = true;
     slot.opensFile = opensFile;
+    slot.waitsForCaller = waitsForCaller;
     --freeThreads_;
     if (opensFile) --freeDescriptors_;
   }
   Slot& slot = slots_[ticket];
   slot.task = std::move(task);
-  if (slot.thread.start(runTask, &slot, kStackBytes)) return ticket;
+  if (platform::addressSpaceLeft(kThreadHeadroom) &&
+      slot.thread.start(runTask, &slot, kStackBytes)) {
+    return ticket;
+  }
   slot.task = nullptr;
   std::lock_guard<std::mutex> lock(mutex_);
   slot.used = false;

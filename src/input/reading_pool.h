@@ -12,6 +12,10 @@
 //   itself, under a descriptor of the budget.
 // - Every thread starts with a small stack; the allocator keeps one pool for all threads (see
 //   platform::setUpProcess()), so that a thread takes no address space of its own beyond that.
+// - Threads never change the outcome under a limit of memory: when an allocation on the run's
+//   own thread fails, the pool gives back what its readings hold (it waits for the readings
+//   under way, drops the results not taken yet) and goes on alone, starting no further thread,
+//   and the allocation is tried again; the files read ahead are then read in their turn.
 // - All atomics and locks of the readings live in this file.
 #pragma once
 
@@ -20,7 +24,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/compiler.h"
@@ -56,12 +62,13 @@ class ReadingPool {
 
   // Starts `task` on a thread of the budget, with a descriptor of the budget as well when it
   // `opensFile`. kNoThread when the budget has none left, or no thread or memory could be had
-  // to start one; then nothing runs. `task` must not throw.
+  // to start one, or the pool went on alone; then nothing runs. `task` must not throw. A task
+  // that `waitsForCaller` is not waited for when memory runs short.
   template <typename Task>
-  Ticket start(Task&& task, bool opensFile) noexcept {
+  Ticket start(Task&& task, bool opensFile, bool waitsForCaller = false) noexcept {
     if (budget_.threads <= 1) return kNoThread;  // a pool that starts no thread
     try {
-      return startTask(std::function<void()>(std::forward<Task>(task)), opensFile);
+      return startTask(std::function<void()>(std::forward<Task>(task)), opensFile, waitsForCaller);
     } catch (...) {
       return kNoThread;
     }
@@ -93,22 +100,44 @@ class ReadingPool {
 
   const Budget& budget() const { return budget_; }
 
+  // A result read ahead that the pool drops when memory runs short, once its thread is joined.
+  class Held {
+   public:
+    virtual void drop() noexcept = 0;
+
+   protected:
+    ~Held() = default;
+  };
+  static constexpr unsigned kMostHeld = 8;
+  // Notes and forgets a held result; on the run's own thread only.
+  void hold(Held* held) noexcept;
+  void letGo(Held* held) noexcept;
+
  private:
   struct Slot {
     platform::Thread thread;
     std::function<void()> task;
     bool used = false;
     bool opensFile = false;
+    bool waitsForCaller = false;
   };
 
-  Ticket startTask(std::function<void()>&& task, bool opensFile) noexcept;
+  Ticket startTask(std::function<void()>&& task, bool opensFile, bool waitsForCaller) noexcept;
   static void runTask(void* slot);
+  static void onMemoryShort();
+  bool giveBack() noexcept;
 
   Budget budget_;
   std::mutex mutex_;
   unsigned freeThreads_;      // guarded by mutex_
   unsigned freeDescriptors_;  // guarded by mutex_
   Slot slots_[kMostThreads];  // `used` guarded by mutex_
+  // What the run's own thread gives back when memory runs short.
+  std::thread::id owner_;
+  std::atomic<bool> alone_{false};
+  Held* held_[kMostHeld] = {};
+  bool handlesMemory_ = false;  // this pool's onMemoryShort() is the new-handler
+  std::new_handler previousHandler_ = nullptr;
 };
 
 // The claims of the segments of one reading by the threads that read them, until a failure or
@@ -175,10 +204,13 @@ inline std::uint64_t regularFileSize(const std::string& path) {
 // budget has no thread or descriptor is not started. A build without the fast paths starts no
 // thread.
 template <typename Result>
-class ReadAhead {
+class ReadAhead : public ReadingPool::Held {
  public:
   explicit ReadAhead(ReadingPool& pool) : pool_(pool) {}
-  ~ReadAhead() { wait(); }
+  ~ReadAhead() {
+    wait();
+    pool_.letGo(this);
+  }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
@@ -206,7 +238,17 @@ class ReadAhead {
           if (!complete_) result_ = Result();
         },
         true);
-    if (ticket_ == ReadingPool::kNoThread) path_.clear();
+    if (ticket_ == ReadingPool::kNoThread) {
+      path_.clear();
+    } else {
+      pool_.hold(this);
+    }
+  }
+
+  // Drops the result, once the thread is joined: the file is read in its turn.
+  void drop() noexcept override {
+    complete_ = false;
+    result_ = Result();
   }
 
   // Waits for the reading of the file `path`; when it read the whole file and that is the file
@@ -214,6 +256,7 @@ class ReadAhead {
   // returns true.
   bool take(const std::string& path, platform::Handle opened, Result& result) {
     wait();
+    pool_.letGo(this);
     if (!complete_ || path != path_ || !platform::sameFile(file_, platform::identityOf(opened))) {
       return false;
     }

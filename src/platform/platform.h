@@ -19,7 +19,10 @@ inline constexpr Handle kNoHandle = -1;
 // and SIGXFSZ are ignored so that a closed pipe or a file-size limit is an ordinary write error,
 // and the memory allocator keeps one pool for every thread, so that a thread that allocates
 // does not reserve address space of its own; on Windows, nothing translates the line ends the
-// program writes.
+// program writes. On POSIX systems it also takes, before any thread starts, the stack the
+// run's own thread needs, so that under a limit of the address space that thread never has to
+// grow its stack into memory that other threads took meanwhile, which would end the process
+// with a signal.
 void setUpProcess();
 
 // A thread started with a stack of a chosen size; joined, at the latest, when destroyed.
@@ -45,6 +48,8 @@ class Thread {
   void* argument_ = nullptr;
   std::uintptr_t native_ = 0;
   bool started_ = false;
+  void* stack_ = nullptr;  // the thread's own stack, given back at the join (POSIX)
+  std::size_t stackBytes_ = 0;
 };
 
 // The processors this process may run on, at least 1.
@@ -52,6 +57,10 @@ unsigned processorCount();
 
 // How many more files the process may open at once under its limit, at most `most`.
 unsigned spareDescriptors(unsigned most);
+
+// True when the process could still take `bytes` of address space (under its limit, POSIX);
+// nothing is kept. Always true on Windows, whose limits of memory are not of address space.
+bool addressSpaceLeft(std::size_t bytes);
 
 // The year of the local date on the system clock.
 unsigned localYear();

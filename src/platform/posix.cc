@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,6 +82,20 @@ bool linkUnnamed(int fd, const char* path) {
   return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0;
 }
 
+// The stack the run's own thread may use beyond main's frame: its deepest path (the report's
+// 64 KiB writer under a few frames) with room to spare.
+constexpr std::size_t kRunStackBytes = 128 * 1024;
+
+// Touches each page of kRunStackBytes below the caller's frame, from the top down, so that the
+// stack's mapping reaches that far and stays: taken now, it never needs to grow later.
+[[gnu::noinline]] void takeRunStack() {
+  char stack[kRunStackBytes];
+  volatile char* page = stack;
+  for (std::size_t at = kRunStackBytes; at >= 4096; at -= 4096) page[at - 1] = 0;
+  page[0] = 0;
+  __asm__ volatile("" : : "r"(stack) : "memory");
+}
+
 }  // namespace
 
 void setUpProcess() {
@@ -96,7 +111,11 @@ void setUpProcess() {
   // Without this, each thread that allocates gets an arena of its own, which reserves 64 MB of
   // address space on a 64-bit system.
   ::mallopt(M_ARENA_MAX, 1);
+  // A fixed threshold: every large block is mapped on its own and unmapped when freed, so that
+  // memory given back is address space given back, whichever thread allocated what before.
+  ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+  takeRunStack();
 }
 
 bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {
@@ -107,22 +126,49 @@ bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {
   if (::pthread_attr_init(&attributes) != 0) return false;
   const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
   std::size_t size = stackBytes < least ? least : stackBytes;
+  // A stack of the thread's own, unmapped at the join: the C library would keep the stack of a
+  // joined thread for later ones, holding address space that the run's own thread may need.
+  auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  size = (size + page - 1) / page * page;
+  void* stack = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stack == MAP_FAILED) {
+    ::pthread_attr_destroy(&attributes);
+    return false;
+  }
+  ::mprotect(stack, page, PROT_NONE);  // a guard page below the stack
   pthread_t thread;
   auto entry = [](void* self) -> void* {
     static_cast<Thread*>(self)->runStarted();
     return nullptr;
   };
-  started_ = ::pthread_attr_setstacksize(&attributes, size) == 0 &&
+  started_ = ::pthread_attr_setstack(&attributes, static_cast<char*>(stack) + page, size) == 0 &&
              ::pthread_create(&thread, &attributes, entry, this) == 0;
   ::pthread_attr_destroy(&attributes);
-  if (started_) native_ = static_cast<std::uintptr_t>(thread);
-  return started_;
+  if (!started_) {
+    ::munmap(stack, size + page);
+    return false;
+  }
+  native_ = static_cast<std::uintptr_t>(thread);
+  stack_ = stack;
+  stackBytes_ = size + page;
+  return true;
 }
 
 void Thread::join() {
   if (!started_) return;
   ::pthread_join(static_cast<pthread_t>(native_), nullptr);
+  ::munmap(stack_, stackBytes_);
+  stack_ = nullptr;
   started_ = false;
+}
+
+bool addressSpaceLeft(std::size_t bytes) {
+  void* probe =
+      ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, bytes);
+  return true;
 }
 
 unsigned processorCount() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/format.h"
+#include "text/utf8.h"
 
 namespace stockscreen {
 
@@ -66,8 +67,22 @@ void appendFixed(std::string& out, double value, int decimals) {
   out.append(text, formatFixed(text, value, 0, decimals));
 }
 
-// A stock list's bytes as XML text: the bytes 128 to 255 read as Latin-1, control bytes as the
-// replacement character, which keeps the file well-formed whatever the list holds.
+// Appends the valid UTF-8 sequence at `at` of `text` as it is, U+FFFE and U+FFFF, which XML
+// does not allow, as U+FFFD; returns its length.
+std::size_t appendUtf8Sequence(std::string& out, std::string_view text, std::size_t at) {
+  char32_t point = 0;
+  std::size_t length = utf8SequenceAt(text, at, point);
+  if (point == 0xFFFE || point == 0xFFFF) {
+    out += "&#xFFFD;"sv;
+  } else {
+    out += text.substr(at, length);
+  }
+  return length;
+}
+
+// A stock list's bytes as XML text: a text that is valid UTF-8 as UTF-8, any other one's bytes
+// 128 to 255 read as Latin-1, control bytes as the replacement character, which keeps the file
+// well-formed whatever the list holds.
 void appendXmlText(std::string& out, std::string_view text) {
   bool plain = true;
   for (char c : text) {
@@ -78,9 +93,13 @@ void appendXmlText(std::string& out, std::string_view text) {
     out += text;
     return;
   }
-  for (char c : text) {
+  bool utf8 = isUtf8(text);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char c = text[at];
     auto byte = static_cast<unsigned char>(c);
-    if (c == '&') {
+    if (utf8 && byte >= 0x80) {
+      at += appendUtf8Sequence(out, text, at) - 1;
+    } else if (c == '&') {
       out += "&amp;"sv;
     } else if (c == '<') {
       out += "&lt;"sv;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "report/csv_cell.h"
 #include "report/report_file.h"
 
 namespace stockscreen {
@@ -10,9 +11,10 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool needsQuotes(std::string_view field) {
+// A field behind a formula guard begins with the guard, never with a blank.
+bool needsQuotes(std::string_view field, bool guarded) {
   if (field.empty()) return false;
-  if (isBlank(field.front()) || isBlank(field.back())) return true;
+  if ((!guarded && isBlank(field.front())) || isBlank(field.back())) return true;
   for (char c : field) {
     if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
   }
@@ -20,15 +22,21 @@ bool needsQuotes(std::string_view field) {
 }
 
 // A row is put together in place at the end of the text, which first grows by as much as the
-// row can take: every field quoted with each of its bytes doubled, and the numbers.
+// row can take: every field quoted with each of its bytes doubled, its formula guard, and the
+// numbers.
 constexpr std::size_t kMostNumberBytes = 32;
 
+// A text of the input files as a cell: without its line end, behind a formula guard, quoted.
 char* putField(char* out, std::string_view field) {
-  if (!needsQuotes(field)) {
+  field = withoutLineEnd(field);
+  bool guarded = needsFormulaGuard(field);
+  bool quoted = needsQuotes(field, guarded);
+  if (quoted) *out++ = '"';
+  if (guarded) *out++ = '\'';
+  if (!quoted) {
     std::char_traits<char>::copy(out, field.data(), field.size());
     return out + field.size();
   }
-  *out++ = '"';
   for (char c : field) {
     if (c == '"') *out++ = '"';
     *out++ = c;
@@ -41,9 +49,9 @@ char* putShortest(char* out, float value) {
   return std::to_chars(out, out + kMostNumberBytes, value).ptr;
 }
 
-// A price text as the quote file held it; empty for a missing price.
-std::string_view priceField(const std::string& price) {
-  return price == kNotFound ? std::string_view() : fieldText(price);
+// A price text as the quote file held it; empty for a price that no quote gave.
+std::string_view priceField(const std::string& price, bool quoted) {
+  return quoted ? fieldText(price) : std::string_view();
 }
 
 std::string_view byteField(const char& byte) {
@@ -55,9 +63,10 @@ void appendRow(std::string& out, std::size_t rank, const StockRow& row,
                std::string_view referencePrice, const StockOutcomes& outcomes,
                std::string_view status) {
   const GroupStatistics* group = groupOf(outcomes, row);
-  const std::string_view fields[] = {fieldText(row.code),      fieldText(row.name),
-                                     byteField(row.rankClass), byteField(row.groupLetter),
-                                     referencePrice,           priceField(row.targetPrice)};
+  const std::string_view fields[] = {
+      fieldText(row.code),      fieldText(row.name),
+      byteField(row.rankClass), byteField(row.groupLetter),
+      referencePrice,           priceField(row.targetPrice, row.targetQuoted)};
   std::size_t most = 4 * kMostNumberBytes + status.size();
   for (std::string_view field : fields) most += 2 * field.size() + 3;
   std::size_t start = out.size();
@@ -85,7 +94,7 @@ void appendRow(std::string& out, std::size_t rank, const StockRow& row,
 
 void appendCsvField(std::string& out, std::string_view field) {
   std::size_t start = out.size();
-  out.resize(start + 2 * field.size() + 2);
+  out.resize(start + 2 * field.size() + 3);
   out.resize(static_cast<std::size_t>(putField(out.data() + start, field) - out.data()));
 }
 
@@ -105,14 +114,15 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
     if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
     const StockRow& row = table.stocks[ranked[k]];
     bool reported = reportDecimals(row.targetPrice) != 0;
-    appendRow(out, k + 1, row, priceField(row.referencePrice), outcomes,
+    appendRow(out, k + 1, row, priceField(row.referencePrice, row.referenceQuoted), outcomes,
               reported ? "ranked" : "not reported");
   }
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     const StockRow& row = table.stocks[i];
     if (hasBothPrices(row)) continue;
-    std::string_view reference =
-        i < outcomes.referencePrices.size() ? priceField(outcomes.referencePrices[i]) : "";
+    std::string_view reference = i < outcomes.referencePrices.size()
+                                     ? priceField(outcomes.referencePrices[i], row.referenceQuoted)
+                                     : "";
     StockStatus status = i < outcomes.status.size() ? outcomes.status[i] : StockStatus::ranked;
     appendRow(out, 0, row, reference, outcomes, statusText(status));
   }

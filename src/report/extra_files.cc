@@ -7,24 +7,34 @@ namespace stockscreen {
 
 void copyRows(ExtraFiles& files, const StockTable& table) { files.rows.stocks = table.stocks; }
 
-void startChart(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
-                std::uint32_t targetDate, std::uint32_t referenceDay) {
+void prepareChart(ExtraFiles& files, const std::string& reportName,
+                  const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+                  std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.chartRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.chartRows;
-  files.chart.start(reportName + ".svg", [&table, &rows, &outcomes, targetDate, referenceDay] {
+  files.chart.prepare(reportName + ".svg", [&table, &rows, &outcomes, targetDate, referenceDay] {
     return chartSvg(table, rows, outcomes, targetDate, referenceDay);
   });
 }
 
-void startCsv(ExtraFiles& files, const std::string& reportName,
-              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes) {
+void prepareCsv(ExtraFiles& files, const std::string& reportName,
+                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes) {
   files.csvRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.csvRows;
-  files.csv.start(reportName + ".csv",
-                  [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
+  files.csv.prepare(reportName + ".csv",
+                    [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
+}
+
+void launchExtraFiles(ExtraFiles& files) {
+  files.chart.launch();
+  files.csv.launch();
+}
+
+void removeOlderFiles(ExtraFiles& files) {
+  files.csv.removeOlder();
+  files.chart.removeOlder();
 }
 
 }  // namespace stockscreen

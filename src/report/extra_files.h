@@ -30,13 +30,20 @@ struct ExtraFiles {
 // Copies the stock rows of `table` for the threads, once every row is computed.
 void copyRows(ExtraFiles& files, const StockTable& table);
 
-// Starts the chart "<report>.svg" of the ranked rows, as they are now.
-void startChart(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
-                std::uint32_t targetDate, std::uint32_t referenceDay);
+// Prepares the chart "<report>.svg" of the ranked rows, as they are now.
+void prepareChart(ExtraFiles& files, const std::string& reportName,
+                  const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+                  std::uint32_t targetDate, std::uint32_t referenceDay);
 
-// Starts the CSV file "<report>.csv" of the ranked rows in their final order.
-void startCsv(ExtraFiles& files, const std::string& reportName,
-              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
+// Prepares the CSV file "<report>.csv" of the ranked rows in their final order.
+void prepareCsv(ExtraFiles& files, const std::string& reportName,
+                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
+
+// Starts the prepared files on threads of the pool, once the run's thread has allocated all it
+// needs until the report is written.
+void launchExtraFiles(ExtraFiles& files);
+
+// Deletes the older files of the started files' names, before the report takes its name.
+void removeOlderFiles(ExtraFiles& files);
 
 }  // namespace stockscreen

@@ -10,11 +10,15 @@ FileAhead::~FileAhead() {
   if (state_ == State::written) platform::discardNewFile(file_);
 }
 
-void FileAhead::start(const std::string& path, std::function<std::string()> make) {
+void FileAhead::prepare(const std::string& path, std::function<std::string()> make) {
   path_ = path;
   make_ = std::move(make);
+}
+
+void FileAhead::launch() {
+  if (!make_) return;
   releasedOnThread_ = released_.get_future();
-  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true);
+  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true, true);
 }
 
 void FileAhead::makeAhead() noexcept {
@@ -56,15 +60,19 @@ void FileAhead::write() {
   }
 }
 
+bool FileAhead::deleteOlder() {
+  const char* path = path_.c_str();
+  return path_.empty() || !platform::entryExists(path) || platform::deleteFile(path) == 0;
+}
+
 void FileAhead::name() {
   // An older file goes in any case: it would not agree with the new report.
-  const char* path = path_.c_str();
-  bool deleted = !platform::entryExists(path) || platform::deleteFile(path) == 0;
+  bool deleted = deleteOlder();
   if (state_ != State::written) return;
   state_ = State::failed;  // from here on the new file is named or gone
   if (!deleted) {
     platform::discardNewFile(file_);
-  } else if (platform::publishNewFile(file_, path)) {
+  } else if (platform::publishNewFile(file_, path_.c_str())) {
     state_ = State::named;
   }
 }

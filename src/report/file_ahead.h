@@ -19,12 +19,22 @@ class FileAhead {
   FileAhead(const FileAhead&) = delete;
   FileAhead& operator=(const FileAhead&) = delete;
 
+  // Takes what the file needs before any of the files' threads starts, so that the run's own
+  // thread allocates nothing while they run: the name `path` and `make`, which makes the text.
+  void prepare(const std::string& path, std::function<std::string()> make);
+
   // Starts making the text with `make` and writing it to a new file for `path`, flushed to
-  // disk, on a thread of the pool. `make` must read nothing that the run changes meanwhile.
+  // disk, on a thread of the pool, once prepared. `make` must read nothing that the run changes
+  // meanwhile.
   // Whatever fails there (no thread, no memory, no descriptor, a failed write) leaves the whole
   // file to result(), on the caller's thread, where a failure is the run's to report and
   // running out of memory throws std::bad_alloc as elsewhere in the run.
-  void start(const std::string& path, std::function<std::string()> make);
+  void launch();
+
+  // Deletes an older entry of the file's name (a link itself), if it was started: called before
+  // the new report takes its name, so that no older file is ever left beside it. A failure
+  // shows at the naming.
+  void removeOlder() { deleteOlder(); }
 
   // Lets the file be named, once the report is: an older entry of the name is deleted (a link
   // itself, never what it points to; also when the new file could not be written, since it
@@ -32,8 +42,15 @@ class FileAhead {
   // removed.
   void release();
 
+  // Waits for the thread, if one was started.
+  void wait();
+
   // Waits for the naming; false when any step failed, and then nothing of the new file is left.
+  // Memory that runs out while the file is made here throws std::bad_alloc.
   bool result();
+
+  // The name the file takes, as given to start().
+  const std::string& path() const { return path_; }
 
  private:
   enum class State { none, written, failed, named };
@@ -41,7 +58,7 @@ class FileAhead {
   void makeAhead() noexcept;
   void write();
   void name();
-  void wait();
+  bool deleteOlder();  // true when the name is free
 
   ReadingPool& pool_;
   ReadingPool::Ticket ticket_ = ReadingPool::kNoThread;

@@ -253,7 +253,7 @@ void matchAndCompute(Run& run) {
   noteSkipped(run.outcomes, skipped, StockStatus::cannotBeRanked);
 }
 
-bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
+bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
   const char* name = run.names.reportFile.c_str();
   if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
@@ -269,6 +269,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   }
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
+  removeOlderFiles(files);
   if (!writeReportFile(file, name, run.table, ranked)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
@@ -276,20 +277,30 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked) {
   return true;
 }
 
-// Announces one of the files beside the report and waits for its naming.
-void finishExtraFile(Run& run, const char* extension, FileAhead& file) {
-  std::string name = run.names.reportFile + extension;
-  run.console.print("File %s is being created\n", name.c_str());
+// Announces one of the files beside the report and waits for its naming. The report is there:
+// any failure of the file, memory included, is that file's, and the run goes on.
+void finishExtraFile(Run& run, FileAhead& file) {
+  const char* name = file.path().c_str();
+  run.console.print("File %s is being created\n", name);
   run.console.flush();
-  if (!file.result()) run.console.print("Error: cannot write file %s\n", name.c_str());
+  bool named = false;
+  try {
+    named = file.result();
+  } catch (const std::bad_alloc&) {
+  }
+  if (!named) run.console.print("Error: cannot write file %s\n", name);
 }
 
 // The CSV file and the chart, named after the report, each whether or not the other could be.
+// Both threads end before either file is made on the run's own thread, which then has the
+// memory that the one-thread run has.
 void finishExtraFiles(Run& run, ExtraFiles& files) {
   if (run.arguments.csv) files.csv.release();
   if (run.arguments.chart) files.chart.release();
-  if (run.arguments.csv) finishExtraFile(run, ".csv", files.csv);
-  if (run.arguments.chart) finishExtraFile(run, ".svg", files.chart);
+  files.csv.wait();
+  files.chart.wait();
+  if (run.arguments.csv) finishExtraFile(run, files.csv);
+  if (run.arguments.chart) finishExtraFile(run, files.chart);
 }
 
 // The text of "--help".
@@ -387,13 +398,14 @@ void runStockPhases(Run& run) {
   const std::string& report = run.names.reportFile;
   if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    startChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (run.arguments.csv) startCsv(files, report, ranked, run.outcomes);
-  if (writeReport(run, ranked)) finishExtraFiles(run, files);
+  if (run.arguments.csv) prepareCsv(files, report, ranked, run.outcomes);
+  launchExtraFiles(files);
+  if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
 }
 
 }  // namespace

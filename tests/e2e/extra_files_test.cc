@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "e2e/exchange.h"
+#include "e2e/one_processor.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
@@ -196,6 +197,42 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
   expectWellFormedXml(dir.file(kSvg));
 }
 
+// Downloaded texts reach the CSV file as texts: a formula behind a leading "'", a price that
+// ends its quote line without the line end, a price text "Not found!" as read; the report is
+// the same as ever.
+TEST_F(ExtraFilesTest, InputTextsReachTheCsvAsTextsNeverAsFormulasOrLineEnds) {
+  std::map<std::string, std::string> files =
+      exchangeFiles({{"=CODE", "@Name", '+', '-', "10.00", "11.00"},
+                     {"PLAIN", "Plain", 'A', 'B', "4.00", "5.00"}},
+                    kReference, kTarget);
+  files["AANDELEN.LST"] += listLine("LAST", "Last field", 'A', 'B') +
+                           listLine("TEXT", "Text price", 'A', 'B') +
+                           listLine("LINK", "Link", 'A', 'B');
+  files["1997.PRN"] += "LAST,D," + kReference + ",1.00,1.00,1.00,20.00\r\n" +
+                       quoteLine("TEXT", kReference, "Not found!") +
+                       quoteLine("LINK", kReference, "=HYPERLINK(\"http://x/?\"&B31)");
+  files["1998.PRN"] += "LAST,D," + kTarget + ",1.00,1.00,1.00,30.00\n" +
+                       quoteLine("TEXT", kTarget, "2.00") + quoteLine("LINK", kTarget, "1.00");
+  for (const auto& [name, bytes] : files) write(name, bytes);
+  std::string out = run({"--csv", kTarget}).out;
+  EXPECT_NE(out.find(creating(kCsv)), std::string::npos) << out;
+  std::string csv = read(kCsv);
+  EXPECT_NE(csv.find(",'=CODE,'@Name,'+,'-,10.00,11.00,10,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",LAST,Last field,A,B,20.00,30.00,50,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",TEXT,Text price,A,B,Not found!,2.00,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",\"'=HYPERLINK(\"\"http://x/?\"\"&B31)\",1.00,"), std::string::npos) << csv;
+  for (const Row& row : parseCsv(csv)) {
+    for (const std::string& field : row) {
+      EXPECT_EQ(field.find_first_of("\r\n"), std::string::npos) << field;
+    }
+  }
+  // The report as without the option.
+  std::string report = read(kTarget);
+  std::remove(dir.file(kTarget).c_str());
+  EXPECT_EQ(run({kTarget}).out, out.substr(0, out.size() - creating(kCsv).size()));
+  EXPECT_EQ(read(kTarget), report);
+}
+
 TEST_F(ExtraFilesTest, OlderFilesAreReplacedAndPlantedLinksNotFollowed) {
   if (kOnWindows) GTEST_SKIP() << "links need POSIX";
   writeExchange(market);
@@ -300,6 +337,97 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
       if (HasFailure()) return;
     }
   }
+}
+
+// Killed anywhere, a run with the options leaves beside a new report the new CSV file and
+// chart or none, never the older run's; a run without them leaves the older files alone.
+TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
+  if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
+  writeExchange(market);
+  const std::string oldReport = "old report\r\n", oldCsv = "old csv\n", oldSvg = "old svg\n";
+  auto writeOlderFiles = [&] {
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    write(kTarget, oldReport);
+    write(kCsv, oldCsv);
+    write(kSvg, oldSvg);
+  };
+  writeOlderFiles();
+  std::string plainOut = run({kTarget}).out;
+  EXPECT_EQ(read(kTarget), marketReport);
+  EXPECT_EQ(read(kCsv), oldCsv);
+  EXPECT_EQ(read(kSvg), oldSvg);
+  writeOlderFiles();
+  ASSERT_EQ(run({"--csv", "--chart", kTarget}).out, plainOut + creating(kCsv) + creating(kSvg));
+  const std::string newSvg = read(kSvg);
+  TempDir counts;
+  auto killAt = [&](unsigned long at) {
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=kill",
+                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")};
+#ifdef STOCKSCREEN_SANITIZED
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+    return runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, options);
+  };
+  writeOlderFiles();
+  ASSERT_EQ(killAt(0).exitStatus, 0);
+  unsigned long reached = std::stoul(readFile(counts.file("n")));
+  for (unsigned long at = 1; at <= reached + 2; ++at) {
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      SCOPED_TRACE("killed at call " + std::to_string(at));
+      writeOlderFiles();
+      killAt(at);
+      std::map<std::string, std::string> left = files();
+      if (left[kTarget] != marketReport) continue;
+      EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
+      EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Memory that runs out at any allocation: before the report, the run stops with the memory
+// message and no report; once the report is there, a file beside it that could not be made is
+// "Error: cannot write file" with its name, and the report stays.
+TEST_F(ExtraFilesTest, MemoryThatRunsOutAfterTheReportIsAFileThatCannotBeWritten) {
+  if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  writeExchange(market);
+  TempDir side;
+  auto failing = [&](unsigned long at) {
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    RunOptions options;
+    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + side.file("count")};
+    return run({"--csv", "--chart", kTarget}, options);
+  };
+  const std::string complete = upToReport() + creating(kCsv) + creating(kSvg);
+  // On one processor the run's own thread makes the files, as it does whenever a thread fails.
+  OneProcessor oneProcessor;
+  ASSERT_EQ(failing(0).out, complete);
+  unsigned long reached = std::stoul(readFile(side.file("count")));
+  unsigned long afterReport = 0;
+  for (unsigned long at = 1; at <= reached; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " failed");
+    std::string out = failing(at).out;
+    if (!exists(kTarget)) {
+      EXPECT_EQ(out.find(creating(kCsv)), std::string::npos) << out;
+      continue;
+    }
+    ++afterReport;
+    EXPECT_EQ(read(kTarget), marketReport);
+    EXPECT_EQ(out.find("memory"), std::string::npos) << out;
+    std::string expected = upToReport() + creating(kCsv) + (exists(kCsv) ? "" : cannotWrite(kCsv)) +
+                           creating(kSvg) + (exists(kSvg) ? "" : cannotWrite(kSvg));
+    EXPECT_EQ(out, expected);
+    if (exists(kCsv)) {
+      EXPECT_EQ(read(kCsv), marketCsv);
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(afterReport, 0u);
 }
 
 TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {

@@ -9,6 +9,7 @@
 
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
+#include "e2e/one_processor.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
@@ -103,6 +104,48 @@ TEST_F(ResourcesTest, AnAddressSpaceLimitIsNoCrash) {
         EXPECT_EQ(result.out, normal.out) << what;
       }
       expectCompleteOrOutOfMemory(result, what);
+    }
+  }
+}
+
+// Under any limit of the address space no run ends with a signal, and where the run on one
+// processor completes, every run with threads completes with the same console and files, with
+// and without the files beside the report.
+TEST_F(ResourcesTest, UnderAnAddressSpaceLimitThreadsChangeNothing) {
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs an address space of its own";
+#endif
+  const std::vector<std::string> extra = {kTarget + ".csv", kTarget + ".svg"};
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{kTarget}, std::vector<std::string>{"--csv", "--chart", kTarget}}) {
+    auto outcome = [&](const RunResult& result) {
+      std::string all = result.out + "\n" + (exists(kTarget) ? read(kTarget) : "-");
+      for (const std::string& name : extra) all += "\n" + (exists(name) ? read(name) : "-");
+      remove();
+      for (const std::string& name : extra) std::remove(dir.file(name).c_str());
+      return all;
+    };
+    const std::string complete = outcome(run(args));
+    for (long megabytes = 12; megabytes <= 40; megabytes += 2) {
+      RunOptions limited;
+      limited.addressSpaceLimit = megabytes << 20;
+      std::string what = std::to_string(megabytes) + " MB, " + args[0];
+      for (int repeat = 0; repeat < 4; ++repeat) {
+        std::string alone;
+        {
+          OneProcessor oneProcessor;
+          RunResult result = runStockscreen(dir.path(), args, limited);
+          EXPECT_EQ(result.signal, 0) << what << ", one processor";
+          alone = outcome(result);
+        }
+        RunResult result = runStockscreen(dir.path(), args, limited);
+        EXPECT_EQ(result.signal, 0) << what;
+        std::string threaded = outcome(result);
+        if (alone == complete) {
+          EXPECT_TRUE(threaded == complete) << what << ": " << result.out;
+        }
+      }
+      if (HasFailure()) return;
     }
   }
 }

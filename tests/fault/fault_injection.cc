@@ -244,32 +244,57 @@ Function next(const char* name) {
 using OpenFunction = int (*)(const char*, int, ...);
 using OpenAtFunction = int (*)(int, const char*, int, ...);
 
-struct Real {
-  ssize_t (*read)(int, void*, std::size_t);
-  ssize_t (*write)(int, const void*, std::size_t);
-  int (*close)(int);
-  OpenFunction open;
-  OpenFunction open64;
-  OpenAtFunction openat;
-  OpenAtFunction openat64;
-  int (*unlink)(const char*);
-  int (*unlinkat)(int, const char*, int);
-  int (*remove)(const char*);
-  int (*fsync)(int);
-  int (*fdatasync)(int);
-  int (*link)(const char*, const char*);
-  int (*linkat)(int, const char*, int, const char*, int);
-  int (*rename)(const char*, const char*);
-  int (*renameat)(int, const char*, int, const char*);
-  std::tm* (*localtime)(const std::time_t*);
-  std::tm* (*localtime_r)(const std::time_t*, std::tm*);
-  void* (*newOptional)(std::size_t, const std::nothrow_t&) noexcept;
-  void* (*newArrayOptional)(std::size_t, const std::nothrow_t&) noexcept;
-  int (*pthreadCreate)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-  std::time_t (*time)(std::time_t*);
-  int (*clockGettime)(clockid_t, timespec*);
+// A function of the next library, looked up at its first call: the sanitizers' runtimes call
+// some of them (clock_gettime, pthread_create) before this library's constructor has run. The
+// lookup is atomic, since threads may make the first call at the same time.
+template <typename Function>
+struct Lazy {
+  const char* name;
+  Function function = nullptr;
+
+  Function get() {
+    Function found = __atomic_load_n(&function, __ATOMIC_ACQUIRE);
+    if (found == nullptr) {
+      found = next<Function>(name);
+      __atomic_store_n(&function, found, __ATOMIC_RELEASE);
+    }
+    return found;
+  }
+
+  template <typename... Arguments>
+  auto operator()(Arguments... arguments) {
+    return get()(arguments...);
+  }
 };
-Real real;
+
+struct Real {
+  Lazy<ssize_t (*)(int, void*, std::size_t)> read{"read"};
+  Lazy<ssize_t (*)(int, const void*, std::size_t)> write{"write"};
+  Lazy<int (*)(int)> close{"close"};
+  Lazy<OpenFunction> open{"open"};
+  Lazy<OpenFunction> open64{"open64"};
+  Lazy<OpenAtFunction> openat{"openat"};
+  Lazy<OpenAtFunction> openat64{"openat64"};
+  Lazy<int (*)(const char*)> unlink{"unlink"};
+  Lazy<int (*)(int, const char*, int)> unlinkat{"unlinkat"};
+  Lazy<int (*)(const char*)> remove{"remove"};
+  Lazy<int (*)(int)> fsync{"fsync"};
+  Lazy<int (*)(int)> fdatasync{"fdatasync"};
+  Lazy<int (*)(const char*, const char*)> link{"link"};
+  Lazy<int (*)(int, const char*, int, const char*, int)> linkat{"linkat"};
+  Lazy<int (*)(const char*, const char*)> rename{"rename"};
+  Lazy<int (*)(int, const char*, int, const char*)> renameat{"renameat"};
+  Lazy<std::tm* (*)(const std::time_t*)> localtime{"localtime"};
+  Lazy<std::tm* (*)(const std::time_t*, std::tm*)> localtime_r{"localtime_r"};
+  Lazy<void* (*)(std::size_t, const std::nothrow_t&) noexcept> newOptional{"_ZnwmRKSt9nothrow_t"};
+  Lazy<void* (*)(std::size_t, const std::nothrow_t&) noexcept> newArrayOptional{
+      "_ZnamRKSt9nothrow_t"};
+  Lazy<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> pthreadCreate{
+      "pthread_create"};
+  Lazy<std::time_t (*)(std::time_t*)> time{"time"};
+  Lazy<int (*)(clockid_t, timespec*)> clockGettime{"clock_gettime"};
+};
+constinit Real real;
 
 bool isOne(const char* value) { return value != nullptr && std::strcmp(value, "1") == 0; }
 
@@ -311,29 +336,29 @@ void renameBeforeRead(int fd) {
 
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
-  real.read = next<decltype(real.read)>("read");
-  real.write = next<decltype(real.write)>("write");
-  real.close = next<decltype(real.close)>("close");
-  real.open = next<OpenFunction>("open");
-  real.open64 = next<OpenFunction>("open64");
-  real.openat = next<OpenAtFunction>("openat");
-  real.openat64 = next<OpenAtFunction>("openat64");
-  real.unlink = next<decltype(real.unlink)>("unlink");
-  real.unlinkat = next<decltype(real.unlinkat)>("unlinkat");
-  real.remove = next<decltype(real.remove)>("remove");
-  real.fsync = next<decltype(real.fsync)>("fsync");
-  real.fdatasync = next<decltype(real.fdatasync)>("fdatasync");
-  real.link = next<decltype(real.link)>("link");
-  real.linkat = next<decltype(real.linkat)>("linkat");
-  real.rename = next<decltype(real.rename)>("rename");
-  real.renameat = next<decltype(real.renameat)>("renameat");
-  real.localtime = next<decltype(real.localtime)>("localtime");
-  real.localtime_r = next<decltype(real.localtime_r)>("localtime_r");
-  real.newOptional = next<decltype(real.newOptional)>("_ZnwmRKSt9nothrow_t");
-  real.newArrayOptional = next<decltype(real.newArrayOptional)>("_ZnamRKSt9nothrow_t");
-  real.pthreadCreate = next<decltype(real.pthreadCreate)>("pthread_create");
-  real.time = next<decltype(real.time)>("time");
-  real.clockGettime = next<decltype(real.clockGettime)>("clock_gettime");
+  real.read.get();
+  real.write.get();
+  real.close.get();
+  real.open.get();
+  real.open64.get();
+  real.openat.get();
+  real.openat64.get();
+  real.unlink.get();
+  real.unlinkat.get();
+  real.remove.get();
+  real.fsync.get();
+  real.fdatasync.get();
+  real.link.get();
+  real.linkat.get();
+  real.rename.get();
+  real.renameat.get();
+  real.localtime.get();
+  real.localtime_r.get();
+  real.newOptional.get();
+  real.newArrayOptional.get();
+  real.pthreadCreate.get();
+  real.time.get();
+  real.clockGettime.get();
 
   countFile = std::getenv("FAULT_COUNT");
   noteFile = std::getenv("FAULT_NOTE");

@@ -209,6 +209,28 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   }
 }
 
+// A code that is valid UTF-8 shows as UTF-8; one with any other byte shows each byte as
+// Latin-1; XML's forbidden characters never get through.
+TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
+  const struct {
+    std::string code, shown;
+  } cases[] = {
+      {"\xc3\x89LAN", "\xc3\x89LAN"},                                    // ÉLAN in UTF-8
+      {"\xc9LAN", "\xc3\x89LAN"},                                        // ÉLAN in Latin-1
+      {"\xe2\x82\xac\xf0\x9f\x93\x88", "\xe2\x82\xac\xf0\x9f\x93\x88"},  // three and four bytes
+      {"\xc3\x89\xe9", "\xc3\x83\xc2\x89\xc3\xa9"},  // one stray byte: all Latin-1
+      {"\xc0\xaf", "\xc3\x80\xc2\xaf"},              // overlong
+      {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
+      {"\xef\xbf\xbeX&", "&#xFFFD;X&amp;"},          // U+FFFE
+      {"\xc3\x89\x01", "\xc3\x89&#xFFFD;"},
+  };
+  for (const auto& c : cases) {
+    Screened s = screened({ranked(c.code, "Name", 'A', 5, 'N')});
+    std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+    EXPECT_NE(svg.find("<title>" + c.shown + ": +5.00%</title>"), std::string::npos) << c.shown;
+  }
+}
+
 TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
   Screened s = screened({});
   std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
