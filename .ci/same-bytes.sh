@@ -170,7 +170,8 @@ if [ "$largeFile" = yes ]; then
   last=$(tail -n 1 "$large/1998.PRN" | cut -d, -f3)
   startFrom exchange-past-4-GiB "$large"
   rm -rf "$large"
-  echo "           (a quote file of $(stat -c %s "$work/exchange-past-4-GiB/start/1998.PRN") bytes)"
+  echo "           exchange-past-4-GiB: a quote file of" \
+    "$(stat -c %s "$work/exchange-past-4-GiB/start/1998.PRN") bytes, screened on $last"
   same exchange-past-4-GiB "$largeLimit" "$last"
 fi
 
