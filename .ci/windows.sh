@@ -15,9 +15,11 @@ scripts/install-build-deps --windows
 
 # --- Wine: one prefix, created once, and one persistent wineserver for the whole stage. The
 # server and Wine's services are started here with all three standard streams redirected:
-# started later by a test, they would inherit ctest's pipe and ctest would never end.
+# started later by a test, they would inherit ctest's pipe and ctest would never end. The prefix
+# is the checkout's own: the stage of another checkout stops its server when it ends, and every
+# Wine program of the same prefix with it.
 export WINEDEBUG=-all
-export WINEPREFIX=${WINEPREFIX:-$HOME/.wine}
+export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine-prefix}
 mkdir -p "$WINEPREFIX"
 
 startWineserver() {
