@@ -7,7 +7,7 @@
 #
 #   .ci/same-bytes.sh [--large-file] [--own-error-numbers] NAME TOOL [ARG...]
 #
-# NAME names the other build; its cases run in build-NAME/same-bytes/, where a case that differs
+# NAME names the other build; its cases run in build-NAME/same-bytes/, where a case that fails
 # is kept. TOOL ARG... starts its tool (an absolute path, or a command with one). --large-file
 # adds a sparse quote file past 4 GiB with real lines before and after 2^32; --own-error-numbers
 # lets the SYS error number of a failed deletion be the other platform's own (Windows).
