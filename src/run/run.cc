@@ -295,7 +295,7 @@ void finishExtraFiles(Run& run, ExtraFiles& files) {
 // The text of "--help".
 constexpr std::string_view kUsage =
     "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
-    "       stockscreen --help | --version\n"
+    "       stockscreen --help | -h | --version | -V\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
     "on a reference trading day about a year earlier and writes every stock that\n"
@@ -308,8 +308,8 @@ constexpr std::string_view kUsage =
     "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
     "                average, mark and rank or reason, for a spreadsheet\n"
     "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
-    "  --help        print this text (only as the sole argument)\n"
-    "  --version     print the version and the licence (only as the sole argument)\n"
+    "  -h, --help    print this text (only as the sole argument)\n"
+    "  -V, --version print the version and the licence (only as the sole argument)\n"
     "--csv and --chart come before the date, in either order, each at most once.\n"
     "\n"
     "Files, all in the current directory:\n"
@@ -334,8 +334,8 @@ constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// "--help" or "--version" as the only argument prints the usage or the version instead of a
-// run; too many arguments stop it. Any other argument is a date, so "--hlp" reads as 0.
+// "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version
+// instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it.
 bool checkArguments(Run& run, int argc, const char* const* argv) {
   run.arguments = readArguments(argc, argv);
   switch (run.arguments.kind) {
