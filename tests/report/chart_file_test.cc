@@ -18,10 +18,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(ChartFile, TheAxisHoldsTheBulkTheAveragesAndZeroAndClipsTheExtremes) {
-  GroupTable noGroups{};
-  GroupTable farAverage{};
-  farAverage[0] = GroupStatistics{-80, 1, -80};
+TEST(ChartFile, TheAxisHoldsTheBulkAndZeroAndClipsTheExtremesAndFallsNoLowerThanAllLost) {
   std::vector<float> bulk;
   for (int i = -10; i <= 10; ++i) bulk.push_back(static_cast<float>(i));
   std::vector<float> withExtreme = bulk;
@@ -30,19 +27,19 @@ TEST(ChartFile, TheAxisHoldsTheBulkTheAveragesAndZeroAndClipsTheExtremes) {
   const struct {
     const char* what;
     std::vector<float> changes;
-    const GroupTable& groups;
     ChartAxis axis;
   } cases[] = {
-      {"no stock", {}, noGroups, {0, 1, 0.2}},
-      {"one stock", {7}, noGroups, {0, 7, 1}},
-      {"equal stocks", {3, 3, 3}, noGroups, {0, 3, 0.5}},
-      {"the bulk", bulk, noGroups, {-10, 10, 5}},
-      {"extremes far beyond the quartiles are clipped", withExtreme, noGroups, {-60, 60, 20}},
-      {"an average outside the bulk is inside the axis", bulk, farAverage, {-80, 20, 20}},
-      {"all falls", {-30, -20, -25}, noGroups, {-30, 0, 5}},
+      {"no stock", {}, {0, 1, 0.2}},
+      {"one stock", {7}, {0, 7, 1}},
+      {"equal stocks", {3, 3, 3}, {0, 3, 0.5}},
+      {"the bulk", bulk, {-10, 10, 5}},
+      {"extremes far beyond the quartiles are clipped", withExtreme, {-10, 10, 5}},
+      {"all falls", {-30, -20, -25}, {-30, 0, 5}},
+      {"a step beyond -100 stops there", {-99, 0, 500, 1000, 1500}, {-100, 1600, 200}},
+      {"changes below -100 are clipped", {-400, -300, -200, -100, 0}, {-100, 0, 20}},
   };
   for (const auto& c : cases) {
-    ChartAxis axis = chartAxis(c.changes, c.groups);
+    ChartAxis axis = chartAxis(c.changes);
     EXPECT_DOUBLE_EQ(axis.low, c.axis.low) << c.what;
     EXPECT_DOUBLE_EQ(axis.high, c.axis.high) << c.what;
     EXPECT_DOUBLE_EQ(axis.step, c.axis.step) << c.what;
@@ -124,15 +121,15 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
     EXPECT_EQ(svg.find(part), std::string::npos) << part;
   }
   EXPECT_NE(svg.find("<title>A&amp;&lt;b&gt;&quot;: +10.00%</title>"), std::string::npos);
-  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00%</title>";
+  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00% (beyond the axis)</title>";
   EXPECT_NE(svg.find(low), std::string::npos);
   EXPECT_NE(svg.find("<title>FAR: +9000.00% (beyond the axis)</title></path>"), std::string::npos);
   // One tooltip per stock and one per group average line; the marked stock alone in the group
   // of the marked colour, and its code as a label.
   EXPECT_EQ(countOf(svg, "<title>"), s.ranked.size() + 2);
-  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<circle");
+  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<path");
   ASSERT_NE(marked, std::string::npos);
-  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 10);
+  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 8);
   EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD;</text>"), 1u);
   // A band for A, C, the lower-case letter's and the empty one's shared "no group".
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">A</text>"), 1u);
@@ -148,20 +145,70 @@ TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
   std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
   EXPECT_TRUE(isPlainUtf8WithEntities(svg));
   EXPECT_NE(svg.find(">0 ranked stocks, "), std::string::npos);
-  EXPECT_EQ(countOf(svg, "<circle"), 2u);  // the legend's dots only
+  EXPECT_EQ(countOf(svg, "<circle"), 1u);  // the legend's dot only
   EXPECT_EQ(countOf(svg, "<title>"), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
-TEST(ChartFile, LabelsOnlyTheMarkedCodesThatFit) {
+// One group of eight on the axis from -10 to +20 percent (x 150 to 960), its average of +1000
+// percent beyond it: the first row's mark at the top of the band's dot area (y 136 to 172).
+TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStandsAtTheEnd) {
+  Screened s = screened({
+      ranked("LOW", "x", 'A', -10, 'J'),
+      ranked("ZERO", "x", 'A', 0, 'N'),
+      ranked("P5", "x", 'A', 5, 'N'),
+      ranked("P10", "x", 'A', 10, 'N'),
+      ranked("P15", "x", 'A', 15, 'N'),
+      ranked("P20", "x", 'A', 20, 'N'),
+      ranked("M5", "x", 'A', -5, 'J'),
+      ranked("FAR", "x", 'A', 7950, 'N'),
+  });
+  s.outcomes.groups[0] = GroupStatistics{8000, 8, 1000};
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  EXPECT_NE(svg.find("<g fill=\"#D55E00\">\n"
+                     "<path d=\"M147,136h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<g fill=\"#fff\" stroke=\"#0072B2\" stroke-width=\"1.3\">\n<circle"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<circle cx=\"420\" cy=\"158\" r=\"3\"><title>ZERO: 0.00%</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>FAR: +7950.00% (beyond the axis)</title></path>"), std::string::npos);
+  EXPECT_NE(svg.find("<line x1=\"960.0\" y1=\"134.0\" x2=\"960.0\" y2=\"174.0\" stroke=\"#000\" "
+                     "stroke-width=\"2\"><title>A average: +1000.00% (beyond the axis)</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<path d=\"M970.0,154.0l-8,-6v12z\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"end\">average +1000.00%</text>"), std::string::npos);
+  // The tick values above and below the one band, the worst marked code first with a line to
+  // its stock, and the count at the band's side.
+  EXPECT_EQ(countOf(svg, ">+5%</text>"), 2u);
+  EXPECT_LT(svg.find("\">LOW</text>"), svg.find("\">M5</text>"));
+  EXPECT_NE(svg.find("\" x2=\"150.0\" y2=\"136.0\"/>"), std::string::npos);
+  EXPECT_NE(svg.find(">2 marked, all labelled</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("ranking class"), std::string::npos);
+}
+
+TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   std::vector<StockRow> rows;
   for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
   rows.push_back(ranked("UP", "x", 'A', 50, 'N'));
+  for (int i = 0; i < 200; ++i) {
+    rows.push_back(ranked("K" + std::to_string(i), "x", 'B', -0.01f * static_cast<float>(i), 'J'));
+  }
+  rows.back().rankClass = 'B';
   Screened s = screened(rows);
   std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
-  // Five codes at one place: one in each of the two label rows.
-  EXPECT_EQ(countOf(svg, "\">SAME"), 2u);
+  // Five codes at one place all stand beside it; of two hundred, the worst until no place is left.
+  EXPECT_EQ(countOf(svg, "\">SAME"), 5u);
   EXPECT_EQ(countOf(svg, "\">UP</text>"), 0u);
+  EXPECT_NE(svg.find(">5 marked, all labelled</text>"), std::string::npos);
+  std::size_t labelled = countOf(svg, "\">K");
+  EXPECT_GT(labelled, 5u);
+  EXPECT_LT(labelled, 200u);
+  EXPECT_NE(svg.find(">200 marked, " + std::to_string(labelled) + " labelled</text>"),
+            std::string::npos);
+  EXPECT_EQ(countOf(svg, "\">K199</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "\">K0</text>"), 0u);
+  EXPECT_NE(svg.find("The chart ignores the ranking class"), std::string::npos);
 }
 
 TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
