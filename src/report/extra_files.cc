@@ -19,12 +19,14 @@ void startChart(ExtraFiles& files, const std::string& reportName,
 }
 
 void startCsv(ExtraFiles& files, const std::string& reportName,
-              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes) {
+              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+              std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.csvRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.csvRows;
-  files.csv.start(reportName + ".csv",
-                  [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
+  files.csv.start(reportName + ".csv", [&table, &rows, &outcomes, targetDate, referenceDay] {
+    return csvText(table, rows, outcomes, targetDate, referenceDay);
+  });
 }
 
 }  // namespace stockscreen

@@ -37,6 +37,7 @@ void startChart(ExtraFiles& files, const std::string& reportName,
 
 // Starts the CSV file "<report>.csv" of the ranked rows in their final order.
 void startCsv(ExtraFiles& files, const std::string& reportName,
-              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
+              const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+              std::uint32_t targetDate, std::uint32_t referenceDay);
 
 }  // namespace stockscreen

@@ -392,7 +392,9 @@ void runStockPhases(Run& run) {
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (run.arguments.csv) startCsv(files, report, ranked, run.outcomes);
+  if (run.arguments.csv) {
+    startCsv(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+  }
   if (writeReport(run, ranked)) finishExtraFiles(run, files);
 }
 
