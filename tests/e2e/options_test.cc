@@ -36,10 +36,10 @@ const std::string kUsage = console(
     "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
     "\n"
     "Messages go to standard output, lines ending in CR LF; the exit status is\n"
-    "always 0. A run succeeded when it printed \"File YYYYMMDD is being created\"\n"
-    "and no line starting with \"Error\" or \"***\". Every message and what to do\n"
-    "about it: the manual page, man stockscreen (stockscreen.txt in the Windows\n"
-    "package).\n");
+    "always 0. A run wrote its report when it printed \"File YYYYMMDD is being\n"
+    "created\" and no line starting with \"Error\" or \"*** New:\"; \"*** Skipped:\"\n"
+    "names a stock left out of it. Every message and what to do about it: the\n"
+    "manual page, man stockscreen (stockscreen.txt in the Windows package).\n");
 
 const std::string kVersion =
     console("stockscreen " STOCKSCREEN_VERSION
