@@ -238,6 +238,14 @@ void appendLegend(Chart& chart) {
       "<text x=\"652\" y=\"81\">beyond the axis, drawn at its end</text>\n</g>\n";
 }
 
+// The first and last tick of the axis, as multiples of its step: an end at -100 percent that is
+// no multiple has none.
+std::pair<long, long> tickRange(const ChartAxis& axis) {
+  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
+  if (static_cast<double>(first) * axis.step < axis.low - axis.step / 1024) ++first;
+  return {first, last};
+}
+
 // The tick values at one height, on a white row that hides the grid lines behind them.
 void appendTickValues(Chart& chart, double y, bool onRow) {
   std::string& out = chart.out;
@@ -253,8 +261,7 @@ void appendTickValues(Chart& chart, double y, bool onRow) {
     appendNumber(out, kTickRowHeight);
     out += "\" fill=\"#fff\"/>\n"sv;
   }
-  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
-  if (static_cast<double>(first) * axis.step < axis.low - axis.step / 1024) ++first;
+  auto [first, last] = tickRange(axis);
   for (long k = first; k <= last; ++k) {
     float value = static_cast<float>(static_cast<double>(k) * axis.step);
     out += "<text x=\""sv;
@@ -272,8 +279,7 @@ void appendTickValues(Chart& chart, double y, bool onRow) {
 void appendAxis(Chart& chart, double bottom) {
   std::string& out = chart.out;
   const ChartAxis& axis = chart.axis;
-  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
-  if (static_cast<double>(first) * axis.step < axis.low - axis.step / 1024) ++first;
+  auto [first, last] = tickRange(axis);
   out += "<g font-size=\"11\" text-anchor=\"middle\">\n"sv;
   for (long k = first; k <= last; ++k) {
     double x = xOf(axis, static_cast<double>(k) * axis.step);
