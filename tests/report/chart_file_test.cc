@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -192,7 +195,9 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
   rows.push_back(ranked("UP", "x", 'A', 50, 'N'));
   for (int i = 0; i < 200; ++i) {
-    rows.push_back(ranked("K" + std::to_string(i), "x", 'B', -0.01f * static_cast<float>(i), 'J'));
+    // In no order of their changes: K27 the worst, K0 the best.
+    float change = -0.01f * static_cast<float>((i * 37) % 200);
+    rows.push_back(ranked("K" + std::to_string(i), "x", 'B', change, 'J'));
   }
   rows.back().rankClass = 'B';
   Screened s = screened(rows);
@@ -206,8 +211,27 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   EXPECT_LT(labelled, 200u);
   EXPECT_NE(svg.find(">200 marked, " + std::to_string(labelled) + " labelled</text>"),
             std::string::npos);
-  EXPECT_EQ(countOf(svg, "\">K199</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "\">K27</text>"), 1u);
   EXPECT_EQ(countOf(svg, "\">K0</text>"), 0u);
+  // No two lines from the codes of one label row to their stocks cross.
+  std::map<double, std::vector<std::pair<double, double>>> byRow;  // y1: (x1, x2)
+  for (std::size_t at = svg.find("<line x1=\""); at != std::string::npos;
+       at = svg.find("<line x1=\"", at + 1)) {
+    double x1, y1, x2, y2;
+    int used = 0;
+    if (std::sscanf(svg.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"/>%n", &x1,
+                    &y1, &x2, &y2, &used) == 4 &&
+        used > 0) {
+      byRow[y1].emplace_back(x1, x2);
+    }
+  }
+  ASSERT_FALSE(byRow.empty());
+  for (auto& [y, lines] : byRow) {
+    std::sort(lines.begin(), lines.end());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i - 1].second, lines[i].second) << "row at " << y << ", line " << i;
+    }
+  }
   EXPECT_NE(svg.find("The chart ignores the ranking class"), std::string::npos);
 }
 
