@@ -492,17 +492,26 @@ void appendStocks(Chart& chart, const Band& band, bool marked) {
   out += "</g>\n"sv;
 }
 
-// The band's marked stocks, the worst first; a change that is not a number last.
+// The band's marked stocks, the worst first, equal changes in the band's order; a change that
+// is not a number last. Sorted in place, with no buffer to allocate on the way.
 std::vector<std::size_t> markedWorstFirst(const Chart& chart, const Band& band) {
-  std::vector<std::size_t> marked;
-  for (std::size_t row : band.rows) {
-    if (chart.table.stocks[row].mark == 'J') marked.push_back(row);
+  std::vector<std::pair<std::size_t, std::size_t>> marked;  // (stock row, place in the band)
+  for (std::size_t i = 0; i < band.rows.size(); ++i) {
+    if (chart.table.stocks[band.rows[i]].mark == 'J') marked.emplace_back(band.rows[i], i);
   }
-  auto change = [&](std::size_t row) { return chart.table.stocks[row].performance; };
-  std::stable_sort(marked.begin(), marked.end(), [&](std::size_t a, std::size_t b) {
-    return change(a) < change(b) || (!std::isnan(change(a)) && std::isnan(change(b)));
+  auto change = [&](const std::pair<std::size_t, std::size_t>& m) {
+    return chart.table.stocks[m.first].performance;
+  };
+  std::sort(marked.begin(), marked.end(), [&](const auto& a, const auto& b) {
+    bool aNumber = !std::isnan(change(a)), bNumber = !std::isnan(change(b));
+    if (aNumber != bNumber) return aNumber;
+    if (aNumber && change(a) != change(b)) return change(a) < change(b);
+    return a.second < b.second;
   });
-  return marked;
+  std::vector<std::size_t> rows;
+  rows.reserve(marked.size());
+  for (const auto& m : marked) rows.push_back(m.first);
+  return rows;
 }
 
 // The spans of text already standing in one label row.
