@@ -105,9 +105,12 @@ unsigned shifted(int year, int monthDay, int offset) {
 std::vector<unsigned> workingDays(int year) {
   int sunday = easter(year);
   const unsigned holidays[] = {
-      static_cast<unsigned>(year * 10000 + 101), shifted(year, sunday, -2),
-      shifted(year, sunday, 1),                  static_cast<unsigned>(year * 10000 + 501),
-      static_cast<unsigned>(year * 10000 + 1225), static_cast<unsigned>(year * 10000 + 1226),
+      static_cast<unsigned>(year * 10000 + 101),
+      shifted(year, sunday, -2),
+      shifted(year, sunday, 1),
+      static_cast<unsigned>(year * 10000 + 501),
+      static_cast<unsigned>(year * 10000 + 1225),
+      static_cast<unsigned>(year * 10000 + 1226),
   };
   std::vector<unsigned> days;
   for (unsigned day : weekdays(year)) {

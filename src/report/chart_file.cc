@@ -23,10 +23,10 @@ constexpr std::string_view kLabelColour = "#8F3F00";  // the marked colour, dark
 constexpr double kWidth = 1000, kPlotLeft = 150, kPlotRight = 960;
 constexpr double kTitleHeight = 110;  // title, two subtitle lines, legend, upper axis labels
 constexpr double kLabelRows = 2, kLabelRowHeight = 11, kBandGap = 8;
-constexpr double kLeastDotHeight = 36;  // room for the four lines of text at a band's side
-constexpr double kAxisHeight = 44;      // the lower axis labels and its caption
-constexpr double kTickRowHeight = 14;   // a row of the tick values repeated between bands
-constexpr double kTickRowEvery = 480;   // the height of bands after which the values repeat
+constexpr double kLeastDotHeight = 36;   // room for the four lines of text at a band's side
+constexpr double kAxisHeight = 44;       // the lower axis labels and its caption
+constexpr double kTickRowHeight = 14;    // a row of the tick values repeated between bands
+constexpr double kTickRowEvery = 480;    // the height of bands after which the values repeat
 constexpr double kLabelShiftMost = 150;  // how far a code may stand beside its stock
 constexpr std::size_t kNoGroup = 26;
 constexpr double kLeastChange = -100;  // a price that falls to nothing; no change is smaller
@@ -45,7 +45,7 @@ struct Chart {
   ChartAxis axis;
   double radius = 3;
   std::string_view radiusText = "3";
-  bool dense = false;  // many stocks: smaller dots that show through each other
+  bool dense = false;            // many stocks: smaller dots that show through each other
   std::vector<double> tickRows;  // the baselines of the tick values repeated between bands
   std::string out;
 };
@@ -200,8 +200,9 @@ void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate
   out +=
       " ranked stocks, each at its change in percent from the reference trading day's "
       "price to the target date's</text>\n";
-  out += "<text x=\"20\" y=\"61\" font-size=\"12\">Above each group the codes of its marked "
-         "stocks, the worst first, each with a line to its stock."sv;
+  out +=
+      "<text x=\"20\" y=\"61\" font-size=\"12\">Above each group the codes of its marked "
+      "stocks, the worst first, each with a line to its stock."sv;
   if (mixedClasses) {
     out += " The chart ignores the ranking class, the report's first sort key."sv;
   }

@@ -101,8 +101,7 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
                     const StockOutcomes& outcomes, std::uint32_t targetDate,
                     std::uint32_t referenceDay) {
   char days[32];
-  std::size_t daysLength =
-      formatText(days, sizeof days, "%08u,%08u,", targetDate, referenceDay);
+  std::size_t daysLength = formatText(days, sizeof days, "%08u,%08u,", targetDate, referenceDay);
   std::string_view daysField(days, daysLength);
   std::string out;
   out.reserve(128 * (table.stocks.size() + 1));

@@ -16,7 +16,8 @@ namespace stockscreen {
 // The header row's fields: first the run's two days, in every row, so that a row says which day
 // it is without its file's name.
 inline constexpr std::string_view kCsvHeader =
-    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,"
+    "change_percent,"
     "group_average_percent,mark,status";
 
 // Appends a field, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF,

@@ -278,9 +278,9 @@ TEST_F(DatesTest, AHolidayOfTheExampleExchangeIsNoTradingDay) {
   for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
     write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
   }
-  for (const char* holiday : {"20250101", "20250418", "20250421", "20250501", "20251225",
-                              "20251226", "20260101", "20260403", "20260406", "20260501",
-                              "20261225", "20261226"}) {
+  for (const char* holiday :
+       {"20250101", "20250418", "20250421", "20250501", "20251225", "20251226", "20260101",
+        "20260403", "20260406", "20260501", "20261225", "20261226"}) {
     std::string year = std::string(holiday, 4) + ".PRN";
     EXPECT_EQ(read(year).find(std::string("AEX,I,") + holiday), std::string::npos) << holiday;
     EXPECT_EQ(read(year).find(std::string(",D,") + holiday), std::string::npos) << holiday;

@@ -22,7 +22,8 @@ namespace {
 const std::string kTarget = "19980325", kReference = "19970317";
 const std::string kCsv = kTarget + ".csv", kSvg = kTarget + ".svg";
 const std::string kHeaderRow =
-    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,"
+    "change_percent,"
     "group_average_percent,mark,status\r\n";
 
 using Row = std::vector<std::string>;
@@ -98,13 +99,14 @@ class ExtraFilesTest : public RunTest {
       "ASML      ASML Holding            150.00\n"
       "SHELL     Shell                    27.00\n"
       "UNA       Unilever                 44.00\n");
-  const std::string marketCsv = kHeaderRow +
-                                "19980325,19970317,1,PHIA,Philips,A,T,20.00,22.00,10,30,J,ranked\r\n"
-                                "19980325,19970317,2,BESI,BE Semiconductor,A,T,10.00,13.00,30,30,N,ranked\r\n"
-                                "19980325,19970317,3,ASML,ASML Holding,A,T,100.00,150.00,50,30,N,ranked\r\n"
-                                "19980325,19970317,4,SHELL,Shell,B,E,30.00,27.00,-10,0,J,ranked\r\n"
-                                "19980325,19970317,5,UNA,Unilever,B,E,40.00,44.00,10,0,N,ranked\r\n"
-                                "19980325,19970317,6,WHOLE,Whole price,B,x,10.00,12,20,,N,not reported\r\n";
+  const std::string marketCsv =
+      kHeaderRow +
+      "19980325,19970317,1,PHIA,Philips,A,T,20.00,22.00,10,30,J,ranked\r\n"
+      "19980325,19970317,2,BESI,BE Semiconductor,A,T,10.00,13.00,30,30,N,ranked\r\n"
+      "19980325,19970317,3,ASML,ASML Holding,A,T,100.00,150.00,50,30,N,ranked\r\n"
+      "19980325,19970317,4,SHELL,Shell,B,E,30.00,27.00,-10,0,J,ranked\r\n"
+      "19980325,19970317,5,UNA,Unilever,B,E,40.00,44.00,10,0,N,ranked\r\n"
+      "19980325,19970317,6,WHOLE,Whole price,B,x,10.00,12,20,,N,not reported\r\n";
 };
 
 TEST_F(ExtraFilesTest, TheOptionsAddTheirFilesAfterTheReportAndChangeNothingElse) {
@@ -148,10 +150,11 @@ TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
             consoleUpToSorting("19970316", "*** Skipped: No reference\n",
                                "*** Skipped: No target\n*** Skipped: Zero reference\n") +
                 consoleOfReport(kTarget) + creating(kCsv));
-  EXPECT_EQ(read(kCsv), marketCsv +
-                            "19980325,19970317,,NOREF,No reference,A,T,,5.00,,30,N,no reference quote\r\n"
-                            "19980325,19970317,,NOTGT,No target,B,E,31.50,,,0,N,no target quote\r\n"
-                            "19980325,19970317,,ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
+  EXPECT_EQ(read(kCsv),
+            marketCsv +
+                "19980325,19970317,,NOREF,No reference,A,T,,5.00,,30,N,no reference quote\r\n"
+                "19980325,19970317,,NOTGT,No target,B,E,31.50,,,0,N,no target quote\r\n"
+                "19980325,19970317,,ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
 }
 
 TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {

@@ -101,7 +101,8 @@ TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
   outcomes.referencePrices = {"Not found!", "100.00", "31.50", "20.00", "0.00", "10.00"};
   outcomes.groups['T' - 'A'] = GroupStatistics{60, 2, 30};
   EXPECT_EQ(csvText(table, {3, 1, 5}, outcomes, 19980325, 19970317),
-            "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,change_percent,"
+            "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_"
+            "price,change_percent,"
             "group_average_percent,mark,status\r\n"
             "19980325,19970317,1,PHIA,\"\"\"Philips\"\"\",A,T,20.00,22,10,30,J,not reported\r\n"
             "19980325,19970317,2,ASML,\"ASML, Holding\",A,T,100.00,150.00,50,30,N,ranked\r\n"
@@ -118,7 +119,8 @@ TEST(CsvFile, EndsEveryTextAtItsFirstZeroByteAsTheReportDoes) {
   StockOutcomes outcomes;
   startOutcomes(outcomes, table);
   std::string text = csvText(table, {0}, outcomes, 20261218, 20251208);
-  EXPECT_EQ(text.substr(text.find("\r\n") + 2), "20261218,20251208,1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2),
+            "20261218,20251208,1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
 }
 
 }  // namespace
