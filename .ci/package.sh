@@ -2,7 +2,8 @@
 # Builds the packages of the default preset and checks them: the tool unpacked from the .deb and
 # from the .tar.gz prints the same and writes the same report on the packaged example exchange as
 # the build tree's tool on examples/, the manual page is the source compressed and mandoc finds
-# nothing to remark in it, both packages hold the licence and a stripped binary, and
+# nothing to remark in it, both packages hold the licence, the users' README and a stripped
+# binary, the .tar.gz unpacks into one folder named after it, and
 # `lintian -I --pedantic` finds nothing beyond the package's own overrides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,10 @@ dpkg-deb -f "$deb" Package Version Architecture Depends Section Maintainer
 # The installed trees, each with the prefix where bin/ and share/ are.
 dpkg-deb -x "$deb" "$scratch/deb"
 tar xzf "$tgz" -C "$scratch"
+if tar tzf "$tgz" | grep -v "^stockscreen-$version-Linux/"; then
+  echo "$tgz holds entries outside its folder stockscreen-$version-Linux/"
+  exit 1
+fi
 declare -A prefix=([deb]=$scratch/deb/usr [tgz]=$scratch/stockscreen-$version-Linux)
 
 # Runs `tool` with the date and with --version on a copy of the exchange `examples`, in
@@ -48,6 +53,9 @@ done
 printf 'stockscreen %s\r\n' "$version" | cmp - <(head -n 1 "$scratch/run-deb/version")
 grep -q '^License MIT' "$scratch/run-deb/version"
 cmp LICENSE "${prefix[tgz]}/share/doc/stockscreen/LICENSE"
+for name in deb tgz; do
+  cmp packaging/README "${prefix[$name]}/share/doc/stockscreen/README"
+done
 cmp packaging/debian/copyright "${prefix[deb]}/share/doc/stockscreen/copyright"
 for name in deb tgz; do
   if file "${prefix[$name]}/bin/stockscreen" | grep -q 'not stripped'; then

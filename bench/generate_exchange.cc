@@ -2,14 +2,19 @@
 // an index line and a quote line per stock for every weekday, and the stock list in its fixed
 // columns. The output depends only on the arguments.
 //
-//   generate_exchange STOCKS YEAR DIRECTORY
+//   generate_exchange [--working-days] STOCKS YEAR DIRECTORY
 //
 // Writes DIRECTORY/<YEAR-1>.PRN, DIRECTORY/<YEAR>.PRN and DIRECTORY/AANDELEN.LST. Among the
 // stocks, a few are listed late (no quotes in the first year), a few are suspended for some
-// weeks, and a few are delisted during the second year.
+// weeks, and a few are delisted during the second year. With --working-days (the example
+// exchange) the exchange is closed on the holidays of a working calendar as well: 1 January,
+// Good Friday, Easter Monday, 1 May, 25 and 26 December.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,48 @@ std::vector<unsigned> weekdays(int year) {
   for (int m = 1; m <= 12; ++m) {
     for (int d = 1; d <= monthDays[m - 1]; ++d, weekday = (weekday + 1) % 7) {
       if (weekday < 5) days.push_back(static_cast<unsigned>(year * 10000 + m * 100 + d));
+    }
+  }
+  return days;
+}
+
+// Easter Sunday of a Gregorian year as month * 100 + day (the anonymous Gregorian algorithm).
+int easter(int year) {
+  int a = year % 19, b = year / 100, c = year % 100, d = b / 4, e = b % 4;
+  int f = (b + 8) / 25, g = (b - f + 1) / 3, h = (19 * a + b - d - g + 15) % 30;
+  int i = c / 4, k = c % 4, l = (32 + 2 * e + 2 * i - h - k) % 7, m = (a + 11 * h + 22 * l) / 451;
+  int month = (h + l - 7 * m + 114) / 31, day = (h + l - 7 * m + 114) % 31 + 1;
+  return month * 100 + day;
+}
+
+// The date `offset` days (-2 to +1) from a month * 100 + day in March or April, as YYYYMMDD.
+unsigned shifted(int year, int monthDay, int offset) {
+  int month = monthDay / 100, day = monthDay % 100 + offset;
+  if (day < 1) {
+    --month;
+    day += 31;  // only from April back into March
+  } else if (month == 3 && day > 31) {
+    ++month;
+    day -= 31;
+  }
+  return static_cast<unsigned>(year * 10000 + month * 100 + day);
+}
+
+// The weekdays of a year without the holidays of a working calendar.
+std::vector<unsigned> workingDays(int year) {
+  int sunday = easter(year);
+  const unsigned holidays[] = {
+      static_cast<unsigned>(year * 10000 + 101),
+      shifted(year, sunday, -2),
+      shifted(year, sunday, 1),
+      static_cast<unsigned>(year * 10000 + 501),
+      static_cast<unsigned>(year * 10000 + 1225),
+      static_cast<unsigned>(year * 10000 + 1226),
+  };
+  std::vector<unsigned> days;
+  for (unsigned day : weekdays(year)) {
+    if (std::find(std::begin(holidays), std::end(holidays), day) == std::end(holidays)) {
+      days.push_back(day);
     }
   }
   return days;
@@ -170,14 +217,20 @@ void writeStockList(const std::string& path, const std::vector<Stock>& stocks) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool working = argc > 1 && std::strcmp(argv[1], "--working-days") == 0;
+  if (working) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s STOCKS YEAR DIRECTORY\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--working-days] STOCKS YEAR DIRECTORY\n", argv[0]);
     return 2;
   }
   int count = std::atoi(argv[1]), year = std::atoi(argv[2]);
   std::string dir = argv[3];
   Random random{static_cast<std::uint64_t>(count) * 1000003u + static_cast<std::uint64_t>(year)};
-  std::vector<unsigned> previous = weekdays(year - 1), current = weekdays(year);
+  auto days = working ? workingDays : weekdays;
+  std::vector<unsigned> previous = days(year - 1), current = days(year);
   std::vector<Stock> stocks = makeStocks(count, random);
   markEvents(stocks, static_cast<int>(previous.size()), random);
   writeQuoteFile(dir + "/" + std::to_string(year - 1) + ".PRN", previous, 0, stocks, random);

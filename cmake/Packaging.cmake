@@ -103,7 +103,8 @@ else()
   install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The copyright file holds the licence in the form Debian reads; the .tar.gz also gets LICENSE
   # and the .deb the lintian overrides (CPackProjectConfig.cmake below).
-  install(FILES README.md ${changelog_gz} packaging/debian/copyright
+  # The installed README is the users' one: the checkout's README.md is about building.
+  install(FILES packaging/README ${changelog_gz} packaging/debian/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(DIRECTORY examples DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -22,16 +22,22 @@ constexpr std::string_view kLabelColour = "#8F3F00";  // the marked colour, dark
 
 // The page: the group names at the left, the plot beside them, the bands below the title.
 constexpr double kWidth = 1000, kPlotLeft = 150, kPlotRight = 960;
-constexpr double kTitleHeight = 96;  // title, subtitle, legend and the upper axis labels
+constexpr double kTitleHeight = 110;  // title, two subtitle lines, legend, upper axis labels
 constexpr double kLabelRows = 2, kLabelRowHeight = 11, kBandGap = 8;
-constexpr double kAxisHeight = 44;  // the lower axis labels and its caption
+constexpr double kLeastDotHeight = 36;   // room for the four lines of text at a band's side
+constexpr double kAxisHeight = 44;       // the lower axis labels and its caption
+constexpr double kTickRowHeight = 14;    // a row of the tick values repeated between bands
+constexpr double kTickRowEvery = 480;    // the height of bands after which the values repeat
+constexpr double kLabelShiftMost = 150;  // how far a code may stand beside its stock
 constexpr std::size_t kNoGroup = 26;
+constexpr double kLeastChange = -100;  // a price that falls to nothing; no change is smaller
 
 // A band: the ranked rows of one group letter (or of none), in the order given.
 struct Band {
   std::size_t group = 0;  // 0 to 25 for A to Z, kNoGroup
   std::vector<std::size_t> rows;
   double top = 0, dotTop = 0, dotHeight = 0;
+  std::size_t marked = 0, labelled = 0;
 };
 
 struct Chart {
@@ -40,7 +46,8 @@ struct Chart {
   ChartAxis axis;
   double radius = 3;
   std::string_view radiusText = "3";
-  bool dense = false;  // many stocks: smaller dots that show through each other
+  bool dense = false;            // many stocks: smaller dots that show through each other
+  std::vector<double> tickRows;  // the baselines of the tick values repeated between bands
   std::string out;
 };
 
@@ -166,19 +173,40 @@ std::vector<Band> makeBands(const StockTable& table, const std::vector<std::size
 }
 
 // Gives each band its height from its number of stocks: a dense band gets more room to spread.
-double placeBands(std::vector<Band>& bands) {
-  double top = kTitleHeight;
+// Where the bands above reach further than a reader keeps the axis in view, a row of the tick
+// values comes before the next band.
+double placeBands(std::vector<Band>& bands, std::vector<double>& tickRows) {
+  double top = kTitleHeight, sinceTicks = 0;
   for (Band& band : bands) {
+    if (sinceTicks > kTickRowEvery) {
+      tickRows.push_back(top + kTickRowHeight - 5);
+      top += kTickRowHeight;
+      sinceTicks = 0;
+    }
     band.top = top;
     band.dotTop = top + kLabelRows * kLabelRowHeight + 4;
-    band.dotHeight = std::min(120.0, 16 + 4 * std::sqrt(static_cast<double>(band.rows.size())));
-    top = band.dotTop + band.dotHeight + kBandGap;
+    band.dotHeight = std::clamp(16 + 4 * std::sqrt(static_cast<double>(band.rows.size())),
+                                kLeastDotHeight, 120.0);
+    double next = band.dotTop + band.dotHeight + kBandGap;
+    sinceTicks += next - top;
+    top = next;
   }
   return top;
 }
 
+// True when some group holds stocks of more than one ranking class, which the report sorts by
+// first and the chart does not show.
+bool mixesClasses(const StockTable& table, const std::vector<Band>& bands) {
+  for (const Band& band : bands) {
+    for (std::size_t row : band.rows) {
+      if (table.stocks[row].rankClass != table.stocks[band.rows.front()].rankClass) return true;
+    }
+  }
+  return false;
+}
+
 void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate,
-                 std::uint32_t referenceDay) {
+                 std::uint32_t referenceDay, bool mixedClasses) {
   std::string& out = chart.out;
   char dates[64];
   std::size_t length =
@@ -191,32 +219,89 @@ void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate
   out +=
       " ranked stocks, each at its change in percent from the reference trading day's "
       "price to the target date's</text>\n";
+  out +=
+      "<text x=\"20\" y=\"61\" font-size=\"12\">Above each group the codes of its marked "
+      "stocks, the worst first, each with a line to its stock."sv;
+  if (mixedClasses) {
+    out += " The chart ignores the ranking class, the report's first sort key."sv;
+  }
+  out += "</text>\n"sv;
+}
+
+// The attributes of the group that draws the stocks of one mark: the unmarked ones hollow, the
+// marked ones filled, so that the mark shows without its colour too.
+void appendMarkStyle(std::string& out, bool marked, bool dense) {
+  if (marked) {
+    out += "fill=\""sv;
+    out += kMarkedColour;
+    out += dense ? "\" fill-opacity=\"0.55\""sv : "\""sv;
+  } else {
+    out += "fill=\"#fff\" stroke=\""sv;
+    out += kUnmarkedColour;
+    out += dense ? "\" stroke-width=\"0.8\" stroke-opacity=\"0.7\""sv : "\" stroke-width=\"1.3\""sv;
+  }
 }
 
 void appendLegend(Chart& chart) {
   std::string& out = chart.out;
-  out += "<g font-size=\"12\">\n<circle cx=\"26\" cy=\"62\" r=\"4\" fill=\""sv;
-  out += kUnmarkedColour;
+  out += "<g font-size=\"12\">\n<g "sv;
+  appendMarkStyle(out, false, false);
   out +=
-      "\"/><text x=\"34\" y=\"66\">N: not worse than its group</text>\n"
-      "<circle cx=\"226\" cy=\"62\" r=\"4\" fill=\"";
-  out += kMarkedColour;
+      "><circle cx=\"26\" cy=\"77\" r=\"3.5\"/><path d=\"M635,77l-7,-4v8z\"/></g>"
+      "<text x=\"34\" y=\"81\">N: not worse than its group</text>\n<g ";
+  appendMarkStyle(out, true, false);
   out +=
-      "\"/><text x=\"234\" y=\"66\">J: worse than its group's average (marked)</text>\n"
-      "<line x1=\"506\" y1=\"55\" x2=\"506\" y2=\"69\" stroke=\"#000\" stroke-width=\"2\"/>"
-      "<text x=\"514\" y=\"66\">group average</text>\n"
-      "<path d=\"M626,62l7,-5v10z\" fill=\"#555\"/>"
-      "<text x=\"638\" y=\"66\">beyond the axis, drawn at its end</text>\n</g>\n";
+      "><path d=\"M222,73h7v7h-7z\"/><path d=\"M646,77l-7,-4v8z\"/></g>"
+      "<text x=\"234\" y=\"81\">J: worse than its group's average (marked)</text>\n"
+      "<line x1=\"506\" y1=\"70\" x2=\"506\" y2=\"84\" stroke=\"#000\" stroke-width=\"2\"/>"
+      "<text x=\"514\" y=\"81\">group average</text>\n"
+      "<text x=\"652\" y=\"81\">beyond the axis, drawn at its end</text>\n</g>\n";
 }
 
-// The grid lines over all bands and the tick labels above and below them.
+// The first and last tick of the axis, as multiples of its step: an end at -100 percent that is
+// no multiple has none.
+std::pair<long, long> tickRange(const ChartAxis& axis) {
+  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
+  if (static_cast<double>(first) * axis.step < axis.low - axis.step / 1024) ++first;
+  return {first, last};
+}
+
+// The tick values at one height, on a white row that hides the grid lines behind them.
+void appendTickValues(Chart& chart, double y, bool onRow) {
+  std::string& out = chart.out;
+  const ChartAxis& axis = chart.axis;
+  if (onRow) {
+    out += "<rect x=\""sv;
+    appendNumber(out, kPlotLeft - 20);
+    out += "\" y=\""sv;
+    appendNumber(out, y - kTickRowHeight + 4);
+    out += "\" width=\""sv;
+    appendNumber(out, kPlotRight - kPlotLeft + 40);
+    out += "\" height=\""sv;
+    appendNumber(out, kTickRowHeight);
+    out += "\" fill=\"#fff\"/>\n"sv;
+  }
+  auto [first, last] = tickRange(axis);
+  for (long k = first; k <= last; ++k) {
+    float value = static_cast<float>(static_cast<double>(k) * axis.step);
+    out += "<text x=\""sv;
+    appendNumber(out, xOf(axis, static_cast<double>(k) * axis.step));
+    out += "\" y=\""sv;
+    appendNumber(out, y);
+    out += "\">"sv;
+    appendPercent(out, value == 0 ? 0.0f : value);
+    out += "</text>"sv;
+  }
+  out += '\n';
+}
+
+// The grid lines over all bands and the tick values above and below them and between bands.
 void appendAxis(Chart& chart, double bottom) {
   std::string& out = chart.out;
   const ChartAxis& axis = chart.axis;
-  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
+  auto [first, last] = tickRange(axis);
   out += "<g font-size=\"11\" text-anchor=\"middle\">\n"sv;
   for (long k = first; k <= last; ++k) {
-    float value = static_cast<float>(static_cast<double>(k) * axis.step);
     double x = xOf(axis, static_cast<double>(k) * axis.step);
     out += "<line x1=\""sv;
     appendNumber(out, x);
@@ -226,18 +311,11 @@ void appendAxis(Chart& chart, double bottom) {
     appendNumber(out, x);
     out += "\" y2=\""sv;
     appendNumber(out, bottom + 4);
-    out += k == 0 ? "\" stroke=\"#777\"/>"sv : "\" stroke=\"#ddd\"/>"sv;
-    for (double y : {kTitleHeight - 10, bottom + 16}) {
-      out += "<text x=\""sv;
-      appendNumber(out, x);
-      out += "\" y=\""sv;
-      appendNumber(out, y);
-      out += "\">"sv;
-      appendPercent(out, value == 0 ? 0.0f : value);
-      out += "</text>"sv;
-    }
-    out += '\n';
+    out += k == 0 ? "\" stroke=\"#777\"/>\n"sv : "\" stroke=\"#ddd\"/>\n"sv;
   }
+  appendTickValues(chart, kTitleHeight - 10, false);
+  for (double y : chart.tickRows) appendTickValues(chart, y, true);
+  appendTickValues(chart, bottom + 16, false);
   out += "<text x=\""sv;
   appendNumber(out, (kPlotLeft + kPlotRight) / 2);
   out += "\" y=\""sv;
@@ -245,7 +323,7 @@ void appendAxis(Chart& chart, double bottom) {
   out += "\">change in percent</text>\n</g>\n"sv;
 }
 
-// The band's background, and its group letter, count and average at the side.
+// The band's background, and its group letter, count, average and labels at the side.
 void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   std::string& out = chart.out;
   const GroupStatistics* stats =
@@ -281,14 +359,69 @@ void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
     out += '%';
     out += "</text>\n"sv;
   }
+  if (band.marked > 0) {
+    out += "<text x=\"20\" y=\""sv;
+    appendNumber(out, band.top + 63);
+    out += "\" font-size=\"11\">"sv;
+    appendWhole(out, band.marked);
+    if (band.labelled == band.marked) {
+      out += " marked, all labelled</text>\n"sv;
+    } else {
+      out += " marked, "sv;
+      appendWhole(out, band.labelled);
+      out += " labelled</text>\n"sv;
+    }
+  }
   out += "</g>\n"sv;
 }
 
-// The group's average as a line across the band's dots, drawn over them.
-void appendAverageLine(Chart& chart, const Band& band) {
-  if (band.group == kNoGroup) return;
+// A change with two decimals for a tooltip, "+" before a positive one.
+void appendTooltipPercent(std::string& out, float value) {
+  char text[64];
+  char* end = text;
+  if (value > 0) *end++ = '+';
+  end = std::to_chars(end, text + sizeof text - 1, value, std::chars_format::fixed, 2).ptr;
+  *end++ = '%';
+  out.append(text, end);
+}
+
+// The group's average, when the band has one that can be drawn.
+const GroupStatistics* bandAverage(const Chart& chart, const Band& band) {
+  if (band.group == kNoGroup) return nullptr;
   const GroupStatistics& stats = chart.outcomes.groups[band.group];
-  if (stats.count == 0 || !std::isfinite(stats.average)) return;
+  if (stats.count == 0 || std::isnan(stats.average)) return nullptr;
+  return &stats;
+}
+
+// An average beyond the axis stands at its end with its value written beside it, in the upper
+// label row on the axis's side: the text, its anchor and the span it takes there.
+struct AverageText {
+  std::string text;
+  double x = 0, left = 0, right = 0;
+  bool below = false;
+};
+
+AverageText beyondAverageText(const Chart& chart, const Band& band) {
+  AverageText result;
+  const GroupStatistics* stats = bandAverage(chart, band);
+  if (stats == nullptr) return result;
+  if (stats->average >= chart.axis.low && stats->average <= chart.axis.high) return result;
+  result.below = stats->average < chart.axis.low;
+  result.text = "average ";
+  appendTooltipPercent(result.text, stats->average);
+  double width = 6.2 * static_cast<double>(result.text.size());
+  result.x = result.below ? kPlotLeft + 12 : kPlotRight - 12;
+  result.left = result.below ? result.x : result.x - width;
+  result.right = result.below ? result.x + width : result.x;
+  return result;
+}
+
+// The group's average as a line across the band's dots, drawn over them; beyond the axis at its
+// end, with a black triangle pointing beyond it and its value.
+void appendAverageLine(Chart& chart, const Band& band) {
+  const GroupStatistics* found = bandAverage(chart, band);
+  if (found == nullptr) return;
+  const GroupStatistics& stats = *found;
   std::string& out = chart.out;
   double x = xOf(chart.axis, stats.average);
   out += "<line x1=\""sv;
@@ -301,31 +434,43 @@ void appendAverageLine(Chart& chart, const Band& band) {
   appendNumber(out, band.dotTop + band.dotHeight + 2);
   out += "\" stroke=\"#000\" stroke-width=\"2\"><title>"sv;
   out += static_cast<char>('A' + band.group);
-  out += " average "sv;
-  appendPercent(out, stats.average);
-  out += "</title></line>\n"sv;
+  out += " average: "sv;
+  appendTooltipPercent(out, stats.average);
+  AverageText beyond = beyondAverageText(chart, band);
+  if (beyond.text.empty()) {
+    out += "</title></line>\n"sv;
+    return;
+  }
+  out += " (beyond the axis)</title></line>\n<path d=\"M"sv;
+  appendNumber(out, beyond.below ? x - 10 : x + 10);
+  out += ',';
+  appendNumber(out, band.dotTop + band.dotHeight / 2);
+  out += beyond.below ? "l8,-6v12z\"/>\n"sv : "l-8,-6v12z\"/>\n"sv;
+  out += "<text x=\""sv;
+  appendNumber(out, beyond.x);
+  out += "\" y=\""sv;
+  appendNumber(out, band.top + kLabelRowHeight);
+  out += beyond.below ? "\" font-size=\"11\" font-weight=\"bold\">"sv
+                      : "\" font-size=\"11\" font-weight=\"bold\" text-anchor=\"end\">"sv;
+  out += beyond.text;
+  out += "</text>\n"sv;
 }
 
 // A dot's coordinate in whole pixels, which is as fine as the eye tells dots apart.
 void appendPixel(std::string& out, double value) { appendWhole(out, std::lround(value)); }
 
-// A change with two decimals for a tooltip, "+" before a positive one.
-void appendTooltipPercent(std::string& out, float value) {
-  char text[64];
-  char* end = text;
-  if (value > 0) *end++ = '+';
-  end = std::to_chars(end, text + sizeof text - 1, value, std::chars_format::fixed, 2).ptr;
-  *end++ = '%';
-  out.append(text, end);
+// The centre of a stock's mark in its band.
+double stockY(const Chart& chart, const Band& band, std::size_t row) {
+  return band.dotTop + chart.radius + jitter(row) * (band.dotHeight - 2 * chart.radius);
 }
 
-// One stock: a dot, or at an end of the axis a triangle pointing beyond it; its tooltip holds
-// its code and change.
+// One stock: a hollow dot, or filled square when marked, or at an end of the axis a triangle
+// pointing beyond it; its tooltip holds its code and change.
 void appendStock(Chart& chart, const Band& band, std::size_t row) {
   std::string& out = chart.out;
   const StockRow& stock = chart.table.stocks[row];
   double x = xOf(chart.axis, stock.performance);
-  double y = band.dotTop + chart.radius + jitter(row) * (band.dotHeight - 2 * chart.radius);
+  double y = stockY(chart, band, row);
   bool beyond = stock.performance < chart.axis.low || stock.performance > chart.axis.high;
   if (beyond) {
     out += "<path d=\"M"sv;
@@ -333,6 +478,12 @@ void appendStock(Chart& chart, const Band& band, std::size_t row) {
     out += ',';
     appendPixel(out, y);
     out += stock.performance < chart.axis.low ? "l7,-4v8z\"><title>"sv : "l-7,-4v8z\"><title>"sv;
+  } else if (stock.mark == 'J') {
+    out += "<path d=\"M"sv;
+    appendPixel(out, x - chart.radius);
+    out += ',';
+    appendPixel(out, y - chart.radius);
+    out += chart.dense ? "h3v3h-3z\"><title>"sv : "h6v6h-6z\"><title>"sv;
   } else {
     out += "<circle cx=\""sv;
     appendPixel(out, x);
@@ -345,63 +496,123 @@ void appendStock(Chart& chart, const Band& band, std::size_t row) {
   appendXmlText(out, fieldText(stock.code));
   out += ": "sv;
   appendTooltipPercent(out, stock.performance);
-  out += beyond ? " (beyond the axis)</title></path>\n"sv : "</title></circle>\n"sv;
+  if (beyond) out += " (beyond the axis)"sv;
+  out += beyond || stock.mark == 'J' ? "</title></path>\n"sv : "</title></circle>\n"sv;
 }
 
-// The band's stocks of one mark, in one group of their colour.
+// The band's stocks of one mark, in one group of their colour and fill.
 void appendStocks(Chart& chart, const Band& band, bool marked) {
   std::string& out = chart.out;
-  out += "<g fill=\""sv;
-  out += marked ? kMarkedColour : kUnmarkedColour;
-  out += chart.dense ? "\" fill-opacity=\"0.55\">\n"sv : "\">\n"sv;
+  out += "<g "sv;
+  appendMarkStyle(out, marked, chart.dense);
+  out += ">\n"sv;
   for (std::size_t row : band.rows) {
     if ((chart.table.stocks[row].mark == 'J') == marked) appendStock(chart, band, row);
   }
   out += "</g>\n"sv;
 }
 
-// The codes of the band's marked stocks, in two rows above its dots, each where it does not
-// run into the one before it in its row.
-void appendLabels(Chart& chart, const Band& band) {
-  std::string& out = chart.out;
-  std::vector<std::pair<double, std::size_t>> marked;
-  for (std::size_t row : band.rows) {
-    if (chart.table.stocks[row].mark == 'J') {
-      marked.emplace_back(xOf(chart.axis, chart.table.stocks[row].performance), row);
-    }
+// The band's marked stocks, the worst first, equal changes in the band's order; a change that
+// is not a number last. Sorted in place, with no buffer to allocate on the way.
+std::vector<std::size_t> markedWorstFirst(const Chart& chart, const Band& band) {
+  std::vector<std::pair<std::size_t, std::size_t>> marked;  // (stock row, place in the band)
+  for (std::size_t i = 0; i < band.rows.size(); ++i) {
+    if (chart.table.stocks[band.rows[i]].mark == 'J') marked.emplace_back(band.rows[i], i);
   }
-  std::sort(marked.begin(), marked.end());
-  double ends[static_cast<int>(kLabelRows)] = {0, 0};
-  bool any = false;
-  for (const auto& [x, row] : marked) {
-    std::string_view code = fieldText(chart.table.stocks[row].code);
-    double half = 2.8 * static_cast<double>(code.size()) + 1;
-    if (x - half < kPlotLeft - 20 || x + half > kWidth - 10) continue;
-    for (std::size_t r = 0; r < static_cast<std::size_t>(kLabelRows); ++r) {
-      if (x - half < ends[r] + 3) continue;
-      ends[r] = x + half;
-      if (!any) {
-        out += "<g font-size=\"9\" text-anchor=\"middle\" fill=\""sv;
-        out += kLabelColour;
-        out += "\">\n"sv;
-        any = true;
+  auto change = [&](const std::pair<std::size_t, std::size_t>& m) {
+    return chart.table.stocks[m.first].performance;
+  };
+  std::sort(marked.begin(), marked.end(), [&](const auto& a, const auto& b) {
+    bool aNumber = !std::isnan(change(a)), bNumber = !std::isnan(change(b));
+    if (aNumber != bNumber) return aNumber;
+    if (aNumber && change(a) != change(b)) return change(a) < change(b);
+    return a.second < b.second;
+  });
+  std::vector<std::size_t> rows;
+  rows.reserve(marked.size());
+  for (const auto& m : marked) rows.push_back(m.first);
+  return rows;
+}
+
+// The spans of text already standing in one label row.
+using Spans = std::vector<std::pair<double, double>>;
+
+bool isFree(const Spans& spans, double left, double right) {
+  for (const auto& [l, r] : spans) {
+    if (left < r + 3 && right + 3 > l) return false;
+  }
+  return true;
+}
+
+// Where a code of the given half width stands: the free place in a label row nearest to its
+// stock, at most kLabelShiftMost beside it; the row, or -1 when there is none.
+int placeLabel(Spans (&rows)[2], double x, double half, double& centre) {
+  for (double shift = 0; shift <= kLabelShiftMost; shift += 4) {
+    for (double sign : {1.0, -1.0}) {
+      double at = std::clamp(x + sign * shift, kPlotLeft - 10 + half, kWidth - 12 - half);
+      for (int r = 1; r >= 0; --r) {
+        if (!isFree(rows[r], at - half, at + half)) continue;
+        rows[r].emplace_back(at - half, at + half);
+        centre = at;
+        return r;
       }
-      out += "<text x=\""sv;
-      appendNumber(out, x);
-      out += "\" y=\""sv;
-      appendNumber(out, band.top + kLabelRowHeight * static_cast<double>(r + 1));
-      out += "\">"sv;
-      appendXmlText(out, code);
-      out += "</text>\n"sv;
-      break;
+      if (shift == 0) break;
     }
   }
-  if (any) out += "</g>\n"sv;
+  return -1;
+}
+
+// The codes of the band's marked stocks in two rows above its dots, the worst first, each with a
+// thin line to its stock, until one finds no place near its stock; notes how many stand there.
+void appendLabels(Chart& chart, Band& band) {
+  std::string& out = chart.out;
+  std::vector<std::size_t> marked = markedWorstFirst(chart, band);
+  band.marked = marked.size();
+  Spans rows[2];
+  AverageText beyond = beyondAverageText(chart, band);
+  if (!beyond.text.empty()) rows[0].emplace_back(beyond.left, beyond.right);
+  std::string lines, codes;
+  for (std::size_t row : marked) {
+    const StockRow& stock = chart.table.stocks[row];
+    std::string_view code = fieldText(stock.code);
+    double half = 3.2 * static_cast<double>(code.size()) + 1, centre = 0;
+    double x = xOf(chart.axis, stock.performance);
+    int r = placeLabel(rows, x, half, centre);
+    if (r < 0) break;
+    ++band.labelled;
+    double baseline = band.top + kLabelRowHeight * static_cast<double>(r + 1);
+    lines += "<line x1=\""sv;
+    appendNumber(lines, centre);
+    lines += "\" y1=\""sv;
+    appendNumber(lines, baseline + 2);
+    lines += "\" x2=\""sv;
+    appendNumber(lines, x);
+    lines += "\" y2=\""sv;
+    appendNumber(lines, stockY(chart, band, row) - chart.radius);
+    lines += "\"/>\n"sv;
+    codes += "<text x=\""sv;
+    appendNumber(codes, centre);
+    codes += "\" y=\""sv;
+    appendNumber(codes, baseline);
+    codes += "\">"sv;
+    appendXmlText(codes, code);
+    codes += "</text>\n"sv;
+  }
+  if (band.labelled == 0) return;
+  out += "<g stroke=\""sv;
+  out += kLabelColour;
+  out += "\" stroke-width=\"0.6\" stroke-opacity=\"0.7\">\n"sv;
+  out += lines;
+  out += "</g>\n<g font-size=\"9\" text-anchor=\"middle\" fill=\""sv;
+  out += kLabelColour;
+  out += "\">\n"sv;
+  out += codes;
+  out += "</g>\n"sv;
 }
 
 }  // namespace
 
-ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups) {
+ChartAxis chartAxis(std::vector<float> changes) {
   double low = 0, high = 0;
   if (!changes.empty()) {
     std::size_t n = changes.size();
@@ -412,21 +623,19 @@ ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups) {
     };
     double q1 = quartile(n / 4), q3 = quartile((3 * n) / 4);
     double reach = 3 * std::max(q3 - q1, 1.0);
-    auto [least, most] = std::minmax_element(changes.begin(), changes.end());
-    low = std::max<double>(*least, q1 - reach);
-    high = std::min<double>(*most, q3 + reach);
+    low = high = q1;
+    for (float change : changes) {
+      if (change < q1 - reach || change > q3 + reach) continue;
+      low = std::min<double>(low, change);
+      high = std::max<double>(high, change);
+    }
   }
-  for (const GroupStatistics& stats : groups) {
-    if (stats.count == 0 || !std::isfinite(stats.average)) continue;
-    low = std::min<double>(low, stats.average);
-    high = std::max<double>(high, stats.average);
-  }
-  low = std::min(low, 0.0);
+  low = std::clamp(low, kLeastChange, 0.0);
   high = std::max(high, 0.0);
   if (high - low < 1) high = low + 1;
   ChartAxis axis;
   axis.step = niceStep((high - low) / 8);
-  axis.low = std::floor(low / axis.step) * axis.step;
+  axis.low = std::max(std::floor(low / axis.step) * axis.step, kLeastChange);
   axis.high = std::ceil(high / axis.step) * axis.step;
   return axis;
 }
@@ -437,14 +646,14 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   std::vector<float> changes;
   changes.reserve(ranked.size());
   for (std::size_t row : ranked) changes.push_back(table.stocks[row].performance);
-  Chart chart{table, outcomes, chartAxis(std::move(changes), outcomes.groups), 3, "3", false, {}};
+  Chart chart{table, outcomes, chartAxis(std::move(changes)), 3, "3", false, {}, {}};
   if (ranked.size() > 2000) {
     chart.dense = true;
     chart.radius = 1.6;
     chart.radiusText = "1.6";
   }
   std::vector<Band> bands = makeBands(table, ranked);
-  double bottom = placeBands(bands);
+  double bottom = placeBands(bands, chart.tickRows);
   double height = bottom + kAxisHeight;
 
   std::string& out = chart.out;
@@ -460,15 +669,22 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   out += ' ';
   appendFixed(out, height, 0);
   out += "\" font-family=\"sans-serif\">\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n"sv;
-  appendTitle(chart, ranked.size(), targetDate, referenceDay);
+  appendTitle(chart, ranked.size(), targetDate, referenceDay, mixesClasses(table, bands));
   appendLegend(chart);
+  // The labels are put together first, since the band's side says how many stand there.
+  std::vector<std::string> labels(bands.size());
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    std::swap(chart.out, labels[b]);
+    appendLabels(chart, bands[b]);
+    std::swap(chart.out, labels[b]);
+  }
   for (std::size_t b = 0; b < bands.size(); ++b) appendBandFrame(chart, bands[b], b);
   appendAxis(chart, bottom);
-  for (const Band& band : bands) {
-    appendStocks(chart, band, false);
-    appendStocks(chart, band, true);
-    appendAverageLine(chart, band);
-    appendLabels(chart, band);
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    appendStocks(chart, bands[b], false);
+    appendStocks(chart, bands[b], true);
+    appendAverageLine(chart, bands[b]);
+    out += labels[b];
   }
   out += "</svg>\n"sv;
   return out;

@@ -1,6 +1,7 @@
 // The chart of a run, named after the report with ".svg": one band per group letter and one for
-// the stocks without a group, each ranked stock a dot at its change on a shared percent axis,
-// the group's average as a line, marked stocks in their own colour. Self-contained SVG.
+// the stocks without a group, each ranked stock at its change on a shared percent axis, the
+// group's average as a line, marked stocks as filled squares in their own colour and the others
+// as hollow dots, the codes of the worst marked ones above them. Self-contained SVG.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,10 @@ struct ChartAxis {
   double step = 0;
 };
 
-// The axis for the changes of the ranked stocks: it holds their bulk, every defined group
-// average and 0; changes far beyond the bulk (three interquartile ranges, at least 3 percent
-// beyond the quartiles) are clipped to its ends.
-ChartAxis chartAxis(std::vector<float> changes, const GroupTable& groups);
+// The axis for the changes of the ranked stocks: it holds their bulk and 0 and starts at -100
+// percent at the lowest; changes far beyond the bulk (three interquartile ranges, at least 3
+// percent beyond the quartiles), and group averages beyond it, are drawn at its ends.
+ChartAxis chartAxis(std::vector<float> changes);
 
 // The whole SVG text of the chart of the ranked rows, in any order (each band draws its stocks
 // in that order), titled with the target date and the reference trading day.

@@ -4,6 +4,7 @@
 
 #include "report/csv_cell.h"
 #include "report/report_file.h"
+#include "text/format.h"
 
 namespace stockscreen {
 
@@ -58,8 +59,8 @@ std::string_view byteField(const char& byte) {
   return byte == 0 ? std::string_view() : std::string_view(&byte, 1);
 }
 
-// Appends a row: its rank (empty for none), the stock's fields, and its CR LF.
-void appendRow(std::string& out, std::size_t rank, const StockRow& row,
+// Appends a row: the run's days, its rank (empty for none), the stock's fields, and its CR LF.
+void appendRow(std::string& out, std::string_view days, std::size_t rank, const StockRow& row,
                std::string_view referencePrice, const StockOutcomes& outcomes,
                std::string_view status) {
   const GroupStatistics* group = groupOf(outcomes, row);
@@ -67,11 +68,12 @@ void appendRow(std::string& out, std::size_t rank, const StockRow& row,
       fieldText(row.code),      fieldText(row.name),
       byteField(row.rankClass), byteField(row.groupLetter),
       referencePrice,           priceField(row.targetPrice, row.targetQuoted)};
-  std::size_t most = 4 * kMostNumberBytes + status.size();
+  std::size_t most = days.size() + 4 * kMostNumberBytes + status.size();
   for (std::string_view field : fields) most += 2 * field.size() + 3;
   std::size_t start = out.size();
   out.resize(start + most);
-  char* end = out.data() + start;
+  char* end = std::char_traits<char>::copy(out.data() + start, days.data(), days.size());
+  end += days.size();
   if (rank != 0) end = std::to_chars(end, end + kMostNumberBytes, rank).ptr;
   for (std::string_view field : fields) {
     *end++ = ',';
@@ -105,7 +107,11 @@ std::string shortestDecimal(float value) {
 }
 
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
-                    const StockOutcomes& outcomes) {
+                    const StockOutcomes& outcomes, std::uint32_t targetDate,
+                    std::uint32_t referenceDay) {
+  char days[32];
+  std::size_t daysLength = formatText(days, sizeof days, "%08u,%08u,", targetDate, referenceDay);
+  std::string_view daysField(days, daysLength);
   std::string out;
   out.reserve(128 * (table.stocks.size() + 1));
   out += kCsvHeader;
@@ -114,8 +120,8 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
     if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
     const StockRow& row = table.stocks[ranked[k]];
     bool reported = reportDecimals(row.targetPrice) != 0;
-    appendRow(out, k + 1, row, priceField(row.referencePrice, row.referenceQuoted), outcomes,
-              reported ? "ranked" : "not reported");
+    appendRow(out, daysField, k + 1, row, priceField(row.referencePrice, row.referenceQuoted),
+              outcomes, reported ? "ranked" : "not reported");
   }
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     const StockRow& row = table.stocks[i];
@@ -124,7 +130,7 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
                                      ? priceField(outcomes.referencePrices[i], row.referenceQuoted)
                                      : "";
     StockStatus status = i < outcomes.status.size() ? outcomes.status[i] : StockStatus::ranked;
-    appendRow(out, 0, row, reference, outcomes, statusText(status));
+    appendRow(out, daysField, 0, row, reference, outcomes, statusText(status));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // reason; RFC 4180, CR LF line ends, the bytes of the stock list's texts unchanged.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,11 @@
 
 namespace stockscreen {
 
-// The header row's fields.
+// The header row's fields: first the run's two days, in every row, so that a row says which day
+// it is without its file's name.
 inline constexpr std::string_view kCsvHeader =
-    "rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,"
+    "change_percent,"
     "group_average_percent,mark,status";
 
 // Appends a field, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF,
@@ -24,8 +27,10 @@ void appendCsvField(std::string& out, std::string_view field);
 // The shortest decimal that reads back as the same float ("inf", "-inf" and "nan" beyond).
 std::string shortestDecimal(float value);
 
-// The whole CSV text of the table's stock rows.
+// The whole CSV text of the table's stock rows, each with the target date and the reference
+// trading day as YYYYMMDD.
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
-                    const StockOutcomes& outcomes);
+                    const StockOutcomes& outcomes, std::uint32_t targetDate,
+                    std::uint32_t referenceDay);
 
 }  // namespace stockscreen

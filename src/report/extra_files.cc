@@ -19,12 +19,14 @@ void prepareChart(ExtraFiles& files, const std::string& reportName,
 }
 
 void prepareCsv(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes) {
+                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+                std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.csvRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.csvRows;
-  files.csv.prepare(reportName + ".csv",
-                    [&table, &rows, &outcomes] { return csvText(table, rows, outcomes); });
+  files.csv.prepare(reportName + ".csv", [&table, &rows, &outcomes, targetDate, referenceDay] {
+    return csvText(table, rows, outcomes, targetDate, referenceDay);
+  });
 }
 
 void launchExtraFiles(ExtraFiles& files) {

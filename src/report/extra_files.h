@@ -37,7 +37,8 @@ void prepareChart(ExtraFiles& files, const std::string& reportName,
 
 // Prepares the CSV file "<report>.csv" of the ranked rows in their final order.
 void prepareCsv(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes);
+                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+                std::uint32_t targetDate, std::uint32_t referenceDay);
 
 // Starts the prepared files on threads of the pool, once the run's thread has allocated all it
 // needs until the report is written.

@@ -13,14 +13,24 @@ bool* optionFlag(std::string_view argument, Arguments& arguments) {
   return nullptr;
 }
 
+// "--help" or "--version", or their short forms: only the sole argument.
+Arguments::Kind soleOption(std::string_view argument) {
+  if (argument == "--help" || argument == "-h") return Arguments::Kind::help;
+  if (argument == "--version" || argument == "-V") return Arguments::Kind::version;
+  return Arguments::Kind::screen;
+}
+
+// An argument that can be no date: it looks like an option but is none in its place.
+bool isMisplacedOption(std::string_view argument) {
+  return argument.starts_with("--") || soleOption(argument) != Arguments::Kind::screen;
+}
+
 }  // namespace
 
 Arguments readArguments(int argc, const char* const* argv) {
   Arguments arguments;
   if (argc == 2) {
-    std::string_view only = argv[1];
-    if (only == "--help") arguments.kind = Arguments::Kind::help;
-    if (only == "--version") arguments.kind = Arguments::Kind::version;
+    arguments.kind = soleOption(argv[1]);
     if (arguments.kind != Arguments::Kind::screen) return arguments;
   }
   int next = 1;
@@ -31,7 +41,7 @@ Arguments readArguments(int argc, const char* const* argv) {
     repeated = repeated || *flag;
     *flag = true;
   }
-  if (repeated || argc - next > 1) {
+  if (repeated || argc - next > 1 || (next < argc && isMisplacedOption(argv[next]))) {
     arguments.kind = Arguments::Kind::tooMany;
   } else if (next < argc) {
     arguments.date = argv[next];

@@ -1,5 +1,6 @@
-// The command line: "--help" or "--version" alone, or the options "--csv" and "--chart" (first,
-// in either order, each at most once) followed by at most one date argument YYYYMMDD.
+// The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv"
+// and "--chart" (first, in either order, each at most once) followed by at most one date
+// argument YYYYMMDD.
 #pragma once
 
 namespace stockscreen {
@@ -13,7 +14,9 @@ struct Arguments {
 };
 
 // Reads the process arguments. Anything after the options is read as the date, so a second
-// argument there, an option given twice, or an option after the date is Kind::tooMany.
+// argument there, an option given twice, or an option after the date is Kind::tooMany, and so
+// is an argument that starts with "--" but is no option, and "--help" or "--version" (or their
+// short forms) beside other arguments: none of them is a date a user meant.
 Arguments readArguments(int argc, const char* const* argv);
 
 }  // namespace stockscreen

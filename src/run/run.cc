@@ -306,7 +306,7 @@ void finishExtraFiles(Run& run, ExtraFiles& files) {
 // The text of "--help".
 constexpr std::string_view kUsage =
     "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
-    "       stockscreen --help | --version\n"
+    "       stockscreen --help | -h | --version | -V\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
     "on a reference trading day about a year earlier and writes every stock that\n"
@@ -319,8 +319,8 @@ constexpr std::string_view kUsage =
     "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
     "                average, mark and rank or reason, for a spreadsheet\n"
     "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
-    "  --help        print this text (only as the sole argument)\n"
-    "  --version     print the version and the licence (only as the sole argument)\n"
+    "  -h, --help    print this text (only as the sole argument)\n"
+    "  -V, --version print the version and the licence (only as the sole argument)\n"
     "--csv and --chart come before the date, in either order, each at most once.\n"
     "\n"
     "Files, all in the current directory:\n"
@@ -331,10 +331,10 @@ constexpr std::string_view kUsage =
     "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
     "\n"
     "Messages go to standard output, lines ending in CR LF; the exit status is\n"
-    "always 0. A run succeeded when it printed \"File YYYYMMDD is being created\"\n"
-    "and no line starting with \"Error\" or \"***\". Every message and what to do\n"
-    "about it: the manual page, man stockscreen (stockscreen.txt in the Windows\n"
-    "package).\n";
+    "always 0. A run wrote its report when it printed \"File YYYYMMDD is being\n"
+    "created\" and no line starting with \"Error\" or \"*** New:\"; \"*** Skipped:\"\n"
+    "names a stock left out of it. Every message and what to do about it: the\n"
+    "manual page, man stockscreen (stockscreen.txt in the Windows package).\n";
 
 // The text of "--version": the version, then the copyright and the licence.
 constexpr std::string_view kVersion =
@@ -345,8 +345,8 @@ constexpr std::string_view kVersion =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// "--help" or "--version" as the only argument prints the usage or the version instead of a
-// run; too many arguments stop it. Any other argument is a date, so "--hlp" reads as 0.
+// "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version
+// instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it.
 bool checkArguments(Run& run, int argc, const char* const* argv) {
   run.arguments = readArguments(argc, argv);
   switch (run.arguments.kind) {
@@ -403,7 +403,9 @@ void runStockPhases(Run& run) {
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
-  if (run.arguments.csv) prepareCsv(files, report, ranked, run.outcomes);
+  if (run.arguments.csv) {
+    prepareCsv(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+  }
   launchExtraFiles(files);
   if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
 }

@@ -271,5 +271,30 @@ TEST_F(DatesTest, TheClockYearIsTheLocalYear) {
   }
 }
 
+// The example exchange trades on working days: a holiday has no index line, so a run on one
+// skips every stock and writes an empty report.
+TEST_F(DatesTest, AHolidayOfTheExampleExchangeIsNoTradingDay) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  for (const char* holiday :
+       {"20250101", "20250418", "20250421", "20250501", "20251225", "20251226", "20260101",
+        "20260403", "20260406", "20260501", "20261225", "20261226"}) {
+    std::string year = std::string(holiday, 4) + ".PRN";
+    EXPECT_EQ(read(year).find(std::string("AEX,I,") + holiday), std::string::npos) << holiday;
+    EXPECT_EQ(read(year).find(std::string(",D,") + holiday), std::string::npos) << holiday;
+  }
+  std::string out = run({"20261225"}).out;
+  EXPECT_NE(out.find(console("\nFile 20261225 is being created\n")), std::string::npos) << out;
+  std::size_t skipped = 0;
+  for (std::size_t at = out.find("*** Skipped: "); at != std::string::npos;
+       at = out.find("*** Skipped: ", at + 1)) {
+    ++skipped;
+  }
+  EXPECT_EQ(skipped, 36u);
+  EXPECT_EQ(read("20261225"), "");
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

@@ -24,7 +24,8 @@ namespace {
 const std::string kTarget = "19980325", kReference = "19970317";
 const std::string kCsv = kTarget + ".csv", kSvg = kTarget + ".svg";
 const std::string kHeaderRow =
-    "rank,code,name,class,group,reference_price,target_price,change_percent,"
+    "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_price,"
+    "change_percent,"
     "group_average_percent,mark,status\r\n";
 
 using Row = std::vector<std::string>;
@@ -113,13 +114,14 @@ class ExtraFilesTest : public RunTest {
       "ASML      ASML Holding            150.00\n"
       "SHELL     Shell                    27.00\n"
       "UNA       Unilever                 44.00\n");
-  const std::string marketCsv = kHeaderRow +
-                                "1,PHIA,Philips,A,T,20.00,22.00,10,30,J,ranked\r\n"
-                                "2,BESI,BE Semiconductor,A,T,10.00,13.00,30,30,N,ranked\r\n"
-                                "3,ASML,ASML Holding,A,T,100.00,150.00,50,30,N,ranked\r\n"
-                                "4,SHELL,Shell,B,E,30.00,27.00,-10,0,J,ranked\r\n"
-                                "5,UNA,Unilever,B,E,40.00,44.00,10,0,N,ranked\r\n"
-                                "6,WHOLE,Whole price,B,x,10.00,12,20,,N,not reported\r\n";
+  const std::string marketCsv =
+      kHeaderRow +
+      "19980325,19970317,1,PHIA,Philips,A,T,20.00,22.00,10,30,J,ranked\r\n"
+      "19980325,19970317,2,BESI,BE Semiconductor,A,T,10.00,13.00,30,30,N,ranked\r\n"
+      "19980325,19970317,3,ASML,ASML Holding,A,T,100.00,150.00,50,30,N,ranked\r\n"
+      "19980325,19970317,4,SHELL,Shell,B,E,30.00,27.00,-10,0,J,ranked\r\n"
+      "19980325,19970317,5,UNA,Unilever,B,E,40.00,44.00,10,0,N,ranked\r\n"
+      "19980325,19970317,6,WHOLE,Whole price,B,x,10.00,12,20,,N,not reported\r\n";
 };
 
 TEST_F(ExtraFilesTest, TheOptionsAddTheirFilesAfterTheReportAndChangeNothingElse) {
@@ -163,10 +165,11 @@ TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
             consoleUpToSorting("19970316", "*** Skipped: No reference\n",
                                "*** Skipped: No target\n*** Skipped: Zero reference\n") +
                 consoleOfReport(kTarget) + creating(kCsv));
-  EXPECT_EQ(read(kCsv), marketCsv +
-                            ",NOREF,No reference,A,T,,5.00,,30,N,no reference quote\r\n"
-                            ",NOTGT,No target,B,E,31.50,,,0,N,no target quote\r\n"
-                            ",ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
+  EXPECT_EQ(read(kCsv),
+            marketCsv +
+                "19980325,19970317,,NOREF,No reference,A,T,,5.00,,30,N,no reference quote\r\n"
+                "19980325,19970317,,NOTGT,No target,B,E,31.50,,,0,N,no target quote\r\n"
+                "19980325,19970317,,ZERO,Zero reference,A,E,0.00,5.00,,0,N,cannot be ranked\r\n");
 }
 
 TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
@@ -183,8 +186,8 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
   ASSERT_EQ(rows.size(), 7u);
   std::map<std::string, std::string> names;
   for (const Row& row : rows) {
-    ASSERT_EQ(row.size(), 11u);
-    names[row[1]] = row[2];
+    ASSERT_EQ(row.size(), 13u);
+    names[row[3]] = row[4];
   }
   EXPECT_EQ(names["COMMA"], "Smith, Jones");
   EXPECT_EQ(names["QUOTE"], "Say \"cheese\"");
@@ -283,8 +286,8 @@ TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
     bool csvLeft;
   } cases[] = {
       {4300, creating(kCsv) + cannotWrite(kCsv) + creating(kSvg) + cannotWrite(kSvg),
-       false},  // the CSV file of 4,650 bytes and the chart not
-      {6000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
+       false},  // the CSV file of 6,422 bytes and the chart not
+      {8000, creating(kCsv) + creating(kSvg) + cannotWrite(kSvg), true},  // the chart not
   };
   for (const auto& c : cases) {
     write(kCsv, "old csv\n");
@@ -548,6 +551,16 @@ TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList)
   ASSERT_EQ(rows.size(), list.size() + 1);
   EXPECT_EQ(rows[0], parseCsv(kHeaderRow)[0]);
   rows.erase(rows.begin());
+  // Every row starts with the run's two days; the reference trading day is one of the year before.
+  const std::string referenceDay = rows.empty() ? "" : rows[0][1];
+  for (Row& row : rows) {
+    ASSERT_GE(row.size(), 2u);
+    EXPECT_EQ(row[0], date);
+    EXPECT_EQ(row[1], referenceDay);
+    EXPECT_EQ(row[1].size(), 8u);
+    EXPECT_EQ(row[1].substr(0, 4), "2025");
+    row.erase(row.begin(), row.begin() + 2);
+  }
 
   std::istringstream report(read(date));
   std::set<std::string> seen;

@@ -1,5 +1,6 @@
-// "--help" and "--version" as the only argument: their exact text, and no file read or written.
-// Any other argument, and either of them beside a second argument, keeps the date reading.
+// "--help" and "--version" (or "-h" and "-V") as the only argument: their exact text, and no
+// file read or written. Either of them beside a second argument, and an argument that starts with
+// "--" but is no option, is the argument error; any other argument keeps the date reading.
 #include <gtest/gtest.h>
 
 #include "e2e/exchange.h"
@@ -10,7 +11,7 @@ namespace {
 
 const std::string kUsage = console(
     "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
-    "       stockscreen --help | --version\n"
+    "       stockscreen --help | -h | --version | -V\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
     "on a reference trading day about a year earlier and writes every stock that\n"
@@ -23,8 +24,8 @@ const std::string kUsage = console(
     "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
     "                average, mark and rank or reason, for a spreadsheet\n"
     "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
-    "  --help        print this text (only as the sole argument)\n"
-    "  --version     print the version and the licence (only as the sole argument)\n"
+    "  -h, --help    print this text (only as the sole argument)\n"
+    "  -V, --version print the version and the licence (only as the sole argument)\n"
     "--csv and --chart come before the date, in either order, each at most once.\n"
     "\n"
     "Files, all in the current directory:\n"
@@ -35,10 +36,10 @@ const std::string kUsage = console(
     "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
     "\n"
     "Messages go to standard output, lines ending in CR LF; the exit status is\n"
-    "always 0. A run succeeded when it printed \"File YYYYMMDD is being created\"\n"
-    "and no line starting with \"Error\" or \"***\". Every message and what to do\n"
-    "about it: the manual page, man stockscreen (stockscreen.txt in the Windows\n"
-    "package).\n");
+    "always 0. A run wrote its report when it printed \"File YYYYMMDD is being\n"
+    "created\" and no line starting with \"Error\" or \"*** New:\"; \"*** Skipped:\"\n"
+    "names a stock left out of it. Every message and what to do about it: the\n"
+    "manual page, man stockscreen (stockscreen.txt in the Windows package).\n");
 
 const std::string kVersion =
     console("stockscreen " STOCKSCREEN_VERSION
@@ -68,7 +69,9 @@ TEST_F(OptionsTest, HelpAndVersionPrintTheirTextAndTouchNoFile) {
     std::string argument, out;
   } cases[] = {
       {"--help", kUsage},
+      {"-h", kUsage},
       {"--version", kVersion},
+      {"-V", kVersion},
   };
   auto before = files();
   for (const auto& c : cases) {
@@ -79,19 +82,25 @@ TEST_F(OptionsTest, HelpAndVersionPrintTheirTextAndTouchNoFile) {
   EXPECT_TRUE(exists(current + "0325"));
 }
 
-TEST_F(OptionsTest, OtherArgumentsKeepTheDateReading) {
+TEST_F(OptionsTest, UnknownOptionsAreTheArgumentErrorAndOtherArgumentsKeepTheDateReading) {
   const std::string dateZero = console("Error: file 4294967295.PRN does not exist\n");
   const std::string tooMany = console("Error: only YYYYMMDD can be used as an argument\n");
   const struct {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"--hlp"}, dateZero},
-      {{"--HELP"}, dateZero},
+      {{"--hlp"}, tooMany},
+      {{"--HELP"}, tooMany},
+      {{"--help "}, tooMany},
+      {{"--version=2"}, tooMany},
+      {{"--"}, tooMany},
+      {{"--csv", "--hlp"}, tooMany},
+      {{"--chart", "-h"}, tooMany},
+      {{"-V", current + "0325"}, tooMany},
       {{"-help"}, dateZero},
       {{" --help"}, dateZero},
-      {{"--help "}, dateZero},
-      {{"--version=2"}, dateZero},
+      {{"-H"}, dateZero},
+      {{"-v"}, dateZero},
       {{"--help", "--version"}, tooMany},
       {{"--help", current + "0325"}, tooMany},
       {{current + "0325", "--version"}, tooMany},

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stockscreen {
@@ -21,10 +25,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(ChartFile, TheAxisHoldsTheBulkTheAveragesAndZeroAndClipsTheExtremes) {
-  GroupTable noGroups{};
-  GroupTable farAverage{};
-  farAverage[0] = GroupStatistics{-80, 1, -80};
+TEST(ChartFile, TheAxisHoldsTheBulkAndZeroAndClipsTheExtremesAndFallsNoLowerThanAllLost) {
   std::vector<float> bulk;
   for (int i = -10; i <= 10; ++i) bulk.push_back(static_cast<float>(i));
   std::vector<float> withExtreme = bulk;
@@ -33,19 +34,19 @@ TEST(ChartFile, TheAxisHoldsTheBulkTheAveragesAndZeroAndClipsTheExtremes) {
   const struct {
     const char* what;
     std::vector<float> changes;
-    const GroupTable& groups;
     ChartAxis axis;
   } cases[] = {
-      {"no stock", {}, noGroups, {0, 1, 0.2}},
-      {"one stock", {7}, noGroups, {0, 7, 1}},
-      {"equal stocks", {3, 3, 3}, noGroups, {0, 3, 0.5}},
-      {"the bulk", bulk, noGroups, {-10, 10, 5}},
-      {"extremes far beyond the quartiles are clipped", withExtreme, noGroups, {-60, 60, 20}},
-      {"an average outside the bulk is inside the axis", bulk, farAverage, {-80, 20, 20}},
-      {"all falls", {-30, -20, -25}, noGroups, {-30, 0, 5}},
+      {"no stock", {}, {0, 1, 0.2}},
+      {"one stock", {7}, {0, 7, 1}},
+      {"equal stocks", {3, 3, 3}, {0, 3, 0.5}},
+      {"the bulk", bulk, {-10, 10, 5}},
+      {"extremes far beyond the quartiles are clipped", withExtreme, {-10, 10, 5}},
+      {"all falls", {-30, -20, -25}, {-30, 0, 5}},
+      {"a step beyond -100 stops there", {-99, 0, 500, 1000, 1500}, {-100, 1600, 200}},
+      {"changes below -100 are clipped", {-400, -300, -200, -100, 0}, {-100, 0, 20}},
   };
   for (const auto& c : cases) {
-    ChartAxis axis = chartAxis(c.changes, c.groups);
+    ChartAxis axis = chartAxis(c.changes);
     EXPECT_DOUBLE_EQ(axis.low, c.axis.low) << c.what;
     EXPECT_DOUBLE_EQ(axis.high, c.axis.high) << c.what;
     EXPECT_DOUBLE_EQ(axis.step, c.axis.step) << c.what;
@@ -127,15 +128,15 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
     EXPECT_EQ(svg.find(part), std::string::npos) << part;
   }
   EXPECT_NE(svg.find("<title>A&amp;&lt;b&gt;&quot;: +10.00%</title>"), std::string::npos);
-  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00%</title>";
+  const std::string low = "<title>L\xc3\xa9&#xFFFD;&#xFFFD;: -20.00% (beyond the axis)</title>";
   EXPECT_NE(svg.find(low), std::string::npos);
   EXPECT_NE(svg.find("<title>FAR: +9000.00% (beyond the axis)</title></path>"), std::string::npos);
   // One tooltip per stock and one per group average line; the marked stock alone in the group
   // of the marked colour, and its code as a label.
   EXPECT_EQ(countOf(svg, "<title>"), s.ranked.size() + 2);
-  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<circle");
+  std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<path");
   ASSERT_NE(marked, std::string::npos);
-  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 10);
+  EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 8);
   EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD;</text>"), 1u);
   // A band for A, C, the lower-case letter's and the empty one's shared "no group".
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">A</text>"), 1u);
@@ -156,15 +157,16 @@ std::vector<double> numbersAfter(const std::string& svg, const std::string& befo
 }
 
 // Where the chart draws: every stock on the axis, one beyond it at the axis's end, a stock at an
-// end of the axis as a dot, and the page tall enough for the lower tick labels and the caption.
-// The coordinates are those of today's layout: dots ("<circle cx=") and triangles ("<path
-// d=\"M") of the stocks, the grid lines ("<line x1="), texts ("<text ... y=").
+// end of the axis as a dot or square, and the page tall enough for the lower tick labels and the
+// caption. The coordinates are those of today's layout: hollow dots ("<circle cx="), filled
+// squares ("<path d=\"MX,YhS...") and triangles ("<path d=\"MX,Yl-7...", an average's with 8)
+// of the stocks, the legend's first; the grid lines ("<line x1="), texts ("<text ... y=").
 TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   std::vector<StockRow> bulk;
   for (int i = -10; i <= 10; ++i) bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', i, 'N'));
   std::vector<StockRow> farOut = bulk;
   farOut.push_back(ranked("UP", "x", 'A', 4900, 'N'));
-  farOut.push_back(ranked("DOWN", "x", 'A', -99, 'N'));
+  farOut.push_back(ranked("DOWN", "x", 'A', -99, 'J'));
   const struct {
     const char* what;
     std::vector<StockRow> rows;
@@ -174,7 +176,7 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
       {"two far beyond the bulk", farOut, 2},
       {"all falls, one stock at each end of the axis",
        {ranked("A", "x", 'A', -30, 'N'), ranked("B", "x", 'A', -20, 'N'),
-        ranked("C", "x", 'B', -25, 'J'), ranked("D", "x", 'B', 0, 'N')},
+        ranked("C", "x", 'B', -25, 'J'), ranked("D", "x", 'B', 0, 'J')},
        0},
   };
   for (const auto& c : cases) {
@@ -183,14 +185,26 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
     std::vector<double> grid = numbersAfter(svg, "<line x1=\"");
     ASSERT_GE(grid.size(), 2u) << c.what;
     auto [left, right] = std::minmax_element(grid.begin(), grid.end());
-    std::vector<double> dots = numbersAfter(svg, "<circle cx=\"");
-    std::vector<double> triangles = numbersAfter(svg, "<path d=\"M");
-    EXPECT_EQ(countOf(svg, "(beyond the axis)"), c.beyond) << c.what;
-    EXPECT_EQ(triangles.size(), c.beyond + 1) << c.what;  // the legend's one among them
-    triangles.erase(triangles.begin());
-    dots.erase(dots.begin(), dots.begin() + 2);  // the legend's
-    EXPECT_EQ(dots.size() + triangles.size(), c.rows.size()) << c.what;
-    for (double x : dots) {
+    std::vector<double> marks = numbersAfter(svg, "<circle cx=\"");
+    ASSERT_FALSE(marks.empty()) << c.what;
+    marks.erase(marks.begin());  // the legend's dot
+    std::vector<double> triangles;
+    bool legendSquare = true;
+    unsigned legendTriangles = 2;
+    static const std::regex path("<path d=\"M([0-9.]+),[0-9.]+([hl])(-?[0-9.]+)");
+    for (std::sregex_iterator p(svg.begin(), svg.end(), path), end; p != end; ++p) {
+      double x = std::stod((*p)[1]), step = std::stod((*p)[3]);
+      if ((*p)[2] == "h") {  // a square from its left edge
+        if (!std::exchange(legendSquare, false)) marks.push_back(x + step / 2);
+      } else if (std::abs(step) == 7 && legendTriangles > 0) {
+        --legendTriangles;
+      } else if (std::abs(step) == 7) {
+        triangles.push_back(x);
+      }
+    }
+    EXPECT_EQ(triangles.size(), c.beyond) << c.what;
+    EXPECT_EQ(marks.size() + triangles.size(), c.rows.size()) << c.what;
+    for (double x : marks) {
       EXPECT_GE(x, *left) << c.what;
       EXPECT_LE(x, *right) << c.what;
     }
@@ -236,20 +250,91 @@ TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
   std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
   EXPECT_TRUE(isPlainUtf8WithEntities(svg));
   EXPECT_NE(svg.find(">0 ranked stocks, "), std::string::npos);
-  EXPECT_EQ(countOf(svg, "<circle"), 2u);  // the legend's dots only
+  EXPECT_EQ(countOf(svg, "<circle"), 1u);  // the legend's dot only
   EXPECT_EQ(countOf(svg, "<title>"), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
 }
 
-TEST(ChartFile, LabelsOnlyTheMarkedCodesThatFit) {
+// One group of eight on the axis from -10 to +20 percent (x 150 to 960), its average of +1000
+// percent beyond it: the first row's mark at the top of the band's dot area (y 136 to 172).
+TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStandsAtTheEnd) {
+  Screened s = screened({
+      ranked("LOW", "x", 'A', -10, 'J'),
+      ranked("ZERO", "x", 'A', 0, 'N'),
+      ranked("P5", "x", 'A', 5, 'N'),
+      ranked("P10", "x", 'A', 10, 'N'),
+      ranked("P15", "x", 'A', 15, 'N'),
+      ranked("P20", "x", 'A', 20, 'N'),
+      ranked("M5", "x", 'A', -5, 'J'),
+      ranked("FAR", "x", 'A', 7950, 'N'),
+  });
+  s.outcomes.groups[0] = GroupStatistics{8000, 8, 1000};
+  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  EXPECT_NE(svg.find("<g fill=\"#D55E00\">\n"
+                     "<path d=\"M147,136h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<g fill=\"#fff\" stroke=\"#0072B2\" stroke-width=\"1.3\">\n<circle"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<circle cx=\"420\" cy=\"158\" r=\"3\"><title>ZERO: 0.00%</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>FAR: +7950.00% (beyond the axis)</title></path>"), std::string::npos);
+  EXPECT_NE(svg.find("<line x1=\"960.0\" y1=\"134.0\" x2=\"960.0\" y2=\"174.0\" stroke=\"#000\" "
+                     "stroke-width=\"2\"><title>A average: +1000.00% (beyond the axis)</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<path d=\"M970.0,154.0l-8,-6v12z\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"end\">average +1000.00%</text>"), std::string::npos);
+  // The tick values above and below the one band, the worst marked code first with a line to
+  // its stock, and the count at the band's side.
+  EXPECT_EQ(countOf(svg, ">+5%</text>"), 2u);
+  EXPECT_LT(svg.find("\">LOW</text>"), svg.find("\">M5</text>"));
+  EXPECT_NE(svg.find("\" x2=\"150.0\" y2=\"136.0\"/>"), std::string::npos);
+  EXPECT_NE(svg.find(">2 marked, all labelled</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("ranking class"), std::string::npos);
+}
+
+TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   std::vector<StockRow> rows;
   for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
   rows.push_back(ranked("UP", "x", 'A', 50, 'N'));
+  for (int i = 0; i < 200; ++i) {
+    // In no order of their changes: K27 the worst, K0 the best.
+    float change = -0.01f * static_cast<float>((i * 37) % 200);
+    rows.push_back(ranked("K" + std::to_string(i), "x", 'B', change, 'J'));
+  }
+  rows.back().rankClass = 'B';
   Screened s = screened(rows);
   std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
-  // Five codes at one place: one in each of the two label rows.
-  EXPECT_EQ(countOf(svg, "\">SAME"), 2u);
+  // Five codes at one place all stand beside it; of two hundred, the worst until no place is left.
+  EXPECT_EQ(countOf(svg, "\">SAME"), 5u);
   EXPECT_EQ(countOf(svg, "\">UP</text>"), 0u);
+  EXPECT_NE(svg.find(">5 marked, all labelled</text>"), std::string::npos);
+  std::size_t labelled = countOf(svg, "\">K");
+  EXPECT_GT(labelled, 5u);
+  EXPECT_LT(labelled, 200u);
+  EXPECT_NE(svg.find(">200 marked, " + std::to_string(labelled) + " labelled</text>"),
+            std::string::npos);
+  EXPECT_EQ(countOf(svg, "\">K27</text>"), 1u);
+  EXPECT_EQ(countOf(svg, "\">K0</text>"), 0u);
+  // No two lines from the codes of one label row to their stocks cross.
+  std::map<double, std::vector<std::pair<double, double>>> byRow;  // y1: (x1, x2)
+  for (std::size_t at = svg.find("<line x1=\""); at != std::string::npos;
+       at = svg.find("<line x1=\"", at + 1)) {
+    double x1, y1, x2, y2;
+    int used = 0;
+    if (std::sscanf(svg.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"/>%n", &x1,
+                    &y1, &x2, &y2, &used) == 4 &&
+        used > 0) {
+      byRow[y1].emplace_back(x1, x2);
+    }
+  }
+  ASSERT_FALSE(byRow.empty());
+  for (auto& [y, lines] : byRow) {
+    std::sort(lines.begin(), lines.end());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      EXPECT_LE(lines[i - 1].second, lines[i].second) << "row at " << y << ", line " << i;
+    }
+  }
+  EXPECT_NE(svg.find("The chart ignores the ranking class"), std::string::npos);
 }
 
 TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {

@@ -143,15 +143,16 @@ TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
   outcomes.status[4] = StockStatus::cannotBeRanked;
   outcomes.referencePrices = {"Not found!", "100.00", "31.50", "20.00", "0.00", "10.00"};
   outcomes.groups['T' - 'A'] = GroupStatistics{60, 2, 30};
-  EXPECT_EQ(csvText(table, {3, 1, 5}, outcomes),
-            "rank,code,name,class,group,reference_price,target_price,change_percent,"
+  EXPECT_EQ(csvText(table, {3, 1, 5}, outcomes, 19980325, 19970317),
+            "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_"
+            "price,change_percent,"
             "group_average_percent,mark,status\r\n"
-            "1,PHIA,\"\"\"Philips\"\"\",A,T,20.00,22,10,30,J,not reported\r\n"
-            "2,ASML,\"ASML, Holding\",A,T,100.00,150.00,50,30,N,ranked\r\n"
-            "3,LONE,\" Lone\",,,10.00,9.50,-5,,N,ranked\r\n"
-            ",NOREF,No reference,A,T,,12.00,,30,N,no reference quote\r\n"
-            ",NOTGT,No target,B,,31.50,,,,N,no target quote\r\n"
-            ",ZERO,Zero,,t,0.00,5.00,,,N,cannot be ranked\r\n");
+            "19980325,19970317,1,PHIA,\"\"\"Philips\"\"\",A,T,20.00,22,10,30,J,not reported\r\n"
+            "19980325,19970317,2,ASML,\"ASML, Holding\",A,T,100.00,150.00,50,30,N,ranked\r\n"
+            "19980325,19970317,3,LONE,\" Lone\",,,10.00,9.50,-5,,N,ranked\r\n"
+            "19980325,19970317,,NOREF,No reference,A,T,,12.00,,30,N,no reference quote\r\n"
+            "19980325,19970317,,NOTGT,No target,B,,31.50,,,,N,no target quote\r\n"
+            "19980325,19970317,,ZERO,Zero,,t,0.00,5.00,,,N,cannot be ranked\r\n");
 }
 
 // Whether a stock has a price is whether a quote gave it one: a quote's text "Not found!" is
@@ -166,10 +167,10 @@ TEST(CsvFile, WritesThePriceTextsAsReadWithoutTheirLineEnds) {
   startOutcomes(outcomes, table);
   outcomes.referencePrices = {"1.00\r\n", "Not found!"};
   outcomes.status[1] = StockStatus::cannotBeRanked;
-  std::string text = csvText(table, {0}, outcomes);
+  std::string text = csvText(table, {0}, outcomes, 20261218, 20251208);
   EXPECT_EQ(text.substr(text.find("\r\n") + 2),
-            "1,NF,Text read,A,B,1.00,Not found!,0,,N,not reported\r\n"
-            ",SHORT,Short line,,,Not found!,2.00,,,N,cannot be ranked\r\n");
+            "20261218,20251208,1,NF,Text read,A,B,1.00,Not found!,0,,N,not reported\r\n"
+            "20261218,20251208,,SHORT,Short line,,,Not found!,2.00,,,N,cannot be ranked\r\n");
 }
 
 TEST(CsvFile, EndsEveryTextAtItsFirstZeroByteAsTheReportDoes) {
@@ -178,8 +179,9 @@ TEST(CsvFile, EndsEveryTextAtItsFirstZeroByteAsTheReportDoes) {
                         std::string("2.00\0x", 6))};
   StockOutcomes outcomes;
   startOutcomes(outcomes, table);
-  std::string text = csvText(table, {0}, outcomes);
-  EXPECT_EQ(text.substr(text.find("\r\n") + 2), "1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
+  std::string text = csvText(table, {0}, outcomes, 20261218, 20251208);
+  EXPECT_EQ(text.substr(text.find("\r\n") + 2),
+            "20261218,20251208,1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
 }
 
 }  // namespace

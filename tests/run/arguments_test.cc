@@ -1,5 +1,5 @@
 // The command line's table: the two options first, in either order and each at most once, then
-// at most one date; "--help" and "--version" only alone.
+// at most one date; "--help" and "--version" (and "-h", "-V") only alone; no other "--" text.
 #include "run/arguments.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +33,21 @@ TEST(ArgumentsTest, ReadsTheOptionsBeforeAtMostOneDate) {
       {{"--chart", "--csv"}, Kind::screen, true, true, nullptr},
       {{"--csv", "--chart", "19980325"}, Kind::screen, true, true, "19980325"},
       {{"--chart", "--csv", "19980325"}, Kind::screen, true, true, "19980325"},
-      // What follows the options is read as today: any text is a date, also "--help".
-      {{"--csv", "--help"}, Kind::screen, true, false, "--help"},
-      {{"--CSV"}, Kind::screen, false, false, "--CSV"},
-      {{"--csv "}, Kind::screen, false, false, "--csv "},
+      // What follows the options is a date unless it looks like an option.
       {{"-csv"}, Kind::screen, false, false, "-csv"},
+      {{"--csv", "-19980325"}, Kind::screen, true, false, "-19980325"},
+      {{"-H"}, Kind::screen, false, false, "-H"},
       {{"--help"}, Kind::help, false, false, nullptr},
+      {{"-h"}, Kind::help, false, false, nullptr},
       {{"--version"}, Kind::version, false, false, nullptr},
+      {{"-V"}, Kind::version, false, false, nullptr},
+      // An argument that starts with "--" but is no option, or help and version beside another.
+      {{"--csv", "--help"}, Kind::tooMany, true, false, nullptr},
+      {{"--CSV"}, Kind::tooMany, false, false, nullptr},
+      {{"--csv "}, Kind::tooMany, false, false, nullptr},
+      {{"--"}, Kind::tooMany, false, false, nullptr},
+      {{"--chart", "-V"}, Kind::tooMany, false, true, nullptr},
+      {{"-h", "19980325"}, Kind::tooMany, false, false, nullptr},
       // Twice, after the date, or a second date: the argument error.
       {{"--csv", "--csv"}, Kind::tooMany, true, false, nullptr},
       {{"--chart", "--csv", "--chart"}, Kind::tooMany, true, true, nullptr},
