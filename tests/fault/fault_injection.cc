@@ -66,6 +66,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <type_traits>
 
 extern "C" void* __libc_malloc(std::size_t size);
 
@@ -267,6 +268,8 @@ struct Lazy {
   }
 };
 
+constexpr bool kSizeIsLong = std::is_same_v<std::size_t, unsigned long>;
+
 struct Real {
   Lazy<ssize_t (*)(int, void*, std::size_t)> read{"read"};
   Lazy<ssize_t (*)(int, const void*, std::size_t)> write{"write"};
@@ -286,9 +289,12 @@ struct Real {
   Lazy<int (*)(int, const char*, int, const char*)> renameat{"renameat"};
   Lazy<std::tm* (*)(const std::time_t*)> localtime{"localtime"};
   Lazy<std::tm* (*)(const std::time_t*, std::tm*)> localtime_r{"localtime_r"};
-  Lazy<void* (*)(std::size_t, const std::nothrow_t&) noexcept> newOptional{"_ZnwmRKSt9nothrow_t"};
+  // The mangled names hold the type of std::size_t: "m" for unsigned long, "j" for the
+  // unsigned int of the 32-bit processors.
+  Lazy<void* (*)(std::size_t, const std::nothrow_t&) noexcept> newOptional{
+      kSizeIsLong ? "_ZnwmRKSt9nothrow_t" : "_ZnwjRKSt9nothrow_t"};
   Lazy<void* (*)(std::size_t, const std::nothrow_t&) noexcept> newArrayOptional{
-      "_ZnamRKSt9nothrow_t"};
+      kSizeIsLong ? "_ZnamRKSt9nothrow_t" : "_ZnajRKSt9nothrow_t"};
   Lazy<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> pthreadCreate{
       "pthread_create"};
   Lazy<std::time_t (*)(std::time_t*)> time{"time"};
