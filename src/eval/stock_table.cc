@@ -19,7 +19,7 @@ void initialiseStatus(StockTable& table) {
     row.targetPrice = kNotFound;
     row.mark = 'N';
     row.referencePrice = kNotFound;
-    row.referenceQuoted = row.targetQuoted = false;
+    row.status = StockStatus::listed;
   }
 }
 

@@ -42,7 +42,7 @@ struct Band {
 
 struct Chart {
   const StockTable& table;
-  const StockOutcomes& outcomes;
+  const GroupTable& groups;
   ChartAxis axis;
   double radius = 3;
   std::string_view radiusText = "3";
@@ -326,8 +326,7 @@ void appendAxis(Chart& chart, double bottom) {
 // The band's background, and its group letter, count, average and labels at the side.
 void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   std::string& out = chart.out;
-  const GroupStatistics* stats =
-      band.group == kNoGroup ? nullptr : &chart.outcomes.groups[band.group];
+  const GroupStatistics* stats = band.group == kNoGroup ? nullptr : &chart.groups[band.group];
   double bottom = band.dotTop + band.dotHeight;
   out += "<g>\n<rect x=\"10\" y=\""sv;
   appendNumber(out, band.top);
@@ -388,7 +387,7 @@ void appendTooltipPercent(std::string& out, float value) {
 // The group's average, when the band has one that can be drawn.
 const GroupStatistics* bandAverage(const Chart& chart, const Band& band) {
   if (band.group == kNoGroup) return nullptr;
-  const GroupStatistics& stats = chart.outcomes.groups[band.group];
+  const GroupStatistics& stats = chart.groups[band.group];
   if (stats.count == 0 || std::isnan(stats.average)) return nullptr;
   return &stats;
 }
@@ -641,12 +640,12 @@ ChartAxis chartAxis(std::vector<float> changes) {
 }
 
 std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ranked,
-                     const StockOutcomes& outcomes, std::uint32_t targetDate,
+                     const GroupTable& groups, std::uint32_t targetDate,
                      std::uint32_t referenceDay) {
   std::vector<float> changes;
   changes.reserve(ranked.size());
   for (std::size_t row : ranked) changes.push_back(table.stocks[row].performance);
-  Chart chart{table, outcomes, chartAxis(std::move(changes)), 3, "3", false, {}, {}};
+  Chart chart{table, groups, chartAxis(std::move(changes)), 3, "3", false, {}, {}};
   if (ranked.size() > 2000) {
     chart.dense = true;
     chart.radius = 1.6;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "eval/performance.h"
 #include "eval/stock_table.h"
-#include "report/stock_outcomes.h"
 
 namespace stockscreen {
 
@@ -28,7 +28,7 @@ ChartAxis chartAxis(std::vector<float> changes);
 // The whole SVG text of the chart of the ranked rows, in any order (each band draws its stocks
 // in that order), titled with the target date and the reference trading day.
 std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ranked,
-                     const StockOutcomes& outcomes, std::uint32_t targetDate,
+                     const GroupTable& groups, std::uint32_t targetDate,
                      std::uint32_t referenceDay);
 
 }  // namespace stockscreen

@@ -18,7 +18,6 @@
 #include "report/extra_files.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
-#include "report/stock_outcomes.h"
 #include "run/arguments.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
@@ -56,8 +55,8 @@ struct Run {
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead{pool};
   ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead{pool};  // once the reference day is found
   StockTable table;
-  CodeIndex codes;         // of the stock rows of the table
-  StockOutcomes outcomes;  // kept for the CSV file and the chart only
+  CodeIndex codes;    // of the stock rows of the table
+  GroupTable groups;  // the groups' statistics, for the CSV file and the chart
 };
 
 // The size from which the stock list is read ahead on another thread: a smaller one is read
@@ -232,25 +231,20 @@ bool checkForNewStocks(Run& run) {
 void matchAndCompute(Run& run) {
   const CodeIndex& codes = run.codes;
   initialiseStatus(run.table);
-  if (run.arguments.csv || run.arguments.chart) startOutcomes(run.outcomes, run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::noReferenceQuote);
-  keepReferencePrices(run.outcomes, run.table);
 
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
   matchTargetPrices(run.table, codes, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::noTargetQuote);
   releaseQuotes(run.table);
 
   skipped.clear();
-  run.outcomes.groups = computePerformance(run.table, skipped);
+  run.groups = computePerformance(run.table, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::cannotBeRanked);
 }
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
@@ -398,13 +392,13 @@ void runStockPhases(Run& run) {
   const std::string& report = run.names.reportFile;
   if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    prepareChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareChart(files, report, ranked, run.groups, run.targetDate, run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
   if (run.arguments.csv) {
-    prepareCsv(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareCsv(files, report, ranked, run.groups, run.targetDate, run.referenceTradingDay.date);
   }
   launchExtraFiles(files);
   if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
