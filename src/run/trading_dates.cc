@@ -1,6 +1,7 @@
 #include "run/trading_dates.h"
 
 #include "text/format.h"
+#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -12,6 +13,10 @@ std::string formatName(const char* format, std::uint32_t number) {
 }
 
 }  // namespace
+
+std::uint32_t targetDateOfArgument(const char* argument) { return parseWholeNumber(argument); }
+
+std::string lastTradingDayFile(unsigned clockYear) { return quoteFileName(clockYear); }
 
 std::uint16_t targetYearOf(std::uint32_t targetDate) {
   return static_cast<std::uint16_t>(targetDate / 10000);
