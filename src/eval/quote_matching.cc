@@ -1,3 +1,5 @@
+// Each matching finds, for the first stock row of each code, the last quote of that code in
+// file order, and gives it to every row sharing the code.
 #include "eval/quote_matching.h"
 
 namespace stockscreen {

@@ -1,3 +1,5 @@
+// The stock rows made from the stock list, their status before any price is matched, and the
+// quote rows freed once matched.
 #include "eval/stock_table.h"
 
 namespace stockscreen {

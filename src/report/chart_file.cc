@@ -1,3 +1,5 @@
+// The drawing of the chart: the title and legend, the grid and tick values, each band's frame,
+// stocks, average line and labels, in the order they stand in the file.
 #include "report/chart_file.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The CSV cells: the texts of the input files behind a formula guard and quoted, the numbers as
+// shortest decimals, each stock's status in words; every row put together in place.
 #include "report/csv_file.h"
 
 #include <charconv>

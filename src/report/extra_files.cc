@@ -1,3 +1,4 @@
+// The chart's and the CSV file's texts are made on the pool's threads from the copied rows.
 #include "report/extra_files.h"
 
 #include "report/chart_file.h"

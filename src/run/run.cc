@@ -1,3 +1,5 @@
+// The run driver's phases in their order, each printing its messages: every console message of
+// the tool is written here, and every stop decided here.
 #include "run/run.h"
 
 #include <algorithm>

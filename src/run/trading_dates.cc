@@ -1,3 +1,5 @@
+// The date rules in unsigned 32-bit arithmetic, the year held in 16 bits, and the file names
+// formatted as "%04u.PRN" and "%08u".
 #include "run/trading_dates.h"
 
 #include "text/format.h"
