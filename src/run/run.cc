@@ -348,16 +348,17 @@ void runStockPhases(Run& run) {
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
   ExtraFiles files(run.pool);
-  const std::string& report = run.names.reportFile;
   if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    prepareChart(files, report, ranked, run.groups, run.targetDate, run.referenceTradingDay.date);
+    prepareChart(files, run.names.chartFile, ranked, run.groups, run.targetDate,
+                 run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
   if (run.arguments.csv) {
-    prepareCsv(files, report, ranked, run.groups, run.targetDate, run.referenceTradingDay.date);
+    prepareCsv(files, run.names.csvFile, ranked, run.groups, run.targetDate,
+               run.referenceTradingDay.date);
   }
   launchExtraFiles(files);
   if (writeReport(run, ranked, files)) finishExtraFiles(run, files);

@@ -28,8 +28,9 @@ std::string quoteFileName(std::uint32_t year) { return formatName("%04u.PRN", ye
 
 FileNames fileNamesFor(std::uint32_t targetDate) {
   std::uint32_t year = targetYearOf(targetDate);
-  return FileNames{quoteFileName(year), quoteFileName(year - 1u), formatName("%08u", targetDate),
-                   "AANDELEN.LST"};
+  std::string report = formatName("%08u", targetDate);
+  return FileNames{quoteFileName(year), quoteFileName(year - 1u), report,
+                   report + ".csv",     report + ".svg",          "AANDELEN.LST"};
 }
 
 std::uint32_t referenceDateOf(std::uint32_t targetDate) {

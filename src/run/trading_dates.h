@@ -15,6 +15,8 @@ struct FileNames {
   std::string currentQuoteFile;   // the target year's YYYY.PRN
   std::string previousQuoteFile;  // the year before's
   std::string reportFile;         // the target date in eight digits
+  std::string csvFile;            // with --csv: the report's name and ".csv"
+  std::string chartFile;          // with --chart: the report's name and ".svg"
   std::string stockList;          // AANDELEN.LST
 };
 
