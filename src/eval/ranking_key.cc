@@ -25,11 +25,10 @@ std::size_t formatKeyNumber(char* text, float performance) {
 }  // namespace
 
 bool startRankingKey(StockRow& row) {
-  // The mark's place holds 'N' until finishRankingKey() writes the mark.
-  char text[2 + kFormatBufferBytes] = {row.rankClass, 'N'};
-  std::size_t length = formatKeyNumber(text + 2, row.performance);
+  char text[kFormatBufferBytes];
+  std::size_t length = formatKeyNumber(text, row.performance);
   if (length > kKeyNumberWidth) return false;
-  row.sortKey.assign(text, 2 + length);
+  row.sortKey.assign(text, length);
   return true;
 }
 
@@ -37,7 +36,8 @@ void finishRankingKey(StockRow& row) {
   if (row.rankClass == 0) {
     row.sortKey.clear();
   } else {
-    row.sortKey[1] = row.mark;
+    const char head[2] = {row.rankClass, row.mark};
+    row.sortKey.insert(0, head, 2);
   }
 }
 

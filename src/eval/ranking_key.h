@@ -12,9 +12,9 @@
 
 namespace stockscreen {
 
-// Starts the key of a row with its change: the ranking class and the number part. Returns false
-// when the number part is wider than its 13 columns, since such a change cannot be ranked by
-// comparing texts. The mark is not known yet: finishRankingKey() sets it.
+// Starts the key of a row with the number part of its change. Returns false when that is wider
+// than its 13 columns, since such a change cannot be ranked by comparing texts. The mark is not
+// known yet: finishRankingKey() puts the class and the mark before the number.
 bool startRankingKey(StockRow& row);
 
 // Finishes the key of a row started above, once its mark is set. A zero first byte, from an
