@@ -6,8 +6,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   if(STOCKSCREEN_WERROR)
     add_compile_options(-Werror)
   endif()
-  # The program's own code also keeps clear of implicit conversions and shadowing.
-  set(STOCKSCREEN_STRICT -Wconversion -Wsign-conversion -Wshadow)
+  # The program's own code also keeps clear of implicit conversions and shadowing, and declares
+  # every function it defines outside an anonymous namespace in a header.
+  # (GCC's -Wmissing-declarations; Clang calls that check -Wmissing-prototypes.)
+  set(STOCKSCREEN_STRICT -Wconversion -Wsign-conversion -Wshadow -Wmissing-declarations)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    list(APPEND STOCKSCREEN_STRICT -Wmissing-prototypes)
+  endif()
 elseif(MSVC)
   add_compile_options(/W4)
   if(STOCKSCREEN_WERROR)

@@ -9,8 +9,10 @@
 #include <cfloat>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
+#include "platform/compiler.h"
 #include "platform/wide_math.h"
 
 namespace stockscreen {
@@ -383,24 +385,12 @@ inline SoftExtended fabs(SoftExtended a) {
       static_cast<std::uint16_t>(a.signExponent & ~extended_detail::kSignBit), a.significand);
 }
 
-// The build passes STOCKSCREEN_SOFTWARE_EXTENDED as 1 or 0; without it the native type is taken
-// where long double has the 80-bit format.
-#ifndef STOCKSCREEN_SOFTWARE_EXTENDED
-#if LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define STOCKSCREEN_SOFTWARE_EXTENDED 0
-#else
-#define STOCKSCREEN_SOFTWARE_EXTENDED 1
-#endif
-#endif
-
-#if STOCKSCREEN_SOFTWARE_EXTENDED
-using Extended = SoftExtended;
-#else
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
+// The software type where the build asks for it or long double lacks the 80-bit format
+// (platform/compiler.h decides).
+static_assert(kSoftwareExtended || (std::numeric_limits<long double>::digits == 64 &&
+                                    std::numeric_limits<long double>::max_exponent == 16384),
               "the native extended type needs long double in the 80-bit format; build with "
               "STOCKSCREEN_SOFTWARE_EXTENDED=ON instead");
-using Extended = long double;
-#endif
+using Extended = std::conditional_t<kSoftwareExtended, SoftExtended, long double>;
 
 }  // namespace stockscreen

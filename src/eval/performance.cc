@@ -3,55 +3,13 @@
 // float field.
 #include "eval/performance.h"
 
-#include "text/format.h"
+#include "eval/ranking_key.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
 
-namespace {
-
-constexpr std::size_t kKeyNumberWidth = 13;
-
-}  // namespace
-
 bool computeChange(double target, double reference, float& performance) {
   return computeChangeIn<Extended>(target, reference, performance);
-}
-
-namespace {
-
-// Writes the key number of a change into `text` (kFormatBufferBytes long) and returns its length.
-std::size_t formatKeyNumber(char* text, float performance) {
-  double number = keyValueIn<Extended>(performance);
-  return formatFixed(text, number, static_cast<int>(kKeyNumberWidth), 4);
-}
-
-// Starts the ranking key of a ranked row: the ranking class, a placeholder for the mark, and
-// the key number. Returns false when the key number is wider than its 13 columns, since such a
-// change cannot be ranked by comparing texts.
-bool startRankingKey(StockRow& row) {
-  char text[2 + kFormatBufferBytes] = {row.rankClass, 'N'};
-  std::size_t length = formatKeyNumber(text + 2, row.performance);
-  if (length > kKeyNumberWidth) return false;
-  row.sortKey.assign(text, 2 + length);
-  return true;
-}
-
-// "%1c%1c%13.4f" of the ranking class, the mark and the key number. A zero first byte, from an
-// empty ranking class, ends the key's text.
-void finishRankingKey(StockRow& row) {
-  if (row.rankClass == 0) {
-    row.sortKey.clear();
-  } else {
-    row.sortKey[1] = row.mark;
-  }
-}
-
-}  // namespace
-
-std::string keyNumber(float performance) {
-  char text[kFormatBufferBytes];
-  return std::string(text, formatKeyNumber(text, performance));
 }
 
 GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped) {
@@ -59,13 +17,13 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (!hasBothPrices(row)) continue;
+    if (row.status != StockStatus::ranked) continue;
     row.targetNumber = parsePrice(row.targetPrice);
     bool ranked =
         computeChange(row.targetNumber, parsePrice(row.referencePrice), row.performance) &&
         startRankingKey(row);
     if (!ranked) {
-      row.referencePrice = kNotFound;
+      row.status = StockStatus::cannotBeRanked;
       skipped.push_back(i);
       continue;
     }
@@ -82,7 +40,7 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (!hasBothPrices(row)) continue;
+    if (row.status != StockStatus::ranked) continue;
     int group = groupIndex(row.groupLetter);
     if (group >= 0 && row.performance < groups[static_cast<std::size_t>(group)].average) {
       row.mark = 'J';

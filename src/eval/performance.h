@@ -25,10 +25,6 @@ struct GroupStatistics {
 // when the result cannot be ranked: not a finite number, or too large for a 32-bit float.
 bool computeChange(double target, double reference, float& performance);
 
-// The number part of the ranking key: "%13.4f" of performance + 100, added in extended
-// precision and rounded to a double.
-std::string keyNumber(float performance);
-
 // The statistics of the groups A to Z, index 0 for A.
 using GroupTable = std::array<GroupStatistics, 26>;
 
@@ -38,10 +34,18 @@ inline int groupIndex(char groupLetter) {
   return groupLetter >= 'A' && groupLetter <= 'Z' ? groupLetter - 'A' : -1;
 }
 
-// Computes performance, marks and keys for every stock row with both prices, and returns the
-// groups' statistics the marks come from. A stock whose change cannot be ranked, or whose key
-// number is wider than 13 characters, is left out: it loses its reference price, joins no
-// group, and its index is appended to `skipped`.
+// The group of a stock row, when it is in one whose average is defined; else none.
+inline const GroupStatistics* groupOf(const GroupTable& groups, const StockRow& row) {
+  int group = groupIndex(row.groupLetter);
+  if (group < 0) return nullptr;
+  const GroupStatistics& stats = groups[static_cast<std::size_t>(group)];
+  return stats.count > 0 ? &stats : nullptr;
+}
+
+// Computes performance, marks and keys (ranking_key.h) for every stock row with both prices,
+// and returns the groups' statistics the marks come from. A stock whose change cannot be
+// ranked, or whose key number is wider than 13 characters, is left out: its status becomes
+// cannotBeRanked, it joins no group, and its index is appended to `skipped`.
 GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
 
 // The price arithmetic in the extended type Number, each operation rounded there: the run

@@ -1,3 +1,5 @@
+// Each matching finds, for the first stock row of each code, the last quote of that code in
+// file order, and gives it to every row sharing the code.
 #include "eval/quote_matching.h"
 
 namespace stockscreen {
@@ -35,8 +37,12 @@ void matchReferencePrices(StockTable& table, const CodeIndex& codes,
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.referencePrice = quote->price;
-      row.referenceQuoted = true;
+      // A reference price that reads as a missing one takes no part in the ranking, and the
+      // stock is left out without a message.
+      row.status = row.referencePrice == kNotFound ? StockStatus::cannotBeRanked
+                                                   : StockStatus::referenceQuoted;
     } else {
+      row.status = StockStatus::noReferenceQuote;
       skipped.push_back(i);
     }
   }
@@ -50,10 +56,12 @@ void matchTargetPrices(StockTable& table, const CodeIndex& codes,
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.targetPrice = quote->price;
-      row.targetQuoted = true;
-    } else if (row.referencePrice != kNotFound) {
-      row.referencePrice = kNotFound;
-      skipped.push_back(i);
+      if (row.status == StockStatus::referenceQuoted) row.status = StockStatus::ranked;
+    } else if (row.status == StockStatus::noReferenceQuote) {
+      row.status = StockStatus::noQuotes;
+    } else {
+      if (row.status == StockStatus::referenceQuoted) skipped.push_back(i);
+      row.status = StockStatus::noTargetQuote;
     }
   }
 }

@@ -15,14 +15,15 @@ namespace stockscreen {
 // The first target quote, in file order, whose code names no stock of the list.
 std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes);
 
-// Copies each stock's reference quote price into referencePrice; appends the index of every
-// stock without one to `skipped`, in row order.
+// Copies each stock's reference quote price into referencePrice and notes its status; appends
+// the index of every stock without one to `skipped`, in row order. A quote whose price text
+// reads "Not found!" gives its text, but the stock cannot be ranked and is not skipped.
 void matchReferencePrices(StockTable& table, const CodeIndex& codes,
                           std::vector<std::size_t>& skipped);
 
-// Copies each stock's target quote price into targetPrice. A stock without one that had a
-// reference price loses it again and is appended to `skipped`; one that had neither was
-// reported in the reference matching already.
+// Copies each stock's target quote price into targetPrice and notes its status: ranked when it
+// has both prices. A stock without one whose reference price counted is appended to `skipped`;
+// one without a reference quote was reported in the reference matching already.
 void matchTargetPrices(StockTable& table, const CodeIndex& codes,
                        std::vector<std::size_t>& skipped);
 

@@ -1,3 +1,5 @@
+// The stock rows made from the stock list, their status before any price is matched, and the
+// quote rows freed once matched.
 #include "eval/stock_table.h"
 
 namespace stockscreen {
@@ -19,7 +21,7 @@ void initialiseStatus(StockTable& table) {
     row.targetPrice = kNotFound;
     row.mark = 'N';
     row.referencePrice = kNotFound;
-    row.referenceQuoted = row.targetQuoted = false;
+    row.status = StockStatus::listed;
   }
 }
 

@@ -11,17 +11,29 @@
 
 namespace stockscreen {
 
-// The price text of a stock row whose price is missing.
+// The price text of a stock row whose price is missing: what such a price reads as. Whether a
+// stock has its prices is its status, never this text.
 inline constexpr std::string_view kNotFound = "Not found!";
+
+// What became of a stock row, noted by each phase in turn. The prices a quote gave stay as the
+// quote gave them, whatever the status.
+enum class StockStatus : unsigned char {
+  listed,            // in the stock list, no price matched yet
+  referenceQuoted,   // its reference price matched, the target price not yet
+  ranked,            // both prices, a change and a ranking key: it takes part in the ranking
+  notReported,       // ranked, but its target price text gets no report line
+  noReferenceQuote,  // no quote on the reference trading day, one on the target date
+  noQuotes,          // no quote on either day
+  noTargetQuote,     // a reference quote, none on the target date
+  cannotBeRanked,    // both quotes, but no change that can be ranked
+};
 
 struct StockRow {
   std::string code;  // at most 10 bytes and the name at most 20: the stock list's columns
   std::string name;
   char rankClass = 0;    // zero when empty
   char groupLetter = 0;  // zero when empty
-  // Whether a quote gave the price, whatever its text: a quote's text may read "Not found!".
-  bool referenceQuoted = false;
-  bool targetQuoted = false;
+  StockStatus status = StockStatus::listed;
   std::string referencePrice;
   std::string targetPrice;
   double targetNumber = 0;  // targetPrice converted, once the row is ranked
@@ -39,13 +51,29 @@ struct StockTable {
 // Appends a stock row for every entry of the stock list, in list order.
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed);
 
-// Gives every stock row its two "Not found!" prices, unquoted, and the mark "N".
+// Gives every stock row its two "Not found!" prices, the mark "N" and the status listed.
 void initialiseStatus(StockTable& table);
 
 // Frees the quote rows once every stock has its prices.
 void releaseQuotes(StockTable& table);
 
-// True when the row has both prices, and so takes part in the ranking.
-inline bool hasBothPrices(const StockRow& row) { return row.referencePrice != kNotFound; }
+// True when the row takes part in the ranking: it has both prices and a change that can be
+// ranked, whether or not its price gets a report line.
+inline bool isRanked(const StockRow& row) {
+  return row.status == StockStatus::ranked || row.status == StockStatus::notReported;
+}
+
+// True when a quote gave the row its reference price, or its target price.
+inline bool hasReferenceQuote(const StockRow& row) {
+  return row.status != StockStatus::listed && row.status != StockStatus::noReferenceQuote &&
+         row.status != StockStatus::noQuotes;
+}
+inline bool hasTargetQuote(const StockRow& row) {
+  return row.status != StockStatus::listed && row.status != StockStatus::referenceQuoted &&
+         row.status != StockStatus::noQuotes && row.status != StockStatus::noTargetQuote;
+}
+
+// A stock field's text up to its first zero byte, which ends it as it ends the report's "%s".
+inline std::string_view fieldText(const std::string& field) { return field.c_str(); }
 
 }  // namespace stockscreen

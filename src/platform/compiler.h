@@ -1,7 +1,12 @@
 // What the build and the compiler decide, in one place: whether the fast paths of the readings
-// are built, and the attributes that only some compilers know. Nothing else of the program
-// tests a build option or spells a compiler attribute.
+// are built, whether the price arithmetic runs in software, and the attributes that only some
+// compilers know. Nothing else of the program tests a build option or spells a compiler
+// attribute; what the processor and the compiler offer (SSE2 or NEON, 128-bit integers, the
+// prefetch built-in, glibc) is tested only beside its use in platform/ (scan_kernels.h,
+// wide_math.h, prefetch.h, posix.cc).
 #pragma once
+
+#include <cfloat>
 
 namespace stockscreen {
 
@@ -13,6 +18,15 @@ namespace stockscreen {
 inline constexpr bool kFastPaths = false;
 #else
 inline constexpr bool kFastPaths = true;
+#endif
+
+// The price arithmetic in the software extended type (eval/extended.h): the build passes
+// STOCKSCREEN_SOFTWARE_EXTENDED as 1 or 0; without it, wherever long double lacks the 80-bit
+// extended format.
+#ifdef STOCKSCREEN_SOFTWARE_EXTENDED
+inline constexpr bool kSoftwareExtended = STOCKSCREEN_SOFTWARE_EXTENDED != 0;
+#else
+inline constexpr bool kSoftwareExtended = !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384);
 #endif
 
 }  // namespace stockscreen

@@ -1,3 +1,5 @@
+// The drawing of the chart: the title and legend, the grid and tick values, each band's frame,
+// stocks, average line and labels, in the order they stand in the file.
 #include "report/chart_file.h"
 
 #include <algorithm>
@@ -5,14 +7,17 @@
 #include <cmath>
 #include <string_view>
 
+#include "report/chart_layout.h"
+#include "report/svg_text.h"
 #include "text/format.h"
-#include "text/utf8.h"
 
 namespace stockscreen {
 
 namespace {
 
 using namespace std::string_view_literals;
+using namespace chart_layout;
+using namespace svg;
 
 // The colours: Okabe and Ito's blue and vermillion, which readers with any common colour
 // vision deficiency still tell apart, for the unmarked and the marked stocks.
@@ -20,29 +25,9 @@ constexpr std::string_view kUnmarkedColour = "#0072B2";
 constexpr std::string_view kMarkedColour = "#D55E00";
 constexpr std::string_view kLabelColour = "#8F3F00";  // the marked colour, dark enough for text
 
-// The page: the group names at the left, the plot beside them, the bands below the title.
-constexpr double kWidth = 1000, kPlotLeft = 150, kPlotRight = 960;
-constexpr double kTitleHeight = 110;  // title, two subtitle lines, legend, upper axis labels
-constexpr double kLabelRows = 2, kLabelRowHeight = 11, kBandGap = 8;
-constexpr double kLeastDotHeight = 36;   // room for the four lines of text at a band's side
-constexpr double kAxisHeight = 44;       // the lower axis labels and its caption
-constexpr double kTickRowHeight = 14;    // a row of the tick values repeated between bands
-constexpr double kTickRowEvery = 480;    // the height of bands after which the values repeat
-constexpr double kLabelShiftMost = 150;  // how far a code may stand beside its stock
-constexpr std::size_t kNoGroup = 26;
-constexpr double kLeastChange = -100;  // a price that falls to nothing; no change is smaller
-
-// A band: the ranked rows of one group letter (or of none), in the order given.
-struct Band {
-  std::size_t group = 0;  // 0 to 25 for A to Z, kNoGroup
-  std::vector<std::size_t> rows;
-  double top = 0, dotTop = 0, dotHeight = 0;
-  std::size_t marked = 0, labelled = 0;
-};
-
 struct Chart {
   const StockTable& table;
-  const StockOutcomes& outcomes;
+  const GroupTable& groups;
   ChartAxis axis;
   double radius = 3;
   std::string_view radiusText = "3";
@@ -50,149 +35,6 @@ struct Chart {
   std::vector<double> tickRows;  // the baselines of the tick values repeated between bands
   std::string out;
 };
-
-template <class Whole>
-void appendWhole(std::string& out, Whole value) {
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-// A coordinate with one decimal, from its value in tenths rounded half away from zero.
-void appendNumber(std::string& out, double value) {
-  long tenths = std::lround(value * 10);
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  appendWhole(out, tenths / 10);
-  out += '.';
-  out += static_cast<char>('0' + tenths % 10);
-}
-
-void appendFixed(std::string& out, double value, int decimals) {
-  char text[kFormatBufferBytes];
-  out.append(text, formatFixed(text, value, 0, decimals));
-}
-
-// Appends the valid UTF-8 sequence at `at` of `text` as it is, U+FFFE and U+FFFF, which XML
-// does not allow, as U+FFFD; returns its length.
-std::size_t appendUtf8Sequence(std::string& out, std::string_view text, std::size_t at) {
-  char32_t point = 0;
-  std::size_t length = utf8SequenceAt(text, at, point);
-  if (point == 0xFFFE || point == 0xFFFF) {
-    out += "&#xFFFD;"sv;
-  } else {
-    out += text.substr(at, length);
-  }
-  return length;
-}
-
-// A stock list's bytes as XML text: a text that is valid UTF-8 as UTF-8, any other one's bytes
-// 128 to 255 read as Latin-1, control bytes as the replacement character, which keeps the file
-// well-formed whatever the list holds.
-void appendXmlText(std::string& out, std::string_view text) {
-  bool plain = true;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    plain = plain && byte >= 0x20 && byte < 0x80 && c != '&' && c != '<' && c != '>' && c != '"';
-  }
-  if (plain) {
-    out += text;
-    return;
-  }
-  bool utf8 = isUtf8(text);
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    char c = text[at];
-    auto byte = static_cast<unsigned char>(c);
-    if (utf8 && byte >= 0x80) {
-      at += appendUtf8Sequence(out, text, at) - 1;
-    } else if (c == '&') {
-      out += "&amp;"sv;
-    } else if (c == '<') {
-      out += "&lt;"sv;
-    } else if (c == '>') {
-      out += "&gt;"sv;
-    } else if (c == '"') {
-      out += "&quot;"sv;
-    } else if (byte < 0x20) {
-      out += "&#xFFFD;"sv;
-    } else if (byte >= 0x80) {
-      out += static_cast<char>(0xC0 | (byte >> 6));
-      out += static_cast<char>(0x80 | (byte & 0x3F));
-    } else {
-      out += c;
-    }
-  }
-}
-
-// A change in percent for the tooltips and the side texts, "+" before a positive one.
-void appendPercent(std::string& out, float value) {
-  char text[64];
-  char* end = text;
-  if (value > 0) *end++ = '+';
-  end = std::to_chars(end, text + sizeof text - 1, value).ptr;
-  *end++ = '%';
-  out.append(text, end);
-}
-
-double xOf(const ChartAxis& axis, double value) {
-  double clamped = std::clamp(value, axis.low, axis.high);
-  return kPlotLeft + (clamped - axis.low) / (axis.high - axis.low) * (kPlotRight - kPlotLeft);
-}
-
-// The first of 1, 2 and 5 times a power of ten that is at least `raw`. Only multiplications and
-// divisions by ten, so every platform finds the same step.
-double niceStep(double raw) {
-  double magnitude = 1;
-  while (raw >= 10 * magnitude) magnitude *= 10;
-  while (raw < magnitude) magnitude /= 10;
-  for (double factor : {1.0, 2.0, 5.0}) {
-    if (factor * magnitude >= raw) return factor * magnitude;
-  }
-  return 10 * magnitude;
-}
-
-// A stock's place inside its band's dot area: spread by its list position, the same every run.
-double jitter(std::size_t row) {
-  std::uint32_t mixed = static_cast<std::uint32_t>(row) * 2654435761u;
-  return static_cast<double>(mixed >> 22) / 1023.0;
-}
-
-std::vector<Band> makeBands(const StockTable& table, const std::vector<std::size_t>& ranked) {
-  std::vector<Band> byGroup(kNoGroup + 1);
-  for (std::size_t group = 0; group <= kNoGroup; ++group) byGroup[group].group = group;
-  for (std::size_t row : ranked) {
-    int group = groupIndex(table.stocks[row].groupLetter);
-    byGroup[group < 0 ? kNoGroup : static_cast<std::size_t>(group)].rows.push_back(row);
-  }
-  std::vector<Band> bands;
-  for (Band& band : byGroup) {
-    if (!band.rows.empty()) bands.push_back(std::move(band));
-  }
-  return bands;
-}
-
-// Gives each band its height from its number of stocks: a dense band gets more room to spread.
-// Where the bands above reach further than a reader keeps the axis in view, a row of the tick
-// values comes before the next band.
-double placeBands(std::vector<Band>& bands, std::vector<double>& tickRows) {
-  double top = kTitleHeight, sinceTicks = 0;
-  for (Band& band : bands) {
-    if (sinceTicks > kTickRowEvery) {
-      tickRows.push_back(top + kTickRowHeight - 5);
-      top += kTickRowHeight;
-      sinceTicks = 0;
-    }
-    band.top = top;
-    band.dotTop = top + kLabelRows * kLabelRowHeight + 4;
-    band.dotHeight = std::clamp(16 + 4 * std::sqrt(static_cast<double>(band.rows.size())),
-                                kLeastDotHeight, 120.0);
-    double next = band.dotTop + band.dotHeight + kBandGap;
-    sinceTicks += next - top;
-    top = next;
-  }
-  return top;
-}
 
 // True when some group holds stocks of more than one ranking class, which the report sorts by
 // first and the chart does not show.
@@ -258,14 +100,6 @@ void appendLegend(Chart& chart) {
       "<text x=\"652\" y=\"81\">beyond the axis, drawn at its end</text>\n</g>\n";
 }
 
-// The first and last tick of the axis, as multiples of its step: an end at -100 percent that is
-// no multiple has none.
-std::pair<long, long> tickRange(const ChartAxis& axis) {
-  long first = std::lround(axis.low / axis.step), last = std::lround(axis.high / axis.step);
-  if (static_cast<double>(first) * axis.step < axis.low - axis.step / 1024) ++first;
-  return {first, last};
-}
-
 // The tick values at one height, on a white row that hides the grid lines behind them.
 void appendTickValues(Chart& chart, double y, bool onRow) {
   std::string& out = chart.out;
@@ -326,8 +160,7 @@ void appendAxis(Chart& chart, double bottom) {
 // The band's background, and its group letter, count, average and labels at the side.
 void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   std::string& out = chart.out;
-  const GroupStatistics* stats =
-      band.group == kNoGroup ? nullptr : &chart.outcomes.groups[band.group];
+  const GroupStatistics* stats = band.group == kNoGroup ? nullptr : &chart.groups[band.group];
   double bottom = band.dotTop + band.dotHeight;
   out += "<g>\n<rect x=\"10\" y=\""sv;
   appendNumber(out, band.top);
@@ -375,20 +208,10 @@ void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   out += "</g>\n"sv;
 }
 
-// A change with two decimals for a tooltip, "+" before a positive one.
-void appendTooltipPercent(std::string& out, float value) {
-  char text[64];
-  char* end = text;
-  if (value > 0) *end++ = '+';
-  end = std::to_chars(end, text + sizeof text - 1, value, std::chars_format::fixed, 2).ptr;
-  *end++ = '%';
-  out.append(text, end);
-}
-
 // The group's average, when the band has one that can be drawn.
 const GroupStatistics* bandAverage(const Chart& chart, const Band& band) {
   if (band.group == kNoGroup) return nullptr;
-  const GroupStatistics& stats = chart.outcomes.groups[band.group];
+  const GroupStatistics& stats = chart.groups[band.group];
   if (stats.count == 0 || std::isnan(stats.average)) return nullptr;
   return &stats;
 }
@@ -455,9 +278,6 @@ void appendAverageLine(Chart& chart, const Band& band) {
   out += beyond.text;
   out += "</text>\n"sv;
 }
-
-// A dot's coordinate in whole pixels, which is as fine as the eye tells dots apart.
-void appendPixel(std::string& out, double value) { appendWhole(out, std::lround(value)); }
 
 // The centre of a stock's mark in its band.
 double stockY(const Chart& chart, const Band& band, std::size_t row) {
@@ -534,34 +354,6 @@ std::vector<std::size_t> markedWorstFirst(const Chart& chart, const Band& band) 
   return rows;
 }
 
-// The spans of text already standing in one label row.
-using Spans = std::vector<std::pair<double, double>>;
-
-bool isFree(const Spans& spans, double left, double right) {
-  for (const auto& [l, r] : spans) {
-    if (left < r + 3 && right + 3 > l) return false;
-  }
-  return true;
-}
-
-// Where a code of the given half width stands: the free place in a label row nearest to its
-// stock, at most kLabelShiftMost beside it; the row, or -1 when there is none.
-int placeLabel(Spans (&rows)[2], double x, double half, double& centre) {
-  for (double shift = 0; shift <= kLabelShiftMost; shift += 4) {
-    for (double sign : {1.0, -1.0}) {
-      double at = std::clamp(x + sign * shift, kPlotLeft - 10 + half, kWidth - 12 - half);
-      for (int r = 1; r >= 0; --r) {
-        if (!isFree(rows[r], at - half, at + half)) continue;
-        rows[r].emplace_back(at - half, at + half);
-        centre = at;
-        return r;
-      }
-      if (shift == 0) break;
-    }
-  }
-  return -1;
-}
-
 // The codes of the band's marked stocks in two rows above its dots, the worst first, each with a
 // thin line to its stock, until one finds no place near its stock; notes how many stand there.
 void appendLabels(Chart& chart, Band& band) {
@@ -612,41 +404,13 @@ void appendLabels(Chart& chart, Band& band) {
 
 }  // namespace
 
-ChartAxis chartAxis(std::vector<float> changes) {
-  double low = 0, high = 0;
-  if (!changes.empty()) {
-    std::size_t n = changes.size();
-    auto quartile = [&](std::size_t k) {
-      std::nth_element(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(k),
-                       changes.end());
-      return static_cast<double>(changes[k]);
-    };
-    double q1 = quartile(n / 4), q3 = quartile((3 * n) / 4);
-    double reach = 3 * std::max(q3 - q1, 1.0);
-    low = high = q1;
-    for (float change : changes) {
-      if (change < q1 - reach || change > q3 + reach) continue;
-      low = std::min<double>(low, change);
-      high = std::max<double>(high, change);
-    }
-  }
-  low = std::clamp(low, kLeastChange, 0.0);
-  high = std::max(high, 0.0);
-  if (high - low < 1) high = low + 1;
-  ChartAxis axis;
-  axis.step = niceStep((high - low) / 8);
-  axis.low = std::max(std::floor(low / axis.step) * axis.step, kLeastChange);
-  axis.high = std::ceil(high / axis.step) * axis.step;
-  return axis;
-}
-
 std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ranked,
-                     const StockOutcomes& outcomes, std::uint32_t targetDate,
+                     const GroupTable& groups, std::uint32_t targetDate,
                      std::uint32_t referenceDay) {
   std::vector<float> changes;
   changes.reserve(ranked.size());
   for (std::size_t row : ranked) changes.push_back(table.stocks[row].performance);
-  Chart chart{table, outcomes, chartAxis(std::move(changes)), 3, "3", false, {}, {}};
+  Chart chart{table, groups, chartAxis(std::move(changes)), 3, "3", false, {}, {}};
   if (ranked.size() > 2000) {
     chart.dense = true;
     chart.radius = 1.6;

@@ -1,3 +1,5 @@
+// The CSV cells: the texts of the input files behind a formula guard and quoted, the numbers as
+// shortest decimals, each stock's status in words; every row put together in place.
 #include "report/csv_file.h"
 
 #include <charconv>
@@ -55,19 +57,43 @@ std::string_view priceField(const std::string& price, bool quoted) {
   return quoted ? fieldText(price) : std::string_view();
 }
 
+// A stock's status as the file names it. A stock without a reference quote says so whether or
+// not it has a target quote; a reference price that reads "Not found!" cannot be ranked.
+std::string_view statusText(StockStatus status) {
+  switch (status) {
+    case StockStatus::ranked:
+      return "ranked";
+    case StockStatus::notReported:
+      return "not reported";
+    case StockStatus::noReferenceQuote:
+    case StockStatus::noQuotes:
+      return "no reference quote";
+    case StockStatus::noTargetQuote:
+      return "no target quote";
+    case StockStatus::cannotBeRanked:
+      return "cannot be ranked";
+    case StockStatus::listed:
+    case StockStatus::referenceQuoted:
+      break;
+  }
+  return "";
+}
+
 std::string_view byteField(const char& byte) {
   return byte == 0 ? std::string_view() : std::string_view(&byte, 1);
 }
 
 // Appends a row: the run's days, its rank (empty for none), the stock's fields, and its CR LF.
 void appendRow(std::string& out, std::string_view days, std::size_t rank, const StockRow& row,
-               std::string_view referencePrice, const StockOutcomes& outcomes,
-               std::string_view status) {
-  const GroupStatistics* group = groupOf(outcomes, row);
-  const std::string_view fields[] = {
-      fieldText(row.code),      fieldText(row.name),
-      byteField(row.rankClass), byteField(row.groupLetter),
-      referencePrice,           priceField(row.targetPrice, row.targetQuoted)};
+               const GroupTable& groups) {
+  const GroupStatistics* group = groupOf(groups, row);
+  std::string_view status = statusText(row.status);
+  const std::string_view fields[] = {fieldText(row.code),
+                                     fieldText(row.name),
+                                     byteField(row.rankClass),
+                                     byteField(row.groupLetter),
+                                     priceField(row.referencePrice, hasReferenceQuote(row)),
+                                     priceField(row.targetPrice, hasTargetQuote(row))};
   std::size_t most = days.size() + 4 * kMostNumberBytes + status.size();
   for (std::string_view field : fields) most += 2 * field.size() + 3;
   std::size_t start = out.size();
@@ -80,7 +106,7 @@ void appendRow(std::string& out, std::string_view days, std::size_t rank, const 
     end = putField(end, field);
   }
   *end++ = ',';
-  if (hasBothPrices(row)) end = putShortest(end, row.performance);
+  if (isRanked(row)) end = putShortest(end, row.performance);
   *end++ = ',';
   if (group != nullptr) end = putShortest(end, group->average);
   *end++ = ',';
@@ -94,6 +120,8 @@ void appendRow(std::string& out, std::string_view days, std::size_t rank, const 
 
 }  // namespace
 
+namespace detail {
+
 void appendCsvField(std::string& out, std::string_view field) {
   std::size_t start = out.size();
   out.resize(start + 2 * field.size() + 3);
@@ -106,8 +134,10 @@ std::string shortestDecimal(float value) {
   return std::string(text, result.ptr);
 }
 
+}  // namespace detail
+
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
-                    const StockOutcomes& outcomes, std::uint32_t targetDate,
+                    const GroupTable& groups, std::uint32_t targetDate,
                     std::uint32_t referenceDay) {
   char days[32];
   std::size_t daysLength = formatText(days, sizeof days, "%08u,%08u,", targetDate, referenceDay);
@@ -118,19 +148,10 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
   out += "\r\n";
   for (std::size_t k = 0; k < ranked.size(); ++k) {
     if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
-    const StockRow& row = table.stocks[ranked[k]];
-    bool reported = reportDecimals(row.targetPrice) != 0;
-    appendRow(out, daysField, k + 1, row, priceField(row.referencePrice, row.referenceQuoted),
-              outcomes, reported ? "ranked" : "not reported");
+    appendRow(out, daysField, k + 1, table.stocks[ranked[k]], groups);
   }
-  for (std::size_t i = 0; i < table.stocks.size(); ++i) {
-    const StockRow& row = table.stocks[i];
-    if (hasBothPrices(row)) continue;
-    std::string_view reference = i < outcomes.referencePrices.size()
-                                     ? priceField(outcomes.referencePrices[i], row.referenceQuoted)
-                                     : "";
-    StockStatus status = i < outcomes.status.size() ? outcomes.status[i] : StockStatus::ranked;
-    appendRow(out, daysField, 0, row, reference, outcomes, statusText(status));
+  for (const StockRow& row : table.stocks) {
+    if (!isRanked(row)) appendRow(out, daysField, 0, row, groups);
   }
   return out;
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "eval/performance.h"
 #include "eval/stock_table.h"
-#include "report/stock_outcomes.h"
 
 namespace stockscreen {
 
@@ -20,17 +20,21 @@ inline constexpr std::string_view kCsvHeader =
     "change_percent,"
     "group_average_percent,mark,status";
 
-// Appends a field, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF,
-// or begins or ends with a blank (tab or space).
-void appendCsvField(std::string& out, std::string_view field);
+// The whole CSV text of the table's stock rows, each with the target date and the reference
+// trading day as YYYYMMDD: the ranked rows in the order of `ranked`, then every other row in
+// list order, each with its status (StockRow::status) and its group's average from `groups`.
+std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
+                    const GroupTable& groups, std::uint32_t targetDate, std::uint32_t referenceDay);
 
-// The shortest decimal that reads back as the same float ("inf", "-inf" and "nan" beyond).
+namespace detail {
+
+// For the tests only, the cells' parts: a field as a cell (without its line end, behind a
+// formula guard, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF, or
+// begins or ends with a blank), and the shortest decimal that reads back as the same float
+// ("inf", "-inf" and "nan" beyond).
+void appendCsvField(std::string& out, std::string_view field);
 std::string shortestDecimal(float value);
 
-// The whole CSV text of the table's stock rows, each with the target date and the reference
-// trading day as YYYYMMDD.
-std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
-                    const StockOutcomes& outcomes, std::uint32_t targetDate,
-                    std::uint32_t referenceDay);
+}  // namespace detail
 
 }  // namespace stockscreen

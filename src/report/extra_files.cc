@@ -1,3 +1,4 @@
+// The chart's and the CSV file's texts are made on the pool's threads from the copied rows.
 #include "report/extra_files.h"
 
 #include "report/chart_file.h"
@@ -7,25 +8,24 @@ namespace stockscreen {
 
 void copyRows(ExtraFiles& files, const StockTable& table) { files.rows.stocks = table.stocks; }
 
-void prepareChart(ExtraFiles& files, const std::string& reportName,
-                  const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+void prepareChart(ExtraFiles& files, const std::string& path,
+                  const std::vector<std::size_t>& ranked, const GroupTable& groups,
                   std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.chartRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.chartRows;
-  files.chart.prepare(reportName + ".svg", [&table, &rows, &outcomes, targetDate, referenceDay] {
-    return chartSvg(table, rows, outcomes, targetDate, referenceDay);
+  files.chart.prepare(path, [&table, &rows, &groups, targetDate, referenceDay] {
+    return chartSvg(table, rows, groups, targetDate, referenceDay);
   });
 }
 
-void prepareCsv(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
-                std::uint32_t targetDate, std::uint32_t referenceDay) {
+void prepareCsv(ExtraFiles& files, const std::string& path, const std::vector<std::size_t>& ranked,
+                const GroupTable& groups, std::uint32_t targetDate, std::uint32_t referenceDay) {
   files.csvRows = ranked;
   const StockTable& table = files.rows;
   const std::vector<std::size_t>& rows = files.csvRows;
-  files.csv.prepare(reportName + ".csv", [&table, &rows, &outcomes, targetDate, referenceDay] {
-    return csvText(table, rows, outcomes, targetDate, referenceDay);
+  files.csv.prepare(path, [&table, &rows, &groups, targetDate, referenceDay] {
+    return csvText(table, rows, groups, targetDate, referenceDay);
   });
 }
 

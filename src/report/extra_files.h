@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "eval/performance.h"
 #include "eval/stock_table.h"
 #include "input/reading_pool.h"
 #include "report/file_ahead.h"
-#include "report/stock_outcomes.h"
 
 namespace stockscreen {
 
@@ -30,15 +30,14 @@ struct ExtraFiles {
 // Copies the stock rows of `table` for the threads, once every row is computed.
 void copyRows(ExtraFiles& files, const StockTable& table);
 
-// Prepares the chart "<report>.svg" of the ranked rows, as they are now.
-void prepareChart(ExtraFiles& files, const std::string& reportName,
-                  const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
+// Prepares the chart `path` of the ranked rows, as they are now.
+void prepareChart(ExtraFiles& files, const std::string& path,
+                  const std::vector<std::size_t>& ranked, const GroupTable& groups,
                   std::uint32_t targetDate, std::uint32_t referenceDay);
 
-// Prepares the CSV file "<report>.csv" of the ranked rows in their final order.
-void prepareCsv(ExtraFiles& files, const std::string& reportName,
-                const std::vector<std::size_t>& ranked, const StockOutcomes& outcomes,
-                std::uint32_t targetDate, std::uint32_t referenceDay);
+// Prepares the CSV file `path` of the ranked rows in their final order.
+void prepareCsv(ExtraFiles& files, const std::string& path, const std::vector<std::size_t>& ranked,
+                const GroupTable& groups, std::uint32_t targetDate, std::uint32_t referenceDay);
 
 // Starts the prepared files on threads of the pool, once the run's thread has allocated all it
 // needs until the report is written.

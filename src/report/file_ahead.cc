@@ -1,3 +1,5 @@
+// One file beside the report, made and written on a thread of the pool and named once the
+// report is.
 #include "report/file_ahead.h"
 
 #include <utility>

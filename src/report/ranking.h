@@ -9,10 +9,12 @@
 
 namespace stockscreen {
 
-// The indices of the stock rows that take part in the ranking, in the order of the stock list.
-std::vector<std::size_t> keepRankedRows(const StockTable& table);
+// The indices of the stock rows that take part in the ranking, in the order of the stock list;
+// the status of one whose target price gets no report line becomes notReported.
+std::vector<std::size_t> keepRankedRows(StockTable& table);
 
-// Sorts the ranked rows by their sortKey, ascending; rows with equal keys keep their order.
+// Sorts the ranked rows by their sortKey (ranking_key.h), ascending; rows with equal keys keep
+// their order.
 void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked);
 
 }  // namespace stockscreen

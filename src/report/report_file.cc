@@ -1,3 +1,5 @@
+// The report's lines, put together in place from the ranked rows, written through the CR LF
+// writer to the unnamed new file, which is named only once flushed.
 #include "report/report_file.h"
 
 #include <cstring>

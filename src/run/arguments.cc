@@ -1,3 +1,4 @@
+// The command line read in one pass: the sole options first, then the flags, then the date.
 #include "run/arguments.h"
 
 #include <string_view>

@@ -1,10 +1,11 @@
+// The run driver's phases in their order, each printing its messages: every console message of
+// the tool is written here, and every stop decided here.
 #include "run/run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "eval/code_index.h"
@@ -18,11 +19,10 @@
 #include "report/extra_files.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
-#include "report/stock_outcomes.h"
 #include "run/arguments.h"
+#include "run/help_text.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
-#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -56,8 +56,8 @@ struct Run {
   ReadAhead<std::vector<QuoteRow>> targetQuotesAhead{pool};
   ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead{pool};  // once the reference day is found
   StockTable table;
-  CodeIndex codes;         // of the stock rows of the table
-  StockOutcomes outcomes;  // kept for the CSV file and the chart only
+  CodeIndex codes;    // of the stock rows of the table
+  GroupTable groups;  // the groups' statistics, for the CSV file and the chart
 };
 
 // The size from which the stock list is read ahead on another thread: a smaller one is read
@@ -126,10 +126,10 @@ void printSkipped(Run& run, const std::vector<std::size_t>& skipped) {
 // Without an argument the target date is the last trading day of the clock year's quote file.
 bool findTargetDate(Run& run, unsigned clockYear) {
   if (run.arguments.date != nullptr) {
-    run.targetDate = parseWholeNumber(run.arguments.date);
+    run.targetDate = targetDateOfArgument(run.arguments.date);
     return true;
   }
-  std::string name = quoteFileName(clockYear);
+  std::string name = lastTradingDayFile(clockYear);
   if (!platform::entryExists(name.c_str())) {
     run.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
@@ -232,25 +232,20 @@ bool checkForNewStocks(Run& run) {
 void matchAndCompute(Run& run) {
   const CodeIndex& codes = run.codes;
   initialiseStatus(run.table);
-  if (run.arguments.csv || run.arguments.chart) startOutcomes(run.outcomes, run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::noReferenceQuote);
-  keepReferencePrices(run.outcomes, run.table);
 
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
   matchTargetPrices(run.table, codes, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::noTargetQuote);
   releaseQuotes(run.table);
 
   skipped.clear();
-  run.outcomes.groups = computePerformance(run.table, skipped);
+  run.groups = computePerformance(run.table, skipped);
   printSkipped(run, skipped);
-  noteSkipped(run.outcomes, skipped, StockStatus::cannotBeRanked);
 }
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
@@ -303,48 +298,6 @@ void finishExtraFiles(Run& run, ExtraFiles& files) {
   if (run.arguments.chart) finishExtraFile(run, files.chart);
 }
 
-// The text of "--help".
-constexpr std::string_view kUsage =
-    "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
-    "       stockscreen --help | -h | --version | -V\n"
-    "\n"
-    "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
-    "on a reference trading day about a year earlier and writes every stock that\n"
-    "has both prices to the report file, ranked: by ranking class, then the stocks\n"
-    "that did worse than their group first, then by increasing change. Without a\n"
-    "date the target date is the last trading day in the quote file of the clock's\n"
-    "year.\n"
-    "\n"
-    "Options:\n"
-    "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
-    "                average, mark and rank or reason, for a spreadsheet\n"
-    "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
-    "  -h, --help    print this text (only as the sole argument)\n"
-    "  -V, --version print the version and the licence (only as the sole argument)\n"
-    "--csv and --chart come before the date, in either order, each at most once.\n"
-    "\n"
-    "Files, all in the current directory:\n"
-    "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
-    "  AANDELEN.LST  the stock list (read)\n"
-    "  YYYYMMDD      the report of the target date (written; replaces an older one)\n"
-    "  YYYYMMDD.csv  with --csv (written; replaces an older one)\n"
-    "  YYYYMMDD.svg  with --chart (written; replaces an older one)\n"
-    "\n"
-    "Messages go to standard output, lines ending in CR LF; the exit status is\n"
-    "always 0. A run wrote its report when it printed \"File YYYYMMDD is being\n"
-    "created\" and no line starting with \"Error\" or \"*** New:\"; \"*** Skipped:\"\n"
-    "names a stock left out of it. Every message and what to do about it: the\n"
-    "manual page, man stockscreen (stockscreen.txt in the Windows package).\n";
-
-// The text of "--version": the version, then the copyright and the licence.
-constexpr std::string_view kVersion =
-    "stockscreen " STOCKSCREEN_VERSION
-    "\n"
-    "Copyright (C) 2026 the stockscreen developers\n"
-    "License MIT: <https://opensource.org/license/mit>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
-
 // "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version
 // instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it.
 bool checkArguments(Run& run, int argc, const char* const* argv) {
@@ -395,16 +348,17 @@ void runStockPhases(Run& run) {
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
   ExtraFiles files(run.pool);
-  const std::string& report = run.names.reportFile;
   if (run.arguments.csv || run.arguments.chart) copyRows(files, run.table);
   if (run.arguments.chart) {
-    prepareChart(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareChart(files, run.names.chartFile, ranked, run.groups, run.targetDate,
+                 run.referenceTradingDay.date);
   }
   run.console.print("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, ranked);
   if (run.arguments.csv) {
-    prepareCsv(files, report, ranked, run.outcomes, run.targetDate, run.referenceTradingDay.date);
+    prepareCsv(files, run.names.csvFile, ranked, run.groups, run.targetDate,
+               run.referenceTradingDay.date);
   }
   launchExtraFiles(files);
   if (writeReport(run, ranked, files)) finishExtraFiles(run, files);

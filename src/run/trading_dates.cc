@@ -1,6 +1,9 @@
+// The date rules in unsigned 32-bit arithmetic, the year held in 16 bits, and the file names
+// formatted as "%04u.PRN" and "%08u".
 #include "run/trading_dates.h"
 
 #include "text/format.h"
+#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -13,6 +16,10 @@ std::string formatName(const char* format, std::uint32_t number) {
 
 }  // namespace
 
+std::uint32_t targetDateOfArgument(const char* argument) { return parseWholeNumber(argument); }
+
+std::string lastTradingDayFile(unsigned clockYear) { return quoteFileName(clockYear); }
+
 std::uint16_t targetYearOf(std::uint32_t targetDate) {
   return static_cast<std::uint16_t>(targetDate / 10000);
 }
@@ -21,8 +28,9 @@ std::string quoteFileName(std::uint32_t year) { return formatName("%04u.PRN", ye
 
 FileNames fileNamesFor(std::uint32_t targetDate) {
   std::uint32_t year = targetYearOf(targetDate);
-  return FileNames{quoteFileName(year), quoteFileName(year - 1u), formatName("%08u", targetDate),
-                   "AANDELEN.LST"};
+  std::string report = formatName("%08u", targetDate);
+  return FileNames{quoteFileName(year), quoteFileName(year - 1u), report,
+                   report + ".csv",     report + ".svg",          "AANDELEN.LST"};
 }
 
 std::uint32_t referenceDateOf(std::uint32_t targetDate) {

@@ -1,6 +1,9 @@
 // The dates of a run and the file names that follow from them: the target date, the reference
 // date (the 1st or the 16th of the target month a year earlier), the two quote files, the
-// stock list and the report file, all in the current directory.
+// stock list and the report file, all in the current directory. The reference trading day is
+// the first index date in file order of the previous year's quote file that is not earlier than
+// the reference date; QuoteFile::findTradingDayFrom() finds it (input/quote_search.cc, or from
+// the index of trading days, input/day_index.cc), and a run without one stops.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +15,17 @@ struct FileNames {
   std::string currentQuoteFile;   // the target year's YYYY.PRN
   std::string previousQuoteFile;  // the year before's
   std::string reportFile;         // the target date in eight digits
+  std::string csvFile;            // with --csv: the report's name and ".csv"
+  std::string chartFile;          // with --chart: the report's name and ".svg"
   std::string stockList;          // AANDELEN.LST
 };
+
+// The target date given as the argument: its whole-number conversion, nothing else tested.
+std::uint32_t targetDateOfArgument(const char* argument);
+
+// Without an argument the target date is the largest date of the index lines (the last trading
+// day) of this quote file: the one of the clock's year.
+std::string lastTradingDayFile(unsigned clockYear);
 
 // The year of a target date, held in 16 bits as the quote files' names are formed from it.
 std::uint16_t targetYearOf(std::uint32_t targetDate);

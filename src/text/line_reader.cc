@@ -23,10 +23,6 @@ constexpr char kCtrlZ = 26;
 
 using kernels::lineFeedMask;
 
-}  // namespace
-
-LineReader::~LineReader() { close(); }
-
 // The block for `bytes` to read: a small file takes a small buffer, rounded up to whole chunks.
 std::size_t blockFor(std::uint64_t bytes) {
   constexpr std::size_t kLeastBlockBytes = 4096;
@@ -40,6 +36,10 @@ std::size_t blockFor(std::uint64_t bytes) {
 std::size_t blockForFile(platform::Handle file) {
   return blockFor(platform::regularFileSizeOf(file).value_or(kBlockBytes));
 }
+
+}  // namespace
+
+LineReader::~LineReader() { close(); }
 
 void LineReader::allocate(std::size_t blockBytes) {
   if (buffer_ && blockBytes_ >= blockBytes) return;

@@ -236,6 +236,31 @@ TEST_F(ExtraFilesTest, InputTextsReachTheCsvAsTextsNeverAsFormulasOrLineEnds) {
   EXPECT_EQ(read(kTarget), report);
 }
 
+// A reference quote whose price text reads "Not found!" leaves its stock out of the report
+// without a message, as a missing price would; its CSV row says why, unranked: it cannot be
+// ranked, or it has no target quote.
+TEST_F(ExtraFilesTest, AReferencePriceThatReadsNotFoundIsNeitherRankedNorSkipped) {
+  std::map<std::string, std::string> files = exchangeFiles(market, kReference, kTarget);
+  files["AANDELEN.LST"] +=
+      listLine("NFREF", "Reads not found", 'A', 'T') + listLine("NFNOT", "And no target", 'B', 'T');
+  files["1997.PRN"] +=
+      quoteLine("NFREF", kReference, "Not found!") + quoteLine("NFNOT", kReference, "Not found!");
+  files["1998.PRN"] += quoteLine("NFREF", kTarget, "5.00");
+  for (const auto& [name, bytes] : files) write(name, bytes);
+  std::string out = run({"--csv", kTarget}).out;
+  EXPECT_EQ(out.find("Skipped"), std::string::npos) << out;
+  EXPECT_EQ(read(kTarget), marketReport);
+  std::string csv = read(kCsv);
+  EXPECT_NE(csv.find("\r\n19980325,19970317,,NFREF,Reads not found,A,T,Not found!,5.00,,30,N,"
+                     "cannot be ranked\r\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\r\n19980325,19970317,,NFNOT,And no target,B,T,Not found!,,,30,N,"
+                     "no target quote\r\n"),
+            std::string::npos)
+      << csv;
+}
+
 TEST_F(ExtraFilesTest, OlderFilesAreReplacedAndPlantedLinksNotFollowed) {
   if (kOnWindows) GTEST_SKIP() << "links need POSIX";
   writeExchange(market);

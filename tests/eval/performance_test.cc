@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/ranking_key.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
@@ -73,10 +74,10 @@ TEST(Performance, KeepsChangesOnAFloatMidpoint) {
 }
 
 TEST(Performance, KeyNumberIsThePerformancePlusHundred) {
-  EXPECT_EQ(keyNumber(25.0f), "     125.0000");
-  EXPECT_EQ(keyNumber(-100.0f), "       0.0000");
-  EXPECT_EQ(keyNumber(14.9700012f), "     114.9700");
-  EXPECT_EQ(keyNumber(99999896.0f), "99999996.0000");  // floats are 8 apart there
+  EXPECT_EQ(detail::keyNumber(25.0f), "     125.0000");
+  EXPECT_EQ(detail::keyNumber(-100.0f), "       0.0000");
+  EXPECT_EQ(detail::keyNumber(14.9700012f), "     114.9700");
+  EXPECT_EQ(detail::keyNumber(99999896.0f), "99999996.0000");  // floats are 8 apart there
 }
 
 struct Stock {
@@ -100,12 +101,13 @@ Result compute(const std::vector<Stock>& stocks) {
     row.groupLetter = s.groupLetter;
     row.referencePrice = s.reference;
     row.targetPrice = s.target;
+    row.status = s.reference == kNotFound ? StockStatus::noReferenceQuote : StockStatus::ranked;
     table.stocks.push_back(row);
   }
   Result result;
   computePerformance(table, result.skipped);
   for (const StockRow& row : table.stocks) {
-    result.keys.push_back(hasBothPrices(row) ? row.sortKey : "-");
+    result.keys.push_back(isRanked(row) ? row.sortKey : "-");
   }
   return result;
 }
@@ -118,7 +120,7 @@ TEST(Performance, MarksStocksBelowTheirGroupAverage) {
       {"HIGH", 'A', 'B', "10.00", "12.00"},
       {"LOWER", 'A', 'b', "10.00", "5.00"},               // lower case: in no group
       {"NOCLS", 0, 'B', "10.00", "11.00"},                // empty class: empty key
-      {"NEW", 'A', 'B', std::string(kNotFound), "1.00"},  // no reference price: untouched
+      {"NEW", 'A', 'B', std::string(kNotFound), "1.00"},  // no reference quote: untouched
   });
   EXPECT_EQ(r.keys,
             (std::vector<std::string>{"AN     125.0000", "AJ     100.0000", "BN     110.0000",

@@ -70,7 +70,7 @@ StockRow ranked(const std::string& code, const std::string& name, char group, fl
 struct Screened {
   StockTable table;
   std::vector<std::size_t> ranked;
-  StockOutcomes outcomes;
+  GroupTable groups{};
 };
 
 Screened screened(std::vector<StockRow> rows) {
@@ -116,9 +116,9 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
     s.table.stocks.push_back(ranked("B" + std::to_string(i), "Bulk", 'C', i % 5 - 2.0f, 'N'));
     s.ranked.push_back(s.table.stocks.size() - 1);
   }
-  s.outcomes.groups[0] = GroupStatistics{8990, 3, 2996.6667f};
-  s.outcomes.groups[2] = GroupStatistics{0, 20, 0};
-  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  s.groups[0] = GroupStatistics{8990, 3, 2996.6667f};
+  s.groups[2] = GroupStatistics{0, 20, 0};
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
 
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
@@ -181,7 +181,7 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   };
   for (const auto& c : cases) {
     Screened s = screened(c.rows);
-    std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
     std::vector<double> grid = numbersAfter(svg, "<line x1=\"");
     ASSERT_GE(grid.size(), 2u) << c.what;
     auto [left, right] = std::minmax_element(grid.begin(), grid.end());
@@ -240,14 +240,14 @@ TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
   };
   for (const auto& c : cases) {
     Screened s = screened({ranked(c.code, "Name", 'A', 5, 'N')});
-    std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
     EXPECT_NE(svg.find("<title>" + c.shown + ": +5.00%</title>"), std::string::npos) << c.shown;
   }
 }
 
 TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
   Screened s = screened({});
-  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_TRUE(isPlainUtf8WithEntities(svg));
   EXPECT_NE(svg.find(">0 ranked stocks, "), std::string::npos);
   EXPECT_EQ(countOf(svg, "<circle"), 1u);  // the legend's dot only
@@ -268,8 +268,8 @@ TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStands
       ranked("M5", "x", 'A', -5, 'J'),
       ranked("FAR", "x", 'A', 7950, 'N'),
   });
-  s.outcomes.groups[0] = GroupStatistics{8000, 8, 1000};
-  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  s.groups[0] = GroupStatistics{8000, 8, 1000};
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_NE(svg.find("<g fill=\"#D55E00\">\n"
                      "<path d=\"M147,136h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
             std::string::npos);
@@ -303,7 +303,7 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   }
   rows.back().rankClass = 'B';
   Screened s = screened(rows);
-  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   // Five codes at one place all stand beside it; of two hundred, the worst until no place is left.
   EXPECT_EQ(countOf(svg, "\">SAME"), 5u);
   EXPECT_EQ(countOf(svg, "\">UP</text>"), 0u);
@@ -345,8 +345,8 @@ TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
                           i % 2 == 0 ? 'J' : 'N'));
   }
   Screened s = screened(rows);
-  for (auto& stats : s.outcomes.groups) stats = GroupStatistics{0, 740, -0.5f};
-  std::string svg = chartSvg(s.table, s.ranked, s.outcomes, 19980325, 19970317);
+  for (auto& stats : s.groups) stats = GroupStatistics{0, 740, -0.5f};
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_LT(svg.size(), 3u * 1024 * 1024);
   EXPECT_EQ(countOf(svg, "<title>"), 20000u + 26);
 }

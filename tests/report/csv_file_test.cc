@@ -37,7 +37,7 @@ TEST(CsvFile, QuotesFieldsWithSeparatorsQuotesLineEndsOrOuterBlanks) {
   };
   for (const auto& c : cases) {
     std::string out = "x";
-    appendCsvField(out, c.field);
+    detail::appendCsvField(out, c.field);
     EXPECT_EQ(out, "x" + c.written) << c.field;
   }
 }
@@ -77,7 +77,7 @@ TEST(CsvFile, GuardsFormulasAndDropsTheLineEndOfTexts) {
   };
   for (const auto& c : cases) {
     std::string out = "x";
-    appendCsvField(out, c.field);
+    detail::appendCsvField(out, c.field);
     EXPECT_EQ(out, "x" + c.written) << c.field;
   }
 }
@@ -95,20 +95,21 @@ TEST(CsvFile, WritesTheShortestDecimalThatReadsBackAsTheSameFloat) {
       {3.4028235e38f, "3.4028235e+38"},
       {16777215.0f, "16777215"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(detail::shortestDecimal(c.value), c.text);
   std::mt19937 random(24);
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t bits = random();
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    std::string text = shortestDecimal(value);
+    std::string text = detail::shortestDecimal(value);
     EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
   }
 }
 
 StockRow stock(const std::string& code, const std::string& name, char rankClass, char group,
-               const std::string& reference, const std::string& target) {
+               const std::string& reference, const std::string& target,
+               StockStatus status = StockStatus::ranked) {
   StockRow row;
   row.code = code;
   row.name = name;
@@ -116,34 +117,29 @@ StockRow stock(const std::string& code, const std::string& name, char rankClass,
   row.groupLetter = group;
   row.referencePrice = reference;
   row.targetPrice = target;
-  row.referenceQuoted = reference != kNotFound;
-  row.targetQuoted = target != kNotFound;
+  row.status = status;
   return row;
 }
 
 TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
   StockTable table;
   table.stocks = {
-      stock("NOREF", "No reference", 'A', 'T', "Not found!", "12.00"),
+      stock("NOREF", "No reference", 'A', 'T', "Not found!", "12.00",
+            StockStatus::noReferenceQuote),
       stock("ASML", "ASML, Holding", 'A', 'T', "100.00", "150.00"),
-      stock("NOTGT", "No target", 'B', 0, "Not found!", "Not found!"),
-      stock("PHIA", "\"Philips\"", 'A', 'T', "20.00", "22"),
-      stock("ZERO", "Zero", 0, 't', "Not found!", "5.00"),
+      stock("NOTGT", "No target", 'B', 0, "31.50", "Not found!", StockStatus::noTargetQuote),
+      stock("PHIA", "\"Philips\"", 'A', 'T', "20.00", "22", StockStatus::notReported),
+      stock("ZERO", "Zero", 0, 't', "0.00", "5.00", StockStatus::cannotBeRanked),
       stock("LONE", " Lone", 0, 0, "10.00", "9.50"),
+      stock("NONE", "No quotes", 'A', 0, "Not found!", "Not found!", StockStatus::noQuotes),
   };
   table.stocks[1].performance = 50;
   table.stocks[3].performance = 10;
   table.stocks[3].mark = 'J';
   table.stocks[5].performance = -5;
-  table.stocks[2].referenceQuoted = table.stocks[4].referenceQuoted = true;  // dropped later
-  StockOutcomes outcomes;
-  startOutcomes(outcomes, table);
-  outcomes.status[0] = StockStatus::noReferenceQuote;
-  outcomes.status[2] = StockStatus::noTargetQuote;
-  outcomes.status[4] = StockStatus::cannotBeRanked;
-  outcomes.referencePrices = {"Not found!", "100.00", "31.50", "20.00", "0.00", "10.00"};
-  outcomes.groups['T' - 'A'] = GroupStatistics{60, 2, 30};
-  EXPECT_EQ(csvText(table, {3, 1, 5}, outcomes, 19980325, 19970317),
+  GroupTable groups{};
+  groups['T' - 'A'] = GroupStatistics{60, 2, 30};
+  EXPECT_EQ(csvText(table, {3, 1, 5}, groups, 19980325, 19970317),
             "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_"
             "price,change_percent,"
             "group_average_percent,mark,status\r\n"
@@ -152,22 +148,18 @@ TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
             "19980325,19970317,3,LONE,\" Lone\",,,10.00,9.50,-5,,N,ranked\r\n"
             "19980325,19970317,,NOREF,No reference,A,T,,12.00,,30,N,no reference quote\r\n"
             "19980325,19970317,,NOTGT,No target,B,,31.50,,,,N,no target quote\r\n"
-            "19980325,19970317,,ZERO,Zero,,t,0.00,5.00,,,N,cannot be ranked\r\n");
+            "19980325,19970317,,ZERO,Zero,,t,0.00,5.00,,,N,cannot be ranked\r\n"
+            "19980325,19970317,,NONE,No quotes,A,,,,,,N,no reference quote\r\n");
 }
 
 // Whether a stock has a price is whether a quote gave it one: a quote's text "Not found!" is
 // written as read; the price texts and the list's fields lose the line end the reading left.
 TEST(CsvFile, WritesThePriceTextsAsReadWithoutTheirLineEnds) {
   StockTable table;
-  table.stocks = {stock("NF", "Text read", 'A', 'B', "1.00\r\n", "Not found!"),
-                  stock("SHORT", "Short line", '\n', 0, "Not found!", "2.00\n")};
-  table.stocks[0].targetQuoted = true;
-  table.stocks[1].referenceQuoted = true;
-  StockOutcomes outcomes;
-  startOutcomes(outcomes, table);
-  outcomes.referencePrices = {"1.00\r\n", "Not found!"};
-  outcomes.status[1] = StockStatus::cannotBeRanked;
-  std::string text = csvText(table, {0}, outcomes, 20261218, 20251208);
+  table.stocks = {
+      stock("NF", "Text read", 'A', 'B', "1.00\r\n", "Not found!", StockStatus::notReported),
+      stock("SHORT", "Short line", '\n', 0, "Not found!", "2.00\n", StockStatus::cannotBeRanked)};
+  std::string text = csvText(table, {0}, GroupTable{}, 20261218, 20251208);
   EXPECT_EQ(text.substr(text.find("\r\n") + 2),
             "20261218,20251208,1,NF,Text read,A,B,1.00,Not found!,0,,N,not reported\r\n"
             "20261218,20251208,,SHORT,Short line,,,Not found!,2.00,,,N,cannot be ranked\r\n");
@@ -177,9 +169,7 @@ TEST(CsvFile, EndsEveryTextAtItsFirstZeroByteAsTheReportDoes) {
   StockTable table;
   table.stocks = {stock(std::string("AB\0CD", 5), std::string("Na\0me", 5), 'A', 'B', "1.00",
                         std::string("2.00\0x", 6))};
-  StockOutcomes outcomes;
-  startOutcomes(outcomes, table);
-  std::string text = csvText(table, {0}, outcomes, 20261218, 20251208);
+  std::string text = csvText(table, {0}, GroupTable{}, 20261218, 20251208);
   EXPECT_EQ(text.substr(text.find("\r\n") + 2),
             "20261218,20251208,1,AB,Na,A,B,1.00,2.00,0,,N,ranked\r\n");
 }

@@ -17,6 +17,7 @@ StockTable tableWithKeys(const std::vector<std::string>& keys) {
   for (const std::string& key : keys) {
     StockRow row;
     row.referencePrice = "1.00";
+    row.status = StockStatus::ranked;
     row.sortKey = key;
     table.stocks.push_back(row);
   }

@@ -1,0 +1,38 @@
+// The SVG text writer of the chart: numbers as the chart writes them (coordinates with one
+// decimal, whole pixels, changes in percent) and a stock list's bytes as well-formed XML text.
+#pragma once
+
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace stockscreen::svg {
+
+template <class Whole>
+void appendWhole(std::string& out, Whole value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A coordinate with one decimal, from its value in tenths rounded half away from zero.
+void appendNumber(std::string& out, double value);
+
+// A number with `decimals` decimals, the report's rounding, no padding.
+void appendFixed(std::string& out, double value, int decimals);
+
+// A dot's coordinate in whole pixels, which is as fine as the eye tells dots apart.
+void appendPixel(std::string& out, double value);
+
+// A stock list's bytes as XML text: a text that is valid UTF-8 as UTF-8, any other one's bytes
+// 128 to 255 read as Latin-1, control bytes as the replacement character, which keeps the file
+// well-formed whatever the list holds.
+void appendXmlText(std::string& out, std::string_view text);
+
+// A change in percent for the tooltips and the side texts, "+" before a positive one.
+void appendPercent(std::string& out, float value);
+
+// A change with two decimals for a tooltip, "+" before a positive one.
+void appendTooltipPercent(std::string& out, float value);
+
+}  // namespace stockscreen::svg
