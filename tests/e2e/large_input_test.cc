@@ -159,6 +159,9 @@ TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
 // the reading alone: the run completes.
 TEST_F(LargeInputTest, AFailedReadOnAHelperOfTheRunsOwnReadingIsNoError) {
   if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_PLAIN_READING
+  GTEST_SKIP() << "a build without the fast paths reads on no other thread";
+#endif
 #ifdef STOCKSCREEN_SANITIZED
   GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
 #endif
