@@ -8,6 +8,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   endif()
   # The program's own code also keeps clear of implicit conversions and shadowing.
   set(STOCKSCREEN_STRICT -Wconversion -Wsign-conversion -Wshadow)
+  # Clang checks the lock rules that src/threads/ writes as annotations (platform/compiler.h).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-Wthread-safety)
+  endif()
 elseif(MSVC)
   add_compile_options(/W4)
   if(STOCKSCREEN_WERROR)

@@ -13,9 +13,10 @@
 #include "input/day_index.h"
 #include "input/quote_search.h"
 #include "input/read_result.h"
-#include "input/reading_pool.h"
 #include "input/rows.h"
 #include "text/line_reader.h"
+#include "threads/pool.h"
+#include "threads/read_ahead.h"
 
 namespace stockscreen {
 

@@ -14,11 +14,11 @@
 
 #include "input/date_skip.h"
 #include "input/quote_line.h"
-#include "input/reading_pool.h"
 #include "input/segments.h"
 #include "platform/compiler.h"
 #include "platform/platform.h"
 #include "text/fields.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 

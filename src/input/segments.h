@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "input/quote_search.h"
-#include "input/reading_pool.h"
 #include "platform/compiler.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
+#include "threads/pool.h"
+#include "threads/segment_claims.h"
 
 namespace stockscreen::segmented {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "eval/stock_table.h"
-#include "input/reading_pool.h"
 #include "report/file_ahead.h"
 #include "report/stock_outcomes.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 

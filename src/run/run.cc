@@ -12,7 +12,6 @@
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/extra_files.h"
@@ -23,6 +22,8 @@
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
+#include "threads/pool.h"
+#include "threads/read_ahead.h"
 
 namespace stockscreen {
 

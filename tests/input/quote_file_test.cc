@@ -1,5 +1,5 @@
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
+#include "threads/pool.h"
 
 #include <gtest/gtest.h>
 

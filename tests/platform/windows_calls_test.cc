@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "platform/platform.h"
 #include "platform/windows_calls.h"
 #include "test_files.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 namespace {
