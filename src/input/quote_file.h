@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "input/day_index.h"
-#include "input/quote_search.h"
+#include "input/day_quotes.h"
 #include "input/read_result.h"
 #include "input/rows.h"
+#include "input/segments.h"
+#include "input/trading_day_search.h"
 #include "text/line_reader.h"
 #include "threads/pool.h"
 #include "threads/read_ahead.h"
