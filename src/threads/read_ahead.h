@@ -68,6 +68,9 @@ class ReadAhead : public ReadingPool::Held {
     }
   }
 
+  // The name of the file being read ahead; empty when no reading was started.
+  const std::string& path() const { return path_; }
+
   // Drops the result, once the thread is joined: the file is read in its turn.
   void drop() noexcept override {
     complete_ = false;
