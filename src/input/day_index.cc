@@ -93,12 +93,14 @@ bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found)
   return true;
 }
 
+namespace {
+
+// The index from the reader's position on, where a line starts that is not the header. An
+// index that gives up ends the reading.
 ReadResult readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   DayIndexBuilder builder(index);
   return scanLines(reader, builder);
 }
-
-namespace {
 
 // The index of a whole file from the indexes of its segments in file order: each date keeps
 // its first line and its first index line of the first segment that has one.

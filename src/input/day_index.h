@@ -55,10 +55,6 @@ struct TradingDayIndex {
 // or more; cannotRead when the file cannot be read.
 ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
-// The same from the reader's position on, where a line starts that is not the header. An
-// index that gives up ends the reading.
-ReadResult readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index);
-
 // The index of the whole open file `file`, read in segments (segments.h) and joined.
 SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
                                             TradingDayIndex& index,

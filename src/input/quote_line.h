@@ -67,10 +67,6 @@ inline constexpr std::size_t kFirstRows = 32768;
 // A quote line holds seven fields and their six commas at least.
 inline constexpr std::size_t kLeastQuoteLineBytes = 13;
 
-// Appends a quote row of `code` and `price`, reserving `firstRows` at the first.
-void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
-                 std::vector<QuoteRow>& rows);
-
 // Appends the line's code and price text when it is a quote line dated `date`.
 void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
                      std::vector<QuoteRow>& rows);

@@ -1,3 +1,5 @@
+// The quote file readings (the searches, the index of trading days, a day's quotes, alone, resumed
+// and in segments of every size) against the slow readings, on hostile and generated files.
 #include "input/quote_file.h"
 #include "threads/pool.h"
 

@@ -1,3 +1,4 @@
+// The stock list loader and its trimming: the fixed columns of each line as they stand.
 #include "input/stock_list.h"
 
 #include <gtest/gtest.h>
