@@ -2,11 +2,12 @@
 // reading objects and printing what came of them; every message of a run is printed here.
 #include "run/run.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eval/code_index.h"
@@ -22,10 +23,8 @@
 #include "report/stock_outcomes.h"
 #include "run/arguments.h"
 #include "run/trading_dates.h"
-#include "text/line_reader.h"
 #include "text/numbers.h"
 #include "threads/pool.h"
-#include "threads/read_ahead.h"
 
 namespace stockscreen {
 
