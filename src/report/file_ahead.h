@@ -37,9 +37,9 @@ class FileAhead {
   // shows at the naming.
   void removeOlder() { deleteOlder(); }
 
-  // Lets the file be named, once the report is: once it is written, it is named on a thread of
-  // the pool. An older entry of the name is deleted (a link itself, never what it points to;
-  // also when the new file could not be written, since it belongs to an older report) and the
+  // Lets the file be named, once the report is: waits for its writing, then names it on a
+  // thread of the pool. An older entry of the name is deleted (a link itself, never what it points
+  // to; also when the new file could not be written, since it belongs to an older report) and the
   // new file takes the name. Without this the file is removed.
   void release();
 
