@@ -17,11 +17,11 @@
 #include "eval/performance.h"
 #include "input/date_skip.h"
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "text/format.h"
 #include "text/line_reader.h"
 #include "text/numbers.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 namespace {

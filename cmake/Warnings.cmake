@@ -12,6 +12,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang|AppleClang)$")
   set(STOCKSCREEN_STRICT -Wconversion -Wsign-conversion -Wshadow -Wmissing-declarations)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     list(APPEND STOCKSCREEN_STRICT -Wmissing-prototypes)
+    # Clang checks the lock rules that src/threads/ writes as annotations (platform/compiler.h).
+    add_compile_options(-Wthread-safety)
   endif()
 elseif(MSVC)
   add_compile_options(/W4)

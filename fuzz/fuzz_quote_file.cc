@@ -16,10 +16,10 @@
 #include "fuzz_support.h"
 #include "input/date_skip.h"
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "platform/scan_kernels.h"
 #include "slow_reading.h"
 #include "text/line_reader.h"
+#include "threads/pool.h"
 
 namespace {
 

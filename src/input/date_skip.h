@@ -143,7 +143,7 @@ struct DateRunRange {
   bool usable = false;
   std::uint64_t lo = 0;
   std::uint64_t hi = 0;
-  bool stopsAtIndexLines = false;  // the scan also stops where "AEX," stands, as an index line does
+  bool stopsAtIndexLines = false;  // the scan also stops where an index line may start
 };
 
 // The lines dated `from` or later; above eight digits, the scan stops only at longer runs.
@@ -184,7 +184,7 @@ class LinePasser {
     std::string_view ahead = reader_.bufferedBytes();
     std::size_t at =
         dateskip::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
-    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find("AEX,"));
+    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find(kIndexLineStart));
     // Where nothing stops the scan, the rest of the lines read so far are passed over.
     scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
     if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "input/date_skip.h"
+#include "input/line_scan.h"
 #include "input/quote_line.h"
 #include "platform/compiler.h"
 #include "text/fields.h"
@@ -42,7 +43,7 @@ class DayIndexBuilder {
       days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
       latest_ = days.size() - 1;
     }
-    if (code == "AEX" && !days[latest_].indexed) {
+    if (isIndexLine(code) && !days[latest_].indexed) {
       days[latest_].indexed = true;
       index_.indexDates.push_back(date);
     }
@@ -92,21 +93,17 @@ bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found)
   return true;
 }
 
-bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
+namespace {
+
+// The index from the reader's position on, where a line starts that is not the header. An
+// index that gives up ends the reading.
+ReadResult readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   DayIndexBuilder builder(index);
-  LinePasser passer(reader);
-  std::string_view batch[kBatchLines];
-  std::size_t count;
-  ReadStatus status;
-  while ((status = reader.nextLines(batch, passer.passOver(builder.linesToJudge()), count)) ==
-         ReadStatus::line) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!builder.judge(reader, batch[i])) return true;
-    }
-  }
-  return status != ReadStatus::error;
+  return scanLines(reader, builder);
 }
 
+// The index of a whole file from the indexes of its segments in file order: each date keeps
+// its first line and its first index line of the first segment that has one.
 void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
   for (const TradingDayIndex& part : parts) {
     index.gaveUp = index.gaveUp || part.gaveUp;
@@ -127,9 +124,21 @@ void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& ind
   }
 }
 
+}  // namespace
+
 ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
-  return readResultOf(
-      readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); }));
+  return readAfterHeader(reader, [&] { return readTradingDayIndexFrom(reader, index); });
+}
+
+SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
+                                            TradingDayIndex& index, std::uint64_t segmentBytes) {
+  auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
+    return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
+  };
+  std::vector<TradingDayIndex> parts;
+  SegmentedRead ended = segmented::readInSegments(pool, file, 0, segmentBytes, read, parts);
+  if (ended == SegmentedRead::read) joinIndexes(parts, index);
+  return ended;
 }
 
 }  // namespace stockscreen

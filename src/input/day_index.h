@@ -1,6 +1,7 @@
 // The trading days of a quote file: a day found by a search, and the index of every trading
 // day of a file with where its lines start, built line by line or from the indexes of a file's
-// segments, which answers the searches for a trading day without reading the file again.
+// segments (on the pool's threads), which answers the searches for a trading day without
+// reading the file again.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "input/read_result.h"
+#include "input/segments.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
 
@@ -53,12 +55,9 @@ struct TradingDayIndex {
 // or more; cannotRead when the file cannot be read.
 ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
-// The same from the reader's position on, where a line starts that is not the header. An
-// index that gives up ends the reading.
-bool readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index);
-
-// The index of a whole file from the indexes of its segments in file order: each date keeps
-// its first line and its first index line of the first segment that has one.
-void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index);
+// The index of the whole open file `file`, read in segments (segments.h) and joined.
+SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
+                                            TradingDayIndex& index,
+                                            std::uint64_t segmentBytes = kSegmentBytes);
 
 }  // namespace stockscreen

@@ -2,7 +2,9 @@
 // questions of it (the last trading day, the first trading day on or after a date, the quotes
 // of a day) from the one open file, running its own order of fallback: what was read ahead of
 // this very file, then the reading in segments, then the reading alone resumed where a search
-// left off, then the reading alone from the start. The run driver only opens, prints and asks.
+// left off, then the reading alone from the start. Beside them, what the run's quote files
+// read ahead: every decision about reading ahead is here. The run driver only opens, prints
+// and asks.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +13,14 @@
 #include <vector>
 
 #include "input/day_index.h"
-#include "input/quote_search.h"
+#include "input/day_quotes.h"
 #include "input/read_result.h"
-#include "input/reading_pool.h"
 #include "input/rows.h"
+#include "input/segments.h"
+#include "input/trading_day_search.h"
 #include "text/line_reader.h"
+#include "threads/pool.h"
+#include "threads/read_ahead.h"
 
 namespace stockscreen {
 
@@ -23,44 +28,61 @@ namespace stockscreen {
 // sooner in its turn than a thread is started and joined.
 inline constexpr std::uint64_t kQuoteFileAhead = kSegmentBytes;
 
+// The readings of a run's quote files on the threads of its pool, and what they read ahead
+// while earlier phases run: the index of the trading days of the file searched for the
+// reference trading day, the target quotes and the reference quotes. Each QuoteFile takes what
+// was read ahead of its own file, or reads.
+class QuoteReadings {
+ public:
+  explicit QuoteReadings(ReadingPool& pool)
+      : pool_(pool), tradingDays_(pool), targetQuotes_(pool), referenceQuotes_(pool) {}
+
+  // The file `path` will be searched for the first trading day on or after a date: its index
+  // of trading days is read ahead, unless one is read ahead already.
+  void willSearch(const std::string& path);
+
+  // The quotes of `date` will be read from `path` after the stock list: they are read ahead
+  // from the start, unless the last trading day was searched in that file (its quotes are then
+  // read in their turn, from where the search found the day's first line).
+  void willReadQuotes(const std::string& path, std::uint32_t date);
+
+ private:
+  friend class QuoteFile;
+
+  ReadingPool& pool_;
+  std::string lastDaySearched_;  // the file searched for the last trading day, if any
+  ReadAhead<TradingDayIndex> tradingDays_;
+  ReadAhead<std::vector<QuoteRow>> targetQuotes_;
+  ReadAhead<std::vector<QuoteRow>> referenceQuotes_;  // once the reference day is found
+};
+
 class QuoteFile {
  public:
-  explicit QuoteFile(ReadingPool& pool) : pool_(pool) {}
+  explicit QuoteFile(QuoteReadings& readings) : readings_(readings) {}
 
-  // Opens the quote file `name`.
+  // Opens the quote file `name`; cannotOpen when it cannot be opened.
   ReadResult open(const std::string& name);
 
   // The largest date of all index lines, or 0 when there is none.
   ReadResult findLastTradingDay(TradingDay& last);
 
   // The first index date in file order that is not earlier than `from`, answered from the index
-  // of trading days read ahead in `ahead` when that is of this file.
-  ReadResult findTradingDayFrom(std::uint32_t from, ReadAhead<TradingDayIndex>& ahead,
-                                std::optional<TradingDay>& found);
+  // of trading days read ahead when that is of this file. The quotes of the day found are then
+  // read ahead from where the day's first line starts.
+  ReadResult findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found);
 
   // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
-  // from `ahead` when that read this file, else read from where a search of this file found the
+  // from what was read ahead of this file, else read from where a search of this file found the
   // day's first line, else from the start.
-  ReadResult readQuotesOf(const TradingDay& day, ReadAhead<std::vector<QuoteRow>>* ahead,
-                          std::vector<QuoteRow>& quotes);
+  ReadResult readQuotesOf(const TradingDay& day, std::vector<QuoteRow>& quotes);
 
  private:
   // Which file the reader opened, for the readings that must be of that one version.
   platform::FileIdentity identity() const { return platform::identityOf(reader_.handle()); }
 
-  ReadingPool& pool_;
+  QuoteReadings& readings_;
   std::string name_;
   LineReader reader_;
 };
-
-// Starts reading the index of trading days of the quote file `path` ahead, in segments.
-void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,
-                          const std::string& path);
-
-// Starts reading the quotes of `day` from the quote file `path` ahead, in segments: resumed
-// where a search found the day's first line when the file is the one searched, else from the
-// start.
-void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
-                     const std::string& path, const TradingDay& day);
 
 }  // namespace stockscreen

@@ -12,6 +12,9 @@ std::uint64_t dateKeyOf(std::uint32_t date) {
   return kernels::loadBigEndian64(text);
 }
 
+namespace {
+
+// Appends a quote row of `code` and `price`, reserving `firstRows` at the first.
 void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
                  std::vector<QuoteRow>& rows) {
   if (rows.capacity() == 0) rows.reserve(firstRows);
@@ -19,6 +22,8 @@ void appendQuote(std::string_view code, std::string_view price, std::size_t firs
   row.code.assign(code);
   row.price.assign(price);
 }
+
+}  // namespace
 
 void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
                      std::vector<QuoteRow>& rows) {

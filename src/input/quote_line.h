@@ -13,10 +13,17 @@
 #include "platform/compiler.h"
 #include "platform/scan_kernels.h"
 #include "text/fields.h"
-#include "text/line_reader.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
+
+// The code of field 1 that makes a line an index line, and how such a line starts when field 1
+// is its first bytes.
+inline constexpr std::string_view kIndexLineStart = "AEX,";
+inline constexpr std::string_view kIndexCode = kIndexLineStart.substr(0, 3);
+
+// True when field 1 of a line, `code`, makes it an index line.
+inline bool isIndexLine(std::string_view code) { return code == kIndexCode; }
 
 // The dates of eight digits, the only ones whose lines the quick look and the date run scan
 // tell apart from others.
@@ -60,10 +67,6 @@ inline constexpr std::size_t kFirstRows = 32768;
 // A quote line holds seven fields and their six commas at least.
 inline constexpr std::size_t kLeastQuoteLineBytes = 13;
 
-// Appends a quote row of `code` and `price`, reserving `firstRows` at the first.
-void appendQuote(std::string_view code, std::string_view price, std::size_t firstRows,
-                 std::vector<QuoteRow>& rows);
-
 // Appends the line's code and price text when it is a quote line dated `date`.
 void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firstRows,
                      std::vector<QuoteRow>& rows);
@@ -71,13 +74,5 @@ void takeQuoteOfDate(std::string_view line, std::uint32_t date, std::size_t firs
 // The same for a line whose dateKey is that of `date`: field 1 ends at its first comma, and
 // the eight digits of the date follow the second one.
 void takePlainQuote(std::string_view line, std::size_t firstRows, std::vector<QuoteRow>& rows);
-
-// Reads the header, then the lines after it with `readFrom()`; a file without lines has none.
-template <typename ReadFrom>
-bool readAfterHeader(LineReader& reader, ReadFrom readFrom) {
-  std::string_view header;
-  ReadStatus status = reader.next(header);
-  return status == ReadStatus::end || (status == ReadStatus::line && readFrom());
-}
 
 }  // namespace stockscreen

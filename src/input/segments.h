@@ -1,6 +1,6 @@
 // The engine of the readings in segments: the lines of one open file read in segments, each
 // with a reading of its own, on the calling thread and helpers of the pool, and their results
-// in file order. Only the quote file readings include it.
+// in file order, and what came of such a reading. Only the quote file readings include it.
 #pragma once
 
 #include <algorithm>
@@ -10,13 +10,29 @@
 #include <utility>
 #include <vector>
 
-#include "input/quote_search.h"
-#include "input/reading_pool.h"
+#include "input/read_result.h"
 #include "platform/compiler.h"
 #include "platform/platform.h"
 #include "text/line_reader.h"
+#include "threads/pool.h"
+#include "threads/segment_claims.h"
 
-namespace stockscreen::segmented {
+namespace stockscreen {
+
+// What came of a reading in segments of an open file. `read` appends the results; `readAlone`
+// appends nothing and leaves the file to the reading alone (it is no regular file, a segment
+// could not be read on another thread, memory ran out on any thread, the index gave up, or the
+// build has no fast paths); `readError` means that the calling thread could not read the file,
+// as the reading alone would report. clang-format 14 cannot lay out an attribute between "enum
+// class" and the name.
+// clang-format off
+enum class [[nodiscard]] SegmentedRead { read, readAlone, readError };
+// clang-format on
+
+// A segment is about `segmentBytes` long (tests choose small ones).
+inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
+
+namespace segmented {
 
 // Only a regular file is read by position: a pipe's bytes go to one reading.
 inline bool isRegularFile(platform::Handle file) {
@@ -38,8 +54,8 @@ static_assert(kSegmentReaders <= SegmentClaims::kMostStripes,
 enum class SegmentEnd { read, notOpened, readError };
 
 // Reads the lines of the open file `file` from the line start `from` on in segments, with
-// `read(reader, result, first)` for each (`first` for the one at `from`, false when the file
-// cannot be read), and appends the results in file order.
+// `read(reader, result, first)` for each (`first` for the one at `from`; a ReadResult), and
+// appends the results in file order.
 template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
                              std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
@@ -58,7 +74,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     Result result;
     reader.openShared(file);
     if (!reader.seek(from)) return SegmentedRead::readAlone;
-    if (!read(reader, result, true)) return SegmentedRead::readError;
+    if (read(reader, result, true) != ReadResult::read) return SegmentedRead::readError;
     results.push_back(std::move(result));
     return SegmentedRead::read;
   }
@@ -104,7 +120,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     if (!segment.seek(begin)) return SegmentEnd::notOpened;
     if (bounded) segment.limitTo(stop);
     auto result = std::make_unique<Result>();
-    if (!read(segment, *result, k == 0)) return SegmentEnd::readError;
+    if (read(segment, *result, k == 0) != ReadResult::read) return SegmentEnd::readError;
     slots[k] = std::move(result);
     return SegmentEnd::read;
   };
@@ -133,4 +149,6 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
   return SegmentedRead::read;
 }
 
-}  // namespace stockscreen::segmented
+}  // namespace segmented
+
+}  // namespace stockscreen

@@ -1,3 +1,4 @@
+// The loading of the stock list's entries from their fixed columns, and their trimming.
 #include "input/stock_list.h"
 
 #include <string_view>
@@ -21,7 +22,7 @@ void trimBlank(char& c) {
 
 }  // namespace
 
-bool loadStockList(LineReader& reader, std::vector<ListedStock>& stocks) {
+ReadResult loadStockList(LineReader& reader, std::vector<ListedStock>& stocks) {
   std::string_view line;
   ReadStatus status;
   while ((status = reader.next(line)) == ReadStatus::line) {
@@ -33,7 +34,7 @@ bool loadStockList(LineReader& reader, std::vector<ListedStock>& stocks) {
     if (line.size() >= kLongForm) stock.groupLetter = line[kLongForm - 1];
     stocks.push_back(std::move(stock));
   }
-  return status != ReadStatus::error;
+  return readResultOf(status != ReadStatus::error);
 }
 
 void trimStockList(std::vector<ListedStock>& stocks) {

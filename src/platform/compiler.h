@@ -1,9 +1,9 @@
 // What the build and the compiler decide, in one place: whether the fast paths of the readings
 // are built, whether the price arithmetic runs in software, and the attributes that only some
-// compilers know. Nothing else of the program tests a build option or spells a compiler
-// attribute; what the processor and the compiler offer (SSE2 or NEON, 128-bit integers, the
-// prefetch built-in, glibc) is tested only beside its use in platform/ (scan_kernels.h,
-// wide_math.h, prefetch.h, posix.cc).
+// compilers know (printf formats, the thread-safety analysis). Nothing else of the program tests a
+// build option or spells a compiler attribute; what the processor and the compiler offer (SSE2 or
+// NEON, 128-bit integers, the prefetch built-in, glibc) is tested only beside its use in platform/
+// (scan_kernels.h, wide_math.h, prefetch.h, posix.cc).
 #pragma once
 
 #include <cfloat>
@@ -39,3 +39,19 @@ inline constexpr bool kSoftwareExtended = !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP 
 #else
 #define STOCKSCREEN_PRINTF_FORMAT(formatAt, firstAt)
 #endif
+
+// Clang's thread-safety analysis (-Wthread-safety): a type that is a lock, a member that only
+// the holder of a lock may touch, a function that the holder of a lock must call, and a
+// function that takes or gives back a lock. Other compilers check nothing.
+#if defined(__clang__)
+#define STOCKSCREEN_THREAD_ATTRIBUTE(x) __attribute__((x))
+#else
+#define STOCKSCREEN_THREAD_ATTRIBUTE(x)
+#endif
+#define CAPABILITY(name) STOCKSCREEN_THREAD_ATTRIBUTE(capability(name))
+#define SCOPED_CAPABILITY STOCKSCREEN_THREAD_ATTRIBUTE(scoped_lockable)
+#define GUARDED_BY(lock) STOCKSCREEN_THREAD_ATTRIBUTE(guarded_by(lock))
+#define REQUIRES(...) STOCKSCREEN_THREAD_ATTRIBUTE(requires_capability(__VA_ARGS__))
+#define EXCLUDES(...) STOCKSCREEN_THREAD_ATTRIBUTE(locks_excluded(__VA_ARGS__))
+#define ACQUIRE(...) STOCKSCREEN_THREAD_ATTRIBUTE(acquire_capability(__VA_ARGS__))
+#define RELEASE(...) STOCKSCREEN_THREAD_ATTRIBUTE(release_capability(__VA_ARGS__))

@@ -10,8 +10,8 @@
 
 #include "eval/performance.h"
 #include "eval/stock_table.h"
-#include "input/reading_pool.h"
 #include "report/file_ahead.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 

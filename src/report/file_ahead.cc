@@ -1,5 +1,5 @@
-// One file beside the report, made and written on a thread of the pool and named once the
-// report is.
+// The making, writing and naming of a file beside the report, on a thread of the pool or on the
+// run's own thread.
 #include "report/file_ahead.h"
 
 #include <utility>
@@ -7,7 +7,6 @@
 namespace stockscreen {
 
 FileAhead::~FileAhead() {
-  if (!releaseSent_) released_.set_value(false);
   wait();
   if (state_ == State::written) platform::discardNewFile(file_);
 }
@@ -18,15 +17,20 @@ void FileAhead::prepare(const std::string& path, std::function<std::string()> ma
 }
 
 void FileAhead::launch() {
-  if (!make_) return;
-  releasedOnThread_ = released_.get_future();
-  ticket_ = pool_.start([this]() noexcept { makeAhead(); }, true, true);
+  if (make_) (void)task_.start([this]() noexcept { onThread([this] { write(); }); }, true);
 }
 
-void FileAhead::makeAhead() noexcept {
+void FileAhead::release() {
+  wait();
+  if (state_ == State::written) {
+    (void)task_.start([this]() noexcept { onThread([this] { name(); }); }, true);
+  }
+}
+
+template <typename Step>
+void FileAhead::onThread(Step step) noexcept {
   try {
-    write();
-    if (releasedOnThread_.get() && state_ == State::written) name();
+    step();
   } catch (...) {
     if (state_ == State::written) platform::discardNewFile(file_);
     state_ = State::failed;
@@ -35,17 +39,10 @@ void FileAhead::makeAhead() noexcept {
   if (state_ == State::failed) state_ = State::none;
 }
 
-void FileAhead::release() {
-  releaseSent_ = true;
-  released_.set_value(true);
-}
-
 bool FileAhead::result() {
   wait();
-  if (state_ == State::none) {
-    write();
-    name();
-  }
+  if (state_ == State::none) write();
+  if (state_ != State::named) name();
   return state_ == State::named;
 }
 
@@ -77,11 +74,6 @@ void FileAhead::name() {
   } else if (platform::publishNewFile(file_, path_.c_str())) {
     state_ = State::named;
   }
-}
-
-void FileAhead::wait() {
-  pool_.join(ticket_);
-  ticket_ = ReadingPool::kNoThread;
 }
 
 }  // namespace stockscreen

@@ -1,20 +1,21 @@
 // A file beside the report, made and written on a thread of the run's pool while the report is
-// written, and named there once the report is: so the run waits for little more than the
-// report. Until it is named, no reader sees it; a file never named is removed.
+// written, and named there once the report is, each step a start-then-take task of the pool: so
+// the run waits for little more than the report. Until it is named, no reader sees it; a file
+// never named is removed.
 #pragma once
 
 #include <functional>
-#include <future>
 #include <string>
 
-#include "input/reading_pool.h"
 #include "platform/platform.h"
+#include "threads/pool.h"
+#include "threads/task.h"
 
 namespace stockscreen {
 
 class FileAhead {
  public:
-  explicit FileAhead(ReadingPool& pool) : pool_(pool) {}
+  explicit FileAhead(ReadingPool& pool) : task_(pool) {}
   ~FileAhead();
   FileAhead(const FileAhead&) = delete;
   FileAhead& operator=(const FileAhead&) = delete;
@@ -36,17 +37,18 @@ class FileAhead {
   // shows at the naming.
   void removeOlder() { deleteOlder(); }
 
-  // Lets the file be named, once the report is: an older entry of the name is deleted (a link
-  // itself, never what it points to; also when the new file could not be written, since it
-  // belongs to an older report) and the new file takes the name. Without this the file is
-  // removed.
+  // Lets the file be named, once the report is: waits for its writing, then names it on a
+  // thread of the pool. An older entry of the name is deleted (a link itself, never what it points
+  // to; also when the new file could not be written, since it belongs to an older report) and the
+  // new file takes the name. Without this the file is removed.
   void release();
 
   // Waits for the thread, if one was started.
-  void wait();
+  void wait() { task_.take(); }
 
-  // Waits for the naming; false when any step failed, and then nothing of the new file is left.
-  // Memory that runs out while the file is made here throws std::bad_alloc.
+  // Waits for the naming, after making, writing and naming the file here when the threads did
+  // not; false when any step failed, and then nothing of the new file is left. Memory that runs
+  // out while the file is made here throws std::bad_alloc.
   bool result();
 
   // The name the file takes, as given to start().
@@ -55,18 +57,16 @@ class FileAhead {
  private:
   enum class State { none, written, failed, named };
 
-  void makeAhead() noexcept;
+  // Runs a step on the thread: whatever fails leaves the whole file to result().
+  template <typename Step>
+  void onThread(Step step) noexcept;
   void write();
   void name();
   bool deleteOlder();  // true when the name is free
 
-  ReadingPool& pool_;
-  ReadingPool::Ticket ticket_ = ReadingPool::kNoThread;
+  PoolTask task_;
   std::string path_;
   std::function<std::string()> make_;
-  std::promise<bool> released_;
-  std::future<bool> releasedOnThread_;  // read by the thread only
-  bool releaseSent_ = false;
   State state_ = State::none;  // written by the thread, read after it is joined
   platform::NewFile file_;
 };

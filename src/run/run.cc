@@ -1,11 +1,13 @@
-// The run driver's phases in their order, each printing its messages: every console message of
-// the tool is written here, and every stop decided here.
+// The run driver: the phases of a run in their order, each opening its input files, asking their
+// reading objects and printing what came of them; every message of a run is printed here.
 #include "run/run.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eval/code_index.h"
@@ -13,7 +15,6 @@
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/extra_files.h"
@@ -22,7 +23,7 @@
 #include "run/arguments.h"
 #include "run/help_text.h"
 #include "run/trading_dates.h"
-#include "text/line_reader.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 
@@ -34,36 +35,6 @@ struct StockRows {
   CodeIndex codes;
 };
 
-// The state of one run, from the argument to the report.
-struct Run {
-  explicit Run(CrLfWriter& out) : console(out) {}
-
-  CrLfWriter& console;
-  Arguments arguments;
-  // Every thread of the run, joined before the run is gone.
-  ReadingPool pool{ReadingPool::ofMachine()};
-  std::uint32_t targetDate = 0;
-  std::uint32_t referenceDate = 0;
-  TradingDay referenceTradingDay;
-  std::string lastDayFile;  // the quote file searched for the last trading day, if any
-  TradingDay lastTradingDay;
-  FileNames names;
-  // Read on further threads while earlier phases run: the previous year's trading days, the
-  // stock list, the target quotes and the reference quotes. Each phase takes what was read
-  // ahead for it, or reads.
-  ReadAhead<TradingDayIndex> previousDaysAhead{pool};
-  ReadAhead<StockRows> stocksAhead{pool};
-  ReadAhead<std::vector<QuoteRow>> targetQuotesAhead{pool};
-  ReadAhead<std::vector<QuoteRow>> referenceQuotesAhead{pool};  // once the reference day is found
-  StockTable table;
-  CodeIndex codes;    // of the stock rows of the table
-  GroupTable groups;  // the groups' statistics, for the CSV file and the chart
-};
-
-// The size from which the stock list is read ahead on another thread: a smaller one is read
-// sooner in its turn than a thread is started and joined.
-constexpr std::uint64_t kStockListAhead = 128 * 1024;
-
 // The stock rows from the stock list's entries, trimmed, and the index of their codes.
 void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
   trimStockList(listed);
@@ -71,36 +42,39 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
   stocks.codes = CodeIndex(stocks.rows);
 }
 
-// The stock list takes at least 46 bytes an entry; its entries are reserved at once, since
-// the memory that a vector outgrows on another thread is not used again by this one. The rows
-// and their index are made there too, which spares the run's own thread that work and the
-// first use of their memory.
-bool readStocks(platform::Handle file, StockRows& stocks) {
-  constexpr std::uint64_t kLeastEntryBytes = 46, kMostReserved = 65536;
-  std::vector<ListedStock> listed;
-  listed.reserve(static_cast<std::size_t>(std::min(
-      platform::regularFileSizeOf(file).value_or(0) / kLeastEntryBytes + 1, kMostReserved)));
-  LineReader reader;
-  reader.openShared(file);
-  if (!loadStockList(reader, listed)) return false;
-  makeStockRows(std::move(listed), stocks);
-  return true;
-}
+// The state of one run, from the argument to the report.
+struct Run {
+  explicit Run(CrLfWriter& out) : console(out) {}
+
+  CrLfWriter& console;
+  Arguments arguments;
+  // Every thread of the run, joined before the run is gone, and the readings of the input files
+  // on them, which read ahead what later phases ask for.
+  ReadingPool pool{ReadingPool::ofMachine()};
+  QuoteReadings quoteReadings{pool};
+  StockListReadings<StockRows> stockListReadings{pool, makeStockRows};
+  std::uint32_t targetDate = 0;
+  std::uint32_t referenceDate = 0;
+  TradingDay referenceTradingDay;
+  std::string lastDayFile;  // the quote file searched for the last trading day, if any
+  TradingDay lastTradingDay;
+  FileNames names;
+  StockTable table;
+  CodeIndex codes;    // of the stock rows of the table
+  GroupTable groups;  // the groups' statistics, for the CSV file and the chart
+};
 
 // Each phase returns false when it stopped the run, after printing its message.
 
-// Opens an input file, printing the message of a failure.
-bool openInput(Run& run, LineReader& reader, const std::string& name) {
-  if (reader.open(name.c_str())) return true;
-  run.console.print("Error: cannot open file %s\n", name.c_str());
+bool reportOpenError(Run& run, const char* name) {
+  run.console.print("Error: cannot open file %s\n", name);
   return false;
 }
 
-// The same for a quote file.
-bool openInput(Run& run, QuoteFile& file, const std::string& name) {
-  if (file.open(name) == ReadResult::read) return true;
-  run.console.print("Error: cannot open file %s\n", name.c_str());
-  return false;
+// Opens an input file with its reading object, printing the message of a failure.
+template <typename Reader>
+bool openInput(Run& run, Reader& reader, const std::string& name) {
+  return reader.open(name) != ReadResult::cannotOpen || reportOpenError(run, name.c_str());
 }
 
 // Opens an input file and prints that its reading starts, `message` naming it with "%s".
@@ -134,12 +108,12 @@ bool findTargetDate(Run& run, unsigned clockYear) {
     run.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
-  QuoteFile file(run.pool);
+  QuoteFile file(run.quoteReadings);
   if (!startReading(run, file, name, "Searching last trading day in %s\n")) return false;
   // Meanwhile the previous year's file of the clock year and the stock list, whose name is the
   // same for every date, are read ahead.
-  readTradingDaysAhead(run.previousDaysAhead, run.pool, quoteFileName(clockYear - 1u));
-  run.stocksAhead.start(fileNamesFor(0).stockList, readStocks, kStockListAhead);
+  run.quoteReadings.willSearch(quoteFileName(clockYear - 1u));
+  run.stockListReadings.willLoad(fileNamesFor(0).stockList);
   if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::read) {
     return reportReadError(run, name);
   }
@@ -161,13 +135,12 @@ bool checkInputsExist(Run& run) {
 
 bool findReferenceTradingDay(Run& run) {
   const std::string& name = run.names.previousQuoteFile;
-  QuoteFile file(run.pool);
+  QuoteFile file(run.quoteReadings);
   if (!openInput(run, file, name)) return false;
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  if (file.findTradingDayFrom(run.referenceDate, run.previousDaysAhead, found) !=
-      ReadResult::read) {
+  if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::read) {
     return reportReadError(run, name);
   }
   if (!found) {
@@ -176,21 +149,15 @@ bool findReferenceTradingDay(Run& run) {
     return false;
   }
   run.referenceTradingDay = *found;
-  if (found->resumable) readQuotesAhead(run.referenceQuotesAhead, run.pool, name, *found);
   return true;
 }
 
 bool loadStocks(Run& run) {
   const std::string& name = run.names.stockList;
-  LineReader reader;
-  if (!startReading(run, reader, name, "Loading stock data from %s\n")) return false;
+  StockListFile<StockRows> file(run.stockListReadings);
+  if (!startReading(run, file, name, "Loading stock data from %s\n")) return false;
   StockRows stocks;
-  if (!run.stocksAhead.take(name, reader.handle(), stocks)) {
-    std::vector<ListedStock> listed;
-    if (!loadStockList(reader, listed)) return reportReadError(run, name);
-    reader.close();
-    makeStockRows(std::move(listed), stocks);
-  }
+  if (file.load(stocks) != ReadResult::read) return reportReadError(run, name);
   // Moving the rows keeps them where the index found them.
   run.table.stocks = std::move(stocks.rows);
   run.codes = std::move(stocks.codes);
@@ -200,10 +167,10 @@ bool loadStocks(Run& run) {
 // Loads the quotes of a trading day, taken from what was read ahead of the same file, or read
 // on from where the search for the day found its first line, or from the start.
 bool loadQuotes(Run& run, const std::string& name, const TradingDay& day,
-                std::vector<QuoteRow>& quotes, ReadAhead<std::vector<QuoteRow>>* ahead = nullptr) {
-  QuoteFile file(run.pool);
+                std::vector<QuoteRow>& quotes) {
+  QuoteFile file(run.quoteReadings);
   if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
-  return file.readQuotesOf(day, ahead, quotes) == ReadResult::read || reportReadError(run, name);
+  return file.readQuotesOf(day, quotes) == ReadResult::read || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Run& run) {
@@ -212,13 +179,12 @@ bool loadTargetQuotes(Run& run) {
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
   if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
-  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes,
-                    &run.targetQuotesAhead);
+  return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
 }
 
 bool loadReferenceQuotes(Run& run) {
   return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                    run.table.referenceQuotes, &run.referenceQuotesAhead);
+                    run.table.referenceQuotes);
 }
 
 bool checkForNewStocks(Run& run) {
@@ -258,10 +224,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
     }
   }
   platform::NewFile file;
-  if (!platform::createNewFile(name, file)) {
-    run.console.print("Error: cannot open file %s\n", name);
-    return false;
-  }
+  if (!platform::createNewFile(name, file)) return reportOpenError(run, name);
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   removeOlderFiles(files);
@@ -325,15 +288,10 @@ bool runDatePhases(Run& run, int argc, const char* const* argv) {
   if (!findTargetDate(run, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
   if (!checkInputsExist(run)) return false;
-  // Unless that started already, the previous year's trading days and the stock list are read
-  // ahead, and so are the target quotes when no search found the first line of their day.
-  readTradingDaysAhead(run.previousDaysAhead, run.pool, run.names.previousQuoteFile);
-  run.stocksAhead.start(run.names.stockList, readStocks, kStockListAhead);
-  if (run.lastDayFile != run.names.currentQuoteFile) {
-    TradingDay day;
-    day.date = run.targetDate;
-    readQuotesAhead(run.targetQuotesAhead, run.pool, run.names.currentQuoteFile, day);
-  }
+  // The readings of the phases to come may start ahead.
+  run.quoteReadings.willSearch(run.names.previousQuoteFile);
+  run.stockListReadings.willLoad(run.names.stockList);
+  run.quoteReadings.willReadQuotes(run.names.currentQuoteFile, run.targetDate);
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
 }

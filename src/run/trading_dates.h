@@ -2,8 +2,8 @@
 // date (the 1st or the 16th of the target month a year earlier), the two quote files, the
 // stock list and the report file, all in the current directory. The reference trading day is
 // the first index date in file order of the previous year's quote file that is not earlier than
-// the reference date; QuoteFile::findTradingDayFrom() finds it (input/quote_search.cc, or from
-// the index of trading days, input/day_index.cc), and a run without one stops.
+// the reference date; QuoteFile::findTradingDayFrom() finds it (input/trading_day_search.cc, or
+// from the index of trading days, input/day_index.cc), and a run without one stops.
 #pragma once
 
 #include <cstdint>

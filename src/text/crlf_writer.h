@@ -26,8 +26,6 @@ class CrLfWriter {
   // piece is dropped and later writes still go out.
   bool flush();
 
-  bool failed() const { return failed_; }
-
  private:
   static constexpr std::size_t kBufferBytes = 64 * 1024;
 

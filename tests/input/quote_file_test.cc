@@ -1,5 +1,7 @@
+// The quote file readings (the searches, the index of trading days, a day's quotes, alone, resumed
+// and in segments of every size) against the slow readings, on hostile and generated files.
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
+#include "threads/pool.h"
 
 #include <gtest/gtest.h>
 

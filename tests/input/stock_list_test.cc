@@ -1,3 +1,4 @@
+// The stock list loader and its trimming: the fixed columns of each line as they stand.
 #include "input/stock_list.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ std::vector<ListedStock> loadTrimmed(const std::string& bytes) {
   LineReader reader;
   EXPECT_TRUE(reader.open(dir.file("AANDELEN.LST").c_str()));
   std::vector<ListedStock> stocks;
-  EXPECT_TRUE(loadStockList(reader, stocks));
+  EXPECT_EQ(loadStockList(reader, stocks), ReadResult::read);
   trimStockList(stocks);
   return stocks;
 }

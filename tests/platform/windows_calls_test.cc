@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "input/quote_file.h"
-#include "input/reading_pool.h"
 #include "platform/platform.h"
 #include "platform/windows_calls.h"
 #include "test_files.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 namespace {
@@ -124,7 +124,8 @@ TEST_F(WindowsCallsTest, TheReadingAloneAfterReadsByPositionStartsAtTheFilesStar
   bytes += "AEX,I,19981230\r\nS1,D,19981230,1,1,1,2.00,9\r\nAEX,I,19980601\r\n";
   testing::writeFile(dir.file("1998.PRN"), bytes);
   ReadingPool pool(ReadingPool::Budget{});
-  QuoteFile file(pool);
+  QuoteReadings readings(pool);
+  QuoteFile file(readings);
   ASSERT_EQ(file.open(dir.file("1998.PRN")), ReadResult::read);
   TradingDay last;
   ASSERT_EQ(file.findLastTradingDay(last), ReadResult::read);

@@ -1,5 +1,6 @@
-// The budget of a run's threads and the start and join of each of them.
-#include "input/reading_pool.h"
+// The budget of a run's threads, the start and join of each of them, and what the run's own
+// thread gives back when memory runs short.
+#include "threads/pool.h"
 
 #include <algorithm>
 
@@ -76,15 +77,16 @@ void ReadingPool::onMemoryShort() {
   }
 }
 
-// True when anything was given back: a reading under way or a result not taken yet.
+// True when anything was given back: a reading under way or a result not taken yet. Only the
+// threads that the run's own thread started are joined here; each of them joins its own.
 bool ReadingPool::giveBack() noexcept {
   if (alone_.exchange(true)) return false;
   bool given = false;
   for (Ticket ticket = 0; ticket < static_cast<Ticket>(kMostThreads); ++ticket) {
     bool reading;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      reading = slots_[ticket].used && !slots_[ticket].waitsForCaller;
+      MutexLock lock(mutex_);
+      reading = uses_[ticket].used && uses_[ticket].byOwner;
     }
     if (reading) join(ticket);
     given = given || reading;
@@ -97,28 +99,35 @@ bool ReadingPool::giveBack() noexcept {
   return given;
 }
 
-ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool opensFile,
-                                           bool waitsForCaller) noexcept {
-  Ticket ticket = kNoThread;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (alone_.load() || freeThreads_ == 0 || (opensFile && freeDescriptors_ == 0)) {
-      return kNoThread;
-    }
-    for (Ticket i = 0; i < static_cast<Ticket>(kMostThreads); ++i) {
-      if (!slots_[i].used) {
-        ticket = i;
-        break;
-      }
-    }
-    if (ticket == kNoThread) return kNoThread;
-    Slot& slot = slots_[ticket];
-    slot.used = true;
-    slot.opensFile = opensFile;
-    slot.waitsForCaller = waitsForCaller;
+ReadingPool::Ticket ReadingPool::takeSlot(bool opensFile) {
+  if (alone_.load() || freeThreads_ == 0 || (opensFile && freeDescriptors_ == 0)) {
+    return kNoThread;
+  }
+  for (Ticket ticket = 0; ticket < static_cast<Ticket>(kMostThreads); ++ticket) {
+    Use& use = uses_[ticket];
+    if (use.used) continue;
+    use = Use{true, opensFile, std::this_thread::get_id() == owner_};
     --freeThreads_;
     if (opensFile) --freeDescriptors_;
+    return ticket;
   }
+  return kNoThread;
+}
+
+void ReadingPool::giveSlotBack(Ticket ticket) {
+  Use& use = uses_[ticket];
+  ++freeThreads_;
+  if (use.opensFile) ++freeDescriptors_;
+  use = Use{};
+}
+
+ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool opensFile) noexcept {
+  Ticket ticket;
+  {
+    MutexLock lock(mutex_);
+    ticket = takeSlot(opensFile);
+  }
+  if (ticket == kNoThread) return kNoThread;
   Slot& slot = slots_[ticket];
   slot.task = std::move(task);
   if (platform::addressSpaceLeft(kThreadHeadroom) &&
@@ -126,10 +135,8 @@ ReadingPool::Ticket ReadingPool::startTask(std::function<void()>&& task, bool op
     return ticket;
   }
   slot.task = nullptr;
-  std::lock_guard<std::mutex> lock(mutex_);
-  slot.used = false;
-  ++freeThreads_;
-  if (opensFile) ++freeDescriptors_;
+  MutexLock lock(mutex_);
+  giveSlotBack(ticket);
   return kNoThread;
 }
 
@@ -137,17 +144,15 @@ void ReadingPool::runTask(void* slot) { static_cast<Slot*>(slot)->task(); }
 
 void ReadingPool::join(Ticket ticket) noexcept {
   if (ticket < 0 || ticket >= static_cast<Ticket>(kMostThreads)) return;
-  Slot& slot = slots_[ticket];
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!slot.used) return;
+    MutexLock lock(mutex_);
+    if (!uses_[ticket].used) return;
   }
+  Slot& slot = slots_[ticket];
   slot.thread.join();
   slot.task = nullptr;
-  std::lock_guard<std::mutex> lock(mutex_);
-  slot.used = false;
-  ++freeThreads_;
-  if (slot.opensFile) ++freeDescriptors_;
+  MutexLock lock(mutex_);
+  giveSlotBack(ticket);
 }
 
 }  // namespace stockscreen

@@ -1,7 +1,7 @@
 // The order in which the threads of a reading in segments claim its segments: every segment
 // before the end of the file once, the segments of each run in rising order, one thread's
 // from the first to the last, and several threads' starting in runs far apart.
-#include "input/reading_pool.h"
+#include "threads/segment_claims.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,36 @@
+// The two searches of a yearly quote file (YYYY.PRN) for a trading day, an index line's date:
+// the last one, and the first one on or after a date. Each notes where the day's first line
+// starts (resume_notes.h), so that its quotes are read from there; the last one is also found
+// from the index of the file's trading days read in segments (day_index.h).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "input/day_index.h"
+#include "input/read_result.h"
+#include "input/segments.h"
+#include "platform/platform.h"
+#include "text/line_reader.h"
+
+namespace stockscreen {
+
+class ReadingPool;
+
+// Each search takes a reader positioned at the start of the file and returns cannotRead when
+// the file cannot be read as far as the search reads.
+
+// The largest date of all index lines, or 0 when there is none.
+ReadResult readLargestIndexDate(LineReader& reader, TradingDay& last);
+
+// The first index date in file order that is not earlier than `from`; reading stops there.
+ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
+                                  std::optional<TradingDay>& found);
+
+// The largest index date of the open file `file`, read in segments; it is found only among
+// dates of eight digits or more, and is resumable.
+SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle file,
+                                             TradingDay& last,
+                                             std::uint64_t segmentBytes = kSegmentBytes);
+
+}  // namespace stockscreen
