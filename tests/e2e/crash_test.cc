@@ -81,11 +81,8 @@ TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
   TempDir counts;
   auto killAt = [&](unsigned long at) {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=kill",
-                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment(
+        {"FAULT_KIND=kill", "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")});
     return runStockscreen(dir.path(), {kTarget}, options);
   };
   runNormally();
@@ -152,10 +149,7 @@ TEST_F(CrashTest, AMessageToAClosedStandardErrorStaysOutOfTheReport) {
     writeInputs();
     RunOptions options;
     options.closedDescriptors = closed;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_MESSAGE=library warning"};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment({"FAULT_MESSAGE=library warning"});
     RunResult result = runStockscreen(dir.path(), {kTarget}, options);
     EXPECT_EQ(result.exitStatus, 0);
     bool stdoutClosed = std::find(closed.begin(), closed.end(), 1) != closed.end();

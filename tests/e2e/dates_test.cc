@@ -259,11 +259,7 @@ TEST_F(DatesTest, TheClockYearIsTheLocalYear) {
   };
   for (const auto& c : cases) {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_CLOCK=" + c.clock,
-                           "TZ=" + c.zone};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment({"FAULT_CLOCK=" + c.clock, "TZ=" + c.zone});
     std::string out = run({}, options).out;
     EXPECT_EQ(out.substr(0, out.find('\n') + 1),
               console("Searching last trading day in " + c.year + ".PRN\n"))

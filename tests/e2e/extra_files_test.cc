@@ -344,12 +344,9 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
     auto failing = [&](unsigned long at) {
       for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
       RunOptions options;
-      options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_AHEAD=1",
-                             "FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(at),
-                             "FAULT_COUNT=" + side.file("count")};
-#ifdef STOCKSCREEN_SANITIZED
-      options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+      options.environment = faultLibraryEnvironment({"FAULT_AHEAD=1", "FAULT_KIND=" + kind,
+                                                     "FAULT_AT=" + std::to_string(at),
+                                                     "FAULT_COUNT=" + side.file("count")});
       return run({"--csv", "--chart", kTarget}, options);
     };
     ASSERT_EQ(failing(0).out, expected) << kind;
@@ -390,11 +387,8 @@ TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
   TempDir counts;
   auto killAt = [&](unsigned long at) {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=kill",
-                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment(
+        {"FAULT_KIND=kill", "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")});
     return runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, options);
   };
   writeOlderFiles();

@@ -124,10 +124,7 @@ class FaultInjectionTest : public RunTest {
   // The options of a run with the interposition library loaded.
   RunOptions preloaded() {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment({});
     return options;
   }
 

@@ -32,10 +32,7 @@ class FlushTest : public RunTest {
   // unnamed files to it.
   RunResult runObserved(bool unnamed, const std::vector<std::string>& extra = {}) {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_STEPS=" + stepsFile()};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment({"FAULT_STEPS=" + stepsFile()});
     if (!unnamed) options.environment.push_back("FAULT_NO_TMPFILE=1");
     options.environment.insert(options.environment.end(), extra.begin(), extra.end());
     std::remove(stepsFile().c_str());

@@ -59,10 +59,7 @@ class LargeInputTest : public RunTest {
 
   RunOptions preloaded(const std::vector<std::string>& extra) {
     RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY};
-#ifdef STOCKSCREEN_SANITIZED
-    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
+    options.environment = faultLibraryEnvironment({});
     options.environment.insert(options.environment.end(), extra.begin(), extra.end());
     return options;
   }

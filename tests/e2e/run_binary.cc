@@ -144,6 +144,14 @@ unsigned clockYear() {
 
 #else
 
+std::vector<std::string> faultLibraryEnvironment(std::vector<std::string> settings) {
+  settings.insert(settings.begin(), "LD_PRELOAD=" FAULT_INJECTION_LIBRARY);
+#ifdef STOCKSCREEN_SANITIZED
+  settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+  return settings;
+}
+
 namespace {
 
 // The words that start the tool `binary`: in a cross build the emulator's first
@@ -188,11 +196,7 @@ std::string reachableBinary() {
 // The entries that every run of this test run gets before its own.
 std::vector<std::string> commonEnvironment() {
   if (!unnamedFilesRefused()) return {};
-  std::vector<std::string> entries = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_NO_TMPFILE=1"};
-#ifdef STOCKSCREEN_SANITIZED
-  entries.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
-  return entries;
+  return faultLibraryEnvironment({"FAULT_NO_TMPFILE=1"});
 }
 
 // Sets a resource limit of the child (soft and hard) unless it is -1.

@@ -60,6 +60,10 @@ struct RunOptions {
 // (O_TMPFILE), through the fault-injection library, as a file system without them would.
 inline constexpr const char* kRefuseUnnamedFiles = "STOCKSCREEN_TEST_REFUSE_UNNAMED_FILES";
 
+// The environment of a run with the fault-injection library loaded and its `settings`
+// (FAULT_KIND=..., and so on), with what the sanitizers need beside such a library.
+std::vector<std::string> faultLibraryEnvironment(std::vector<std::string> settings);
+
 // True when this test run refuses unnamed files to every run of the tool.
 bool unnamedFilesRefused();
 
