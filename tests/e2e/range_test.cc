@@ -185,6 +185,23 @@ TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
                           "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
 }
 
+// Without its last date the range ends on the day a run without a date screens, the last
+// trading day of the clock year's quote file; without that file the range stops.
+TEST_F(RangeTest, WithoutALastDateTheRangeEndsOnTheLastTradingDay) {
+  std::string year = std::to_string(clockYear());
+  std::string before = std::to_string(clockYear() - 1);
+  std::vector<Listed> stocks = {{"A", "Alpha", '1', 'A', "10", "12"},
+                                {"B", "Beta", '1', 'A', "10", "8"}};
+  std::map<std::string, std::string> inputs = exchangeFiles(stocks, before + "0301", year + "0310");
+  EXPECT_EQ(run({"--from", year + "0301"}).out,
+            console("Error: file " + year + ".PRN does not exist\n"));
+  inputs[year + ".PRN"] += indexLine(year + "0305") + quoteLine("A", year + "0305", "11") +
+                           quoteLine("B", year + "0305", "9");
+  writeInputs(inputs);
+  expectSameAsLoop({"--csv"}, {year + "0301"}, {year + "0305", year + "0310"},
+                   year + "0305-" + year + "0310.csv");
+}
+
 // An older follow-up file is replaced by the new one.
 TEST_F(RangeTest, AnOlderFollowupFileIsReplaced) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
