@@ -23,15 +23,21 @@ void Followup::addDay(const StockTable& table, std::uint32_t date, std::uint32_t
   Day day;
   day.line.date = date;
   day.line.referenceDay = referenceDay;
-  lastPrices_.assign(table.stocks.size(), std::nullopt);
-  for (std::size_t i = 0; i < table.stocks.size(); ++i) {
+  std::size_t rows = table.stocks.size();
+  day.ranked.assign(rows, false);
+  day.marked.assign(rows, false);
+  lastPrices_.assign(rows, std::nullopt);
+  for (std::size_t i = 0; i < rows; ++i) {
     const StockRow& row = table.stocks[i];
     if (hasTargetQuote(row)) lastPrices_[i] = parsePrice(row.targetPrice);
     if (!isRanked(row)) continue;
     bool marked = row.mark == 'J';
     (marked ? day.line.markedChange : day.line.unmarkedChange).add(row.performance);
-    day.ranked.push_back(RankedPrice{static_cast<std::uint32_t>(i), marked, row.targetNumber});
+    day.ranked[i] = true;
+    day.marked[i] = marked;
+    day.prices.push_back(row.targetNumber);
   }
+  day.prices.shrink_to_fit();
   day.line.markedChange.finish();
   day.line.unmarkedChange.finish();
   days_.push_back(std::move(day));
@@ -42,13 +48,15 @@ std::vector<FollowupLine> Followup::lines() const {
   for (const Day& day : days_) {
     FollowupLine line = day.line;
     line.followupDate = lastDate();
-    for (const RankedPrice& stock : day.ranked) {
+    std::size_t next = 0;  // the price of the next ranked row
+    for (std::size_t i = 0; i < day.ranked.size(); ++i) {
+      if (!day.ranked[i]) continue;
+      double price = day.prices[next++];
       // The stock list is the same file for every day, so a row is the same stock.
-      if (stock.row >= lastPrices_.size()) continue;
-      const std::optional<double>& last = lastPrices_[stock.row];
+      if (i >= lastPrices_.size() || !lastPrices_[i]) continue;
       float change;
-      if (!last || !computeChange(*last, stock.price, change)) continue;
-      (stock.marked ? line.markedFollowup : line.unmarkedFollowup).add(change);
+      if (!computeChange(*lastPrices_[i], price, change)) continue;
+      (day.marked[i] ? line.markedFollowup : line.unmarkedFollowup).add(change);
     }
     line.markedFollowup.finish();
     line.unmarkedFollowup.finish();

@@ -49,14 +49,14 @@ class Followup {
   std::vector<FollowupLine> lines() const;
 
  private:
-  struct RankedPrice {
-    std::uint32_t row;  // in the stock list
-    bool marked;
-    double price;  // the target price, converted
-  };
+  // A day's ranked stocks, kept small since a range may hold a year of days: a bit per stock-list
+  // row for ranked and for marked, and the converted target prices of the ranked rows in
+  // stock-list order.
   struct Day {
     FollowupLine line;
-    std::vector<RankedPrice> ranked;  // in stock-list order
+    std::vector<bool> ranked;
+    std::vector<bool> marked;
+    std::vector<double> prices;
   };
 
   std::vector<Day> days_;
