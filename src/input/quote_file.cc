@@ -66,6 +66,11 @@ ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
   return ReadResult::read;
 }
 
+ReadResult QuoteFile::readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
+                                            std::vector<std::uint32_t>& dates) {
+  return stockscreen::readIndexDatesBetween(reader_, from, to, dates);
+}
+
 ReadResult QuoteFile::findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found) {
   TradingDayIndex days;
   bool answered =

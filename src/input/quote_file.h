@@ -71,6 +71,10 @@ class QuoteFile {
   // read ahead from where the day's first line starts.
   ReadResult findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found);
 
+  // The dates of the index lines from `from` to `to`, in file order, read from the start.
+  ReadResult readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
+                                   std::vector<std::uint32_t>& dates);
+
   // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
   // from what was read ahead of this file, else read from where a search of this file found the
   // day's first line, else from the start.

@@ -100,7 +100,38 @@ class LastTradingDaySearch {
   ResumeNotes notes_;
 };
 
+// The dates of the index lines from `from` to `to`, in file order.
+class IndexDatesBetween {
+ public:
+  IndexDatesBetween(std::uint32_t from, std::uint32_t to, std::vector<std::uint32_t>& dates)
+      : from_(from), to_(to), dates_(dates) {}
+
+  // Judges one line after the header; the reading goes on to the end of the file.
+  bool judge(LineReader& /*reader*/, std::string_view line) {
+    FieldSplitter fields(line, ',');
+    std::string_view code;
+    std::uint32_t date;
+    if (codeAndDate(fields, code, date) && isIndexLine(code) && date >= from_ && date <= to_) {
+      dates_.push_back(date);
+    }
+    return true;
+  }
+
+  DateRunRange linesToJudge() const { return datesFrom(from_); }
+
+ private:
+  std::uint32_t from_;
+  std::uint32_t to_;
+  std::vector<std::uint32_t>& dates_;
+};
+
 }  // namespace
+
+ReadResult readIndexDatesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
+                                 std::vector<std::uint32_t>& dates) {
+  IndexDatesBetween scan(from, to, dates);
+  return scanLinesAfterHeader(reader, scan);
+}
 
 ReadResult readLargestIndexDate(LineReader& reader, TradingDay& last) {
   LastTradingDaySearch search;

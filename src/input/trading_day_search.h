@@ -1,11 +1,12 @@
-// The two searches of a yearly quote file (YYYY.PRN) for a trading day, an index line's date:
-// the last one, and the first one on or after a date. Each notes where the day's first line
-// starts (resume_notes.h), so that its quotes are read from there; the last one is also found
-// from the index of the file's trading days read in segments (day_index.h).
+// The searches of a yearly quote file (YYYY.PRN) for trading days, an index line's dates:
+// the last one, the first one on or after a date, and all of them between two dates. Each notes
+// where the day's first line starts (resume_notes.h), so that its quotes are read from there; the
+// last one is also found from the index of the file's trading days read in segments (day_index.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "input/day_index.h"
 #include "input/read_result.h"
@@ -26,6 +27,11 @@ ReadResult readLargestIndexDate(LineReader& reader, TradingDay& last);
 // The first index date in file order that is not earlier than `from`; reading stops there.
 ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
                                   std::optional<TradingDay>& found);
+
+// The dates of all index lines in file order that lie from `from` to `to`, read as the search
+// for the largest index date reads them; repeated dates stay repeated.
+ReadResult readIndexDatesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
+                                 std::vector<std::uint32_t>& dates);
 
 // The largest index date of the open file `file`, read in segments; it is found only among
 // dates of eight digits or more, and is resumable.

@@ -1,4 +1,5 @@
-// The command line read in one pass: the sole options first, then the flags, then the date.
+// The command line read in one pass: the sole options first, then the flags, then the date or
+// the range.
 #include "run/arguments.h"
 
 #include <string_view>
@@ -26,6 +27,38 @@ bool isMisplacedOption(std::string_view argument) {
   return argument.starts_with("--") || soleOption(argument) != Arguments::Kind::screen;
 }
 
+// A date of a range: exactly eight decimal digits.
+bool isEightDigitDate(std::string_view argument) {
+  if (argument.size() != 8) return false;
+  for (char c : argument) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The dates after "--from", from argv[first] on.
+void readRange(int argc, const char* const* argv, int first, Arguments& arguments) {
+  arguments.range = true;
+  int count = argc - first;
+  if (count == 0) {
+    arguments.kind = Arguments::Kind::noRangeDate;
+    return;
+  }
+  if (count > 2) {
+    arguments.kind = Arguments::Kind::tooMany;
+    return;
+  }
+  arguments.from = argv[first];
+  if (count == 2) arguments.to = argv[first + 1];
+  for (const char* date : {arguments.from, arguments.to}) {
+    if (date != nullptr && !isEightDigitDate(date)) {
+      arguments.kind = Arguments::Kind::badRangeDate;
+      arguments.badDate = date;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 Arguments readArguments(int argc, const char* const* argv) {
@@ -42,7 +75,9 @@ Arguments readArguments(int argc, const char* const* argv) {
     repeated = repeated || *flag;
     *flag = true;
   }
-  if (repeated || argc - next > 1 || (next < argc && isMisplacedOption(argv[next]))) {
+  if (!repeated && next < argc && std::string_view(argv[next]) == "--from") {
+    readRange(argc, argv, next + 1, arguments);
+  } else if (repeated || argc - next > 1 || (next < argc && isMisplacedOption(argv[next]))) {
     arguments.kind = Arguments::Kind::tooMany;
   } else if (next < argc) {
     arguments.date = argv[next];

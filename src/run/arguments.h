@@ -1,22 +1,29 @@
 // The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv"
 // and "--chart" (first, in either order, each at most once) followed by at most one date
-// argument YYYYMMDD.
+// argument YYYYMMDD, or by "--from" and one or two dates of eight digits, the first and the last
+// day of a range.
 #pragma once
 
 namespace stockscreen {
 
 struct Arguments {
-  enum class Kind { screen, help, version, tooMany };
+  // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits.
+  enum class Kind { screen, help, version, tooMany, noRangeDate, badRangeDate };
   Kind kind = Kind::screen;
-  bool csv = false;            // also write the CSV file of every stock
-  bool chart = false;          // also write the chart of the groups
-  const char* date = nullptr;  // the date argument as given; none without one
+  bool csv = false;               // also write the CSV file of every stock
+  bool chart = false;             // also write the chart of the groups
+  const char* date = nullptr;     // the date argument as given; none without one
+  bool range = false;             // "--from": every trading day from `from` to `to`
+  const char* from = nullptr;     // with "--from": its first date, eight digits
+  const char* to = nullptr;       // and its second one; none without it
+  const char* badDate = nullptr;  // with badRangeDate: the argument that is no date
 };
 
 // Reads the process arguments. Anything after the options is read as the date, so a second
 // argument there, an option given twice, or an option after the date is Kind::tooMany, and so
 // is an argument that starts with "--" but is no option, and "--help" or "--version" (or their
-// short forms) beside other arguments: none of them is a date a user meant.
+// short forms) beside other arguments: none of them is a date a user meant. After "--from"
+// stand one or two dates, each of exactly eight digits; a third argument is Kind::tooMany.
 Arguments readArguments(int argc, const char* const* argv);
 
 }  // namespace stockscreen

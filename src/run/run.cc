@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "eval/code_index.h"
+#include "eval/followup.h"
 #include "eval/performance.h"
 #include "eval/quote_matching.h"
 #include "eval/stock_table.h"
@@ -18,6 +19,7 @@
 #include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/extra_files.h"
+#include "report/followup_file.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
 #include "run/arguments.h"
@@ -60,8 +62,9 @@ struct Run {
   TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
-  CodeIndex codes;    // of the stock rows of the table
-  GroupTable groups;  // the groups' statistics, for the CSV file and the chart
+  CodeIndex codes;               // of the stock rows of the table
+  GroupTable groups;             // the groups' statistics, for the CSV file and the chart
+  Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
 };
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -237,16 +240,16 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
 
 // Announces one of the files beside the report and waits for its naming. The report is there:
 // any failure of the file, memory included, is that file's, and the run goes on.
-void finishExtraFile(Run& run, FileAhead& file) {
+void finishExtraFile(CrLfWriter& console, FileAhead& file) {
   const char* name = file.path().c_str();
-  run.console.print("File %s is being created\n", name);
-  run.console.flush();
+  console.print("File %s is being created\n", name);
+  console.flush();
   bool named = false;
   try {
     named = file.result();
   } catch (const std::bad_alloc&) {
   }
-  if (!named) run.console.print("Error: cannot write file %s\n", name);
+  if (!named) console.print("Error: cannot write file %s\n", name);
 }
 
 // The CSV file and the chart, named after the report, each whether or not the other could be.
@@ -257,23 +260,29 @@ void finishExtraFiles(Run& run, ExtraFiles& files) {
   if (run.arguments.chart) files.chart.release();
   files.csv.wait();
   files.chart.wait();
-  if (run.arguments.csv) finishExtraFile(run, files.csv);
-  if (run.arguments.chart) finishExtraFile(run, files.chart);
+  if (run.arguments.csv) finishExtraFile(run.console, files.csv);
+  if (run.arguments.chart) finishExtraFile(run.console, files.chart);
 }
 
 // "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version
-// instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it.
-bool checkArguments(Run& run, int argc, const char* const* argv) {
-  run.arguments = readArguments(argc, argv);
-  switch (run.arguments.kind) {
+// instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it, and
+// so does a range without its dates of eight digits.
+bool checkArguments(CrLfWriter& console, const Arguments& arguments) {
+  switch (arguments.kind) {
     case Arguments::Kind::help:
-      run.console.write(kUsage);
+      console.write(kUsage);
       return false;
     case Arguments::Kind::version:
-      run.console.write(kVersion);
+      console.write(kVersion);
       return false;
     case Arguments::Kind::tooMany:
-      run.console.print("Error: only YYYYMMDD can be used as an argument\n");
+      console.print("Error: only YYYYMMDD can be used as an argument\n");
+      return false;
+    case Arguments::Kind::noRangeDate:
+      console.print("Error: --from needs a date YYYYMMDD\n");
+      return false;
+    case Arguments::Kind::badRangeDate:
+      console.print("Error: %s is not a date YYYYMMDD of eight digits\n", arguments.badDate);
       return false;
     case Arguments::Kind::screen:
       break;
@@ -282,8 +291,7 @@ bool checkArguments(Run& run, int argc, const char* const* argv) {
 }
 
 // Phases 1 to 6: the argument, the dates and the file names, up to the reference trading day.
-bool runDatePhases(Run& run, int argc, const char* const* argv) {
-  if (!checkArguments(run, argc, argv)) return false;
+bool runDatePhases(Run& run) {
   unsigned clockYear = platform::localYear();
   if (!findTargetDate(run, clockYear)) return false;
   run.names = fileNamesFor(run.targetDate);
@@ -319,15 +327,21 @@ void runStockPhases(Run& run) {
                run.referenceTradingDay.date);
   }
   launchExtraFiles(files);
-  if (writeReport(run, ranked, files)) finishExtraFiles(run, files);
+  if (!writeReport(run, ranked, files)) return;
+  finishExtraFiles(run, files);
+  if (run.followup != nullptr) {
+    run.followup->addDay(run.table, run.targetDate, run.referenceTradingDay.date);
+  }
 }
 
-}  // namespace
-
-void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
+// A run of one date, or of no date, as given by `arguments`; a day of a range also gives what
+// the follow-up file takes of it to `followup`.
+void screenDay(CrLfWriter& console, const Arguments& arguments, Followup* followup) {
   Run run(console);
+  run.arguments = arguments;
+  run.followup = followup;
   try {
-    if (!runDatePhases(run, argc, argv)) return;
+    if (!runDatePhases(run)) return;
   } catch (const std::bad_alloc&) {
     console.print("Error: cannot allocate enough memory\n");
     return;
@@ -338,6 +352,132 @@ void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
     // The one-l spelling is the tool's own text for the stock phases, kept on purpose: scripts
     // tell the two allocation failures apart by it.
     console.print("Error: cannot alocate enough memory\n");
+  }
+}
+
+// The days of a range, found before any of them is screened.
+struct RangeDays {
+  explicit RangeDays(CrLfWriter& out) : console(out) {}
+
+  CrLfWriter& console;
+  ReadingPool pool{ReadingPool::ofMachine()};
+  QuoteReadings quoteReadings{pool};
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::vector<std::uint32_t> days;
+};
+
+// Opens a quote file that the range needs, with today's messages for a missing one and for
+// one that cannot be opened.
+bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
+  if (!platform::entryExists(name.c_str())) {
+    range.console.print("Error: file %s does not exist\n", name.c_str());
+    return false;
+  }
+  if (file.open(name) == ReadResult::read) return true;
+  range.console.print("Error: cannot open file %s\n", name.c_str());
+  return false;
+}
+
+bool reportRangeReadError(RangeDays& range, const std::string& name) {
+  range.console.print("Error: cannot read file %s\n", name.c_str());
+  return false;
+}
+
+// The last day of the range: its second date, or else the day a run without a date screens,
+// the last trading day of the clock year's quote file.
+bool findRangeEnd(RangeDays& range, const Arguments& arguments) {
+  range.from = targetDateOfArgument(arguments.from);
+  if (arguments.to != nullptr) {
+    range.to = targetDateOfArgument(arguments.to);
+    if (range.from <= range.to) return true;
+    range.console.print("Error: the range's first date %08u is after its last date %08u\n",
+                        range.from, range.to);
+    return false;
+  }
+  std::string name = lastTradingDayFile(platform::localYear());
+  QuoteFile file(range.quoteReadings);
+  if (!openRangeFile(range, file, name)) return false;
+  TradingDay last;
+  if (file.findLastTradingDay(last) != ReadResult::read) return reportRangeReadError(range, name);
+  range.to = last.date;
+  return true;
+}
+
+// Every trading day of the range, from the quote file of each of its years.
+bool findRangeDays(RangeDays& range) {
+  for (std::uint32_t year = range.from / 10000; year <= range.to / 10000; ++year) {
+    std::string name = quoteFileName(year);
+    QuoteFile file(range.quoteReadings);
+    if (!openRangeFile(range, file, name)) return false;
+    std::vector<std::uint32_t> indexDates;
+    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::read) {
+      return reportRangeReadError(range, name);
+    }
+    addRangeDays(year, indexDates, range.days);
+  }
+  orderRangeDays(range.days);
+  if (!range.days.empty()) return true;
+  range.console.print("Error: no trading day from %08u to %08u\n", range.from, range.to);
+  return false;
+}
+
+// The days of the range given by `arguments`; false when the run stopped before any of them.
+bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments,
+                 std::vector<std::uint32_t>& days) {
+  try {
+    RangeDays range(console);
+    if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
+    days = std::move(range.days);
+    return true;
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return false;
+  }
+}
+
+// The follow-up file of the days that wrote their reports, written whole or not at all, an
+// older one replaced.
+void writeFollowupFile(CrLfWriter& console, const Followup& followup) {
+  ReadingPool pool(ReadingPool::ofMachine());
+  FileAhead file(pool);
+  file.prepare(followupFileName(followup.firstDate(), followup.lastDate()),
+               [&followup] { return followupText(followup.lines()); });
+  finishExtraFile(console, file);
+}
+
+// Every trading day of a range screened in turn, each as a run of that date alone, then the
+// follow-up file.
+void screenRange(CrLfWriter& console, const Arguments& arguments) {
+  std::vector<std::uint32_t> days;
+  if (!rangeDaysOf(console, arguments, days)) return;
+  Followup followup;
+  for (std::uint32_t day : days) {
+    std::string date = std::to_string(day);
+    Arguments dayArguments;
+    dayArguments.csv = arguments.csv;
+    dayArguments.chart = arguments.chart;
+    dayArguments.date = date.c_str();
+    screenDay(console, dayArguments, &followup);
+  }
+  if (followup.empty()) return;
+  try {
+    writeFollowupFile(console, followup);
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot write file %s\n",
+                  followupFileName(followup.firstDate(), followup.lastDate()).c_str());
+  }
+}
+
+}  // namespace
+
+void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
+  Arguments arguments = readArguments(argc, argv);
+  if (!checkArguments(console, arguments)) return;
+  if (arguments.range) {
+    screenRange(console, arguments);
+  } else {
+    screenDay(console, arguments, nullptr);
   }
 }
 

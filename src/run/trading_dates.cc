@@ -2,6 +2,8 @@
 // formatted as "%04u.PRN" and "%08u".
 #include "run/trading_dates.h"
 
+#include <algorithm>
+
 #include "text/format.h"
 #include "text/numbers.h"
 
@@ -31,6 +33,22 @@ FileNames fileNamesFor(std::uint32_t targetDate) {
   std::string report = formatName("%08u", targetDate);
   return FileNames{quoteFileName(year), quoteFileName(year - 1u), report,
                    report + ".csv",     report + ".svg",          "AANDELEN.LST"};
+}
+
+std::string followupFileName(std::uint32_t first, std::uint32_t last) {
+  return formatName("%08u", first) + "-" + formatName("%08u", last) + ".csv";
+}
+
+void addRangeDays(std::uint32_t year, const std::vector<std::uint32_t>& indexDates,
+                  std::vector<std::uint32_t>& days) {
+  for (std::uint32_t date : indexDates) {
+    if (date / 10000 == year) days.push_back(date);
+  }
+}
+
+void orderRangeDays(std::vector<std::uint32_t>& days) {
+  std::sort(days.begin(), days.end());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
 }
 
 std::uint32_t referenceDateOf(std::uint32_t targetDate) {

@@ -3,11 +3,13 @@
 // stock list and the report file, all in the current directory. The reference trading day is
 // the first index date in file order of the previous year's quote file that is not earlier than
 // the reference date; QuoteFile::findTradingDayFrom() finds it (input/trading_day_search.cc, or
-// from the index of trading days, input/day_index.cc), and a run without one stops.
+// from the index of trading days, input/day_index.cc), and a run without one stops. A range
+// of days screens each trading day from its first to its last date in turn.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace stockscreen {
 
@@ -34,6 +36,18 @@ std::uint16_t targetYearOf(std::uint32_t targetDate);
 std::string quoteFileName(std::uint32_t year);
 
 FileNames fileNamesFor(std::uint32_t targetDate);
+
+// The file that keeps how a range's days did, "%08u-%08u.csv" of its first and last day.
+std::string followupFileName(std::uint32_t first, std::uint32_t last);
+
+// The days of a range from `from` to `to` are, for each year Y from the first date's to the
+// last's, the dates of the index lines of Y's quote file that lie in the range and whose year
+// is Y. Appends those of `indexDates`, the index dates read in the quote file of `year`.
+void addRangeDays(std::uint32_t year, const std::vector<std::uint32_t>& indexDates,
+                  std::vector<std::uint32_t>& days);
+
+// Puts the days of a range in increasing order, each once.
+void orderRangeDays(std::vector<std::uint32_t>& days);
 
 // (year - 1) x 10000 + month x 100 + (day / 16) x 15 + 1, in unsigned 32-bit arithmetic.
 std::uint32_t referenceDateOf(std::uint32_t targetDate);

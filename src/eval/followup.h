@@ -1,0 +1,66 @@
+// What the follow-up file of a range of days is made of: for each day that wrote its report,
+// its ranked stocks' average changes, marked and not, and how the same stocks did from that day
+// to the last day of the range that wrote its report, averaged as the groups are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "eval/stock_table.h"
+
+namespace stockscreen {
+
+// An average of stored 32-bit changes: summed in stock-list order, each sum stored as a float,
+// the average sum / count stored as a float, as a group's average is. Defined when count > 0.
+struct ChangeAverage {
+  std::size_t count = 0;
+  float sum = 0;
+  float average = 0;
+
+  void add(float change);
+  void finish();
+};
+
+// One line of the follow-up file.
+struct FollowupLine {
+  std::uint32_t date = 0;
+  std::uint32_t referenceDay = 0;
+  ChangeAverage markedChange;    // the day's changes of its ranked stocks marked "J"
+  ChangeAverage unmarkedChange;  // and of its other ranked stocks
+  std::uint32_t followupDate = 0;
+  ChangeAverage markedFollowup;  // from the day to the follow-up date, of those followed
+  ChangeAverage unmarkedFollowup;
+};
+
+// The days of a range that wrote their reports, in their order, and the target prices of the
+// last of them, by stock-list row.
+class Followup {
+ public:
+  // Takes what the follow-up file needs of a day that wrote its report.
+  void addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
+
+  bool empty() const { return days_.empty(); }
+  std::uint32_t firstDate() const { return days_.front().line.date; }
+  std::uint32_t lastDate() const { return days_.back().line.date; }
+
+  // The lines of the file, one per day taken, followed to the last day taken.
+  std::vector<FollowupLine> lines() const;
+
+ private:
+  // A day's ranked stocks, kept small since a range may hold a year of days: a bit per stock-list
+  // row for ranked and for marked, and the converted target prices of the ranked rows in
+  // stock-list order.
+  struct Day {
+    FollowupLine line;
+    std::vector<bool> ranked;
+    std::vector<bool> marked;
+    std::vector<double> prices;
+  };
+
+  std::vector<Day> days_;
+  std::vector<std::optional<double>> lastPrices_;  // the last day's target prices, by row
+};
+
+}  // namespace stockscreen

@@ -1,0 +1,57 @@
+// The follow-up file's rows, put together field by field.
+#include "report/followup_file.h"
+
+#include "report/csv_file.h"
+#include "text/format.h"
+
+namespace stockscreen {
+
+namespace {
+
+void appendDate(std::string& out, std::uint32_t date) {
+  char text[kFormatBufferBytes];
+  out.append(text, formatText(text, sizeof text, "%08u", date));
+}
+
+void appendCount(std::string& out, std::size_t count) { out += std::to_string(count); }
+
+void appendAverage(std::string& out, const ChangeAverage& average) {
+  if (average.count > 0) out += detail::shortestDecimal(average.average);
+}
+
+// The count of an average and the average.
+void appendCountAndAverage(std::string& out, const ChangeAverage& average) {
+  appendCount(out, average.count);
+  out += ',';
+  appendAverage(out, average);
+}
+
+}  // namespace
+
+std::string followupText(const std::vector<FollowupLine>& lines) {
+  std::string out = kFollowupHeader;
+  out += "\r\n";
+  for (const FollowupLine& line : lines) {
+    appendDate(out, line.date);
+    out += ',';
+    appendDate(out, line.referenceDay);
+    out += ',';
+    appendCount(out, line.markedChange.count + line.unmarkedChange.count);
+    out += ',';
+    appendCount(out, line.markedChange.count);
+    out += ',';
+    appendAverage(out, line.markedChange);
+    out += ',';
+    appendAverage(out, line.unmarkedChange);
+    out += ',';
+    appendDate(out, line.followupDate);
+    out += ',';
+    appendCountAndAverage(out, line.markedFollowup);
+    out += ',';
+    appendCountAndAverage(out, line.unmarkedFollowup);
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace stockscreen

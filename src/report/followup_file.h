@@ -1,0 +1,24 @@
+// The follow-up file of a range of days, FIRST-LAST.csv: one row per day that wrote its report,
+// with its ranked stocks' average changes, marked and not, and how those stocks did up to the
+// last such day; RFC 4180 with CR LF line ends, as the CSV file is.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "eval/followup.h"
+
+namespace stockscreen {
+
+// The header line of the follow-up file, without its line end.
+inline constexpr const char* kFollowupHeader =
+    "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
+    "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
+    "unmarked_followed,unmarked_followup_percent";
+
+// The whole text of the file: the header, then a row per line, every row ending in CR LF. The
+// dates as "%08u", the counts in decimal, an average as the shortest decimal that reads back as
+// the same float, and empty when its count is 0.
+std::string followupText(const std::vector<FollowupLine>& lines);
+
+}  // namespace stockscreen

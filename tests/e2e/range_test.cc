@@ -1,0 +1,250 @@
+// Runs of a range of days (--from FROM [TO]) against their oracle, the loop of the runs of each
+// of its trading days alone in one folder: the same console bytes in turn and the same files,
+// and beside them the follow-up file FIRST-LAST.csv; the range's own messages.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "e2e/exchange.h"
+#include "e2e/run_binary.h"
+
+namespace stockscreen::testing {
+namespace {
+
+class RangeTest : public RunTest {
+ protected:
+  // Writes the inputs to both folders: this test's, where the range runs, and the loop's.
+  void writeInputs(const std::map<std::string, std::string>& inputs) {
+    for (const auto& [name, bytes] : inputs) {
+      write(name, bytes);
+      writeFile(loopDir.file(name), bytes);
+    }
+  }
+
+  void copyExamples() {
+    std::map<std::string, std::string> inputs;
+    for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+      inputs[name] = readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name);
+    }
+    writeInputs(inputs);
+  }
+
+  // Runs the range `options` --from `range` here and each of `days` with `options` alone in the
+  // loop's folder, and expects the same console and files, and the follow-up file `followup`
+  // announced after the last day (none when empty). Returns the range's follow-up file.
+  std::string expectSameAsLoop(const std::vector<std::string>& options,
+                               const std::vector<std::string>& range,
+                               const std::vector<std::string>& days, const std::string& followup) {
+    std::string loopOut;
+    for (const std::string& day : days) {
+      std::vector<std::string> args = options;
+      args.push_back(day);
+      RunResult single = runStockscreen(loopDir.path(), args);
+      EXPECT_EQ(single.exitStatus, 0);
+      loopOut += single.out;
+    }
+    std::vector<std::string> args = options;
+    args.push_back("--from");
+    args.insert(args.end(), range.begin(), range.end());
+    std::string rangeOut = run(args).out;
+    if (!followup.empty()) loopOut += console("File " + followup + " is being created\n");
+    EXPECT_EQ(rangeOut, loopOut);
+    std::map<std::string, std::string> rangeFiles = files();
+    std::string followupText;
+    if (!followup.empty()) {
+      EXPECT_EQ(rangeFiles.count(followup), 1u) << followup;
+      followupText = rangeFiles[followup];
+      rangeFiles.erase(followup);
+    }
+    std::map<std::string, std::string> loopFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(loopDir.path())) {
+      loopFiles[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    EXPECT_EQ(rangeFiles.size(), loopFiles.size());
+    for (const auto& [name, bytes] : loopFiles) {
+      EXPECT_TRUE(rangeFiles.count(name) == 1 && rangeFiles[name] == bytes) << name;
+    }
+    return followupText;
+  }
+
+  TempDir loopDir;
+};
+
+// The trading days of the example exchange from `from` to `to`, read from its index lines,
+// which are in date order and each once.
+std::vector<std::string> exampleDays(const std::string& from, const std::string& to) {
+  std::vector<std::string> days;
+  for (const char* name : {"2025.PRN", "2026.PRN"}) {
+    std::string text = readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name);
+    for (std::size_t at = text.find("\nAEX,"); at != std::string::npos;
+         at = text.find("\nAEX,", at + 1)) {
+      std::size_t date = text.find(',', text.find(',', at + 1) + 1) + 1;
+      std::string day = text.substr(date, 8);
+      if (day >= from && day <= to) days.push_back(day);
+    }
+  }
+  return days;
+}
+
+std::string followupName(const std::vector<std::string>& days) {
+  return days.front() + "-" + days.back() + ".csv";
+}
+
+const std::string kFollowupHeader =
+    "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
+    "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
+    "unmarked_followed,unmarked_followup_percent\r\n";
+
+TEST_F(RangeTest, AMonthOfTheExampleIsTheLoopOfItsDays) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::vector<std::string> days = exampleDays("20261101", "20261130");
+  ASSERT_GE(days.size(), 19u);
+  std::string followup = expectSameAsLoop({}, {"20261101", "20261130"}, days, followupName(days));
+  EXPECT_EQ(followup.substr(0, kFollowupHeader.size()), kFollowupHeader);
+  EXPECT_EQ(std::count(followup.begin(), followup.end(), '\n'), static_cast<long>(days.size() + 1));
+}
+
+TEST_F(RangeTest, ARangeAcrossNewYearReadsBothYearsFiles) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::vector<std::string> days = exampleDays("20251222", "20260109");
+  ASSERT_EQ(days.front().substr(0, 4), "2025");
+  ASSERT_EQ(days.back().substr(0, 4), "2026");
+  // The days of 2025 stop, since 2024.PRN is missing: the follow-up file starts in 2026.
+  std::vector<std::string> reported = exampleDays("20260101", "20260109");
+  expectSameAsLoop({}, {"20251222", "20260109"}, days, followupName(reported));
+}
+
+TEST_F(RangeTest, CsvAndChartOfEveryDayAsAlone) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::vector<std::string> days = exampleDays("20260302", "20260306");
+  expectSameAsLoop({"--chart", "--csv"}, {"20260302", "20260306"}, days, followupName(days));
+}
+
+// A day whose quotes name a stock the list lacks stops with "*** New" and writes nothing; the
+// days around it are screened, and the follow-up file leaves it out.
+TEST_F(RangeTest, ADayThatStopsStopsOnlyThatDay) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::string quotes = read("2026.PRN") + "ZZNEW,D,20261202,1.00,1.00,1.00,5.00,1000\n";
+  write("2026.PRN", quotes);
+  writeFile(loopDir.file("2026.PRN"), quotes);
+  std::vector<std::string> days = exampleDays("20261201", "20261204");
+  std::string followup = expectSameAsLoop({}, {"20261201", "20261204"}, days, followupName(days));
+  EXPECT_EQ(followup.find("20261202,"), std::string::npos) << followup;
+  EXPECT_FALSE(exists("20261202"));
+}
+
+// Every day of the range stops (the year before has no quote file): no report, no follow-up.
+TEST_F(RangeTest, ARangeWhoseDaysAllStopWritesNoFollowupFile) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::vector<std::string> days = exampleDays("20250101", "20250108");
+  ASSERT_FALSE(days.empty());
+  expectSameAsLoop({}, {"20250101", "20250108"}, days, "");
+}
+
+// Quote files out of order, with a repeated index date, a junk one, one with a sign, and one of
+// another year in 1998.PRN; a stock without a target quote on the last day, a day without
+// marked stocks and a day that stops with "*** New". The follow-up file is computed by hand:
+// changes (target / reference - 1) x 100 as floats, averages sum / count as floats.
+TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
+  std::string list = listLine("A", "Alpha", '1', 'A') + listLine("B", "Beta", '1', 'A') +
+                     listLine("C", "Gamma", '1', 'A') + listLine("D", "Delta", '1', 'B');
+  auto quotes = [](const std::string& date, const std::vector<std::string>& stocks) {
+    std::string lines;
+    for (std::size_t i = 0; i + 1 < stocks.size(); i += 2) {
+      lines += quoteLine(stocks[i], date, stocks[i + 1]);
+    }
+    return lines;
+  };
+  std::string previous = kHeader + indexLine("19970301") +
+                         quotes("19970301", {"A", "10", "B", "10", "C", "10", "D", "10"}) +
+                         indexLine("19970316") +
+                         quotes("19970316", {"A", "20", "B", "20", "C", "20", "D", "20"});
+  std::string current =
+      kHeader + indexLine("19980317") + quotes("19980317", {"A", "30", "B", "10", "D", "20"}) +
+      indexLine("19980305") + quotes("19980305", {"A", "11", "B", "9", "C", "10", "D", "10"}) +
+      "AEX,I,junk,1\n" + indexLine("19980317") + indexLine("19971231") + indexLine("+19980320") +
+      quotes("19980320", {"NEW", "5", "A", "1"}) + indexLine("19980316") +
+      quotes("19980316", {"A", "20", "B", "20", "C", "20", "D", "20"});
+  writeInputs({{"AANDELEN.LST", list}, {"1997.PRN", previous}, {"1998.PRN", current}});
+  std::string followup =
+      expectSameAsLoop({}, {"19970320", "19980331"},
+                       {"19980305", "19980316", "19980317", "19980320"}, "19980305-19980317.csv");
+  // 19980305: A +10, B -10 (marked), C 0, D 0; followed to 19980317: A 30/11 -> 172.72728,
+  // B 10/9 -> 11.111111, C has no price there, D 100; (172.72728 + 100) / 2 = 136.36365.
+  // 19980316: every change 0, nothing marked. 19980317: A +50, B -50 (marked), C skipped, D 0.
+  EXPECT_EQ(followup, kFollowupHeader +
+                          "19980305,19970301,4,1,-10,3.3333333,19980317,1,11.111111,2,136.36365\r\n"
+                          "19980316,19970316,4,0,,0,19980317,0,,3,0\r\n"
+                          "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
+}
+
+// Without its last date the range ends on the day a run without a date screens, the last
+// trading day of the clock year's quote file; without that file the range stops.
+TEST_F(RangeTest, WithoutALastDateTheRangeEndsOnTheLastTradingDay) {
+  std::string year = std::to_string(clockYear());
+  std::string before = std::to_string(clockYear() - 1);
+  std::vector<Listed> stocks = {{"A", "Alpha", '1', 'A', "10", "12"},
+                                {"B", "Beta", '1', 'A', "10", "8"}};
+  std::map<std::string, std::string> inputs = exchangeFiles(stocks, before + "0301", year + "0310");
+  EXPECT_EQ(run({"--from", year + "0301"}).out,
+            console("Error: file " + year + ".PRN does not exist\n"));
+  inputs[year + ".PRN"] += indexLine(year + "0305") + quoteLine("A", year + "0305", "11") +
+                           quoteLine("B", year + "0305", "9");
+  writeInputs(inputs);
+  expectSameAsLoop({"--csv"}, {year + "0301"}, {year + "0305", year + "0310"},
+                   year + "0305-" + year + "0310.csv");
+}
+
+// An older follow-up file is replaced by the new one.
+TEST_F(RangeTest, AnOlderFollowupFileIsReplaced) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  write("20261230-20261231.csv", "old\n");
+  run({"--from", "20261230", "20261231"});
+  EXPECT_EQ(read("20261230-20261231.csv").substr(0, kFollowupHeader.size()), kFollowupHeader);
+}
+
+// What stops a range before any day: its arguments, a missing year's file, no trading day.
+TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::map<std::string, std::string> before = files();
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"--from"}, "Error: --from needs a date YYYYMMDD\n"},
+      {{"--csv", "--from"}, "Error: --from needs a date YYYYMMDD\n"},
+      {{"--from", "2026120"}, "Error: 2026120 is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "20261201", "2026123x"},
+       "Error: 2026123x is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "+2026120", "20261231"},
+       "Error: +2026120 is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "--csv", "20261231"}, "Error: --csv is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "20261231", "20261201"},
+       "Error: the range's first date 20261231 is after its last date 20261201\n"},
+      {{"--from", "20261201", "20261231", "20261231"},
+       "Error: only YYYYMMDD can be used as an argument\n"},
+      {{"--csv", "--csv", "--from", "20261201"},
+       "Error: only YYYYMMDD can be used as an argument\n"},
+      {{"20261201", "--from", "20261231"}, "Error: only YYYYMMDD can be used as an argument\n"},
+      {{"--from", "20261225", "20261227"}, "Error: no trading day from 20261225 to 20261227\n"},
+      {{"--from", "20231201", "20250110"}, "Error: file 2023.PRN does not exist\n"},
+      {{"--from", "20261201", "20270110"}, "Error: file 2027.PRN does not exist\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args).out, console(c.out)) << c.args.back();
+    EXPECT_EQ(files(), before) << c.args.back();
+  }
+}
+
+}  // namespace
+}  // namespace stockscreen::testing
