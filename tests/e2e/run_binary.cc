@@ -144,14 +144,6 @@ unsigned clockYear() {
 
 #else
 
-std::vector<std::string> faultLibraryEnvironment(std::vector<std::string> settings) {
-  settings.insert(settings.begin(), "LD_PRELOAD=" FAULT_INJECTION_LIBRARY);
-#ifdef STOCKSCREEN_SANITIZED
-  settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
-  return settings;
-}
-
 namespace {
 
 // The words that start the tool `binary`: in a cross build the emulator's first
@@ -307,6 +299,14 @@ unsigned clockYear() {
 }
 
 #endif
+
+std::vector<std::string> faultLibraryEnvironment(std::vector<std::string> settings) {
+  settings.insert(settings.begin(), "LD_PRELOAD=" FAULT_INJECTION_LIBRARY);
+#ifdef STOCKSCREEN_SANITIZED
+  settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+#endif
+  return settings;
+}
 
 bool unnamedFilesRefused() {
   const char* value = std::getenv(kRefuseUnnamedFiles);
