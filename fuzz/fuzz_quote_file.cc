@@ -47,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(lines == testing::slowLines(bytes), "lines differ from the slow reading");
 
   // Pass over the whole lines among the first bytes read (as many as the first byte says)
-  // after the first line; the rest reads as the file's bytes from there on.
-  if (size > 0) {
+  // after the first line; the rest reads as the file's bytes from there on. A file of no
+  // bytes or of a lone final Ctrl-Z has no first line.
+  if (!lines.empty()) {
     std::string_view first;
     check(reader.open(path.c_str()) && reader.next(first) == ReadStatus::line, "pass: first");
     std::string_view buffered = reader.bufferedBytes();
