@@ -13,7 +13,8 @@
 # default the machine's processors); they are shared out among the targets (the slow ones get
 # more) unless TARGET:WORKERS gives a target's own number. FUZZ_NICE runs every process at that
 # niceness (default 0). Everything is kept in build-fuzz/campaign/TIME/TARGET/: the workers'
-# logs, the corpus, findings/ and merge.log.
+# logs, the corpus, findings/ and merge.log; the targets' scratch files are in memory
+# (/dev/shm) where the machine has it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source fuzz/targets.sh
@@ -71,19 +72,26 @@ nice -n "$niceness" cmake --build --preset fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:
 
 root=$PWD
 campaign=$root/build-fuzz/campaign/$(date -u +%Y%m%d-%H%M%S)
+scratch=$(fuzz_new_scratch)
+trap 'rm -rf "$scratch"' EXIT
 deadline=$((SECONDS + seconds))
 
-# One worker: fuzzes until the deadline, starting afresh after each finding.
+# One worker: fuzzes until the deadline, starting afresh after each finding (but not after one
+# within seconds of the start, which the corpus itself holds).
 work_on() {
-  local target=$1 work=$2 n=$3 round=0 left
-  # Each run's scratch directory is made in the campaign's folder and left there.
-  export TMPDIR=$work/tmp
+  local target=$1 work=$2 n=$3 round=0 left start
+  export TMPDIR=$scratch/$target
   while left=$((deadline - SECONDS)) && [ "$left" -gt 0 ]; do
     round=$((round + 1))
+    start=$SECONDS
     # shellcheck disable=SC2046
     (cd "$work" && exec nice -n "$niceness" "$work/fuzz_$target" -max_total_time="$left" \
       $(fuzz_flags "$target") -artifact_prefix="$work/findings/" "$work/corpus" \
       >"$work/worker$n.$round.log" 2>&1) && break
+    if [ $((SECONDS - start)) -lt 10 ]; then
+      echo "fuzz_$target: worker $n stops on a finding at its start, see $work" >&2
+      break
+    fi
   done
 }
 
@@ -92,7 +100,7 @@ pids=()
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   work=$campaign/$target
-  mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
+  mkdir -p "$work/corpus" "$work/findings" "$scratch/$target"
   # A copy of the binary, so that a build meanwhile does not change what the workers run.
   cp "build-fuzz/fuzz/fuzz_$target" "$work/"
   for dir in $(fuzz_seed_dirs "$target"); do cp "$dir/"* "$work/corpus/" 2>/dev/null || true; done
@@ -125,8 +133,9 @@ for target in "${targets[@]}"; do
       -exec cp {} "$merged/" \;
   fi
   # shellcheck disable=SC2046
-  (cd "$work" && TMPDIR=$work/tmp nice -n "$niceness" "$work/fuzz_$target" -merge=1 $(fuzz_flags "$target") \
-    -artifact_prefix="$work/findings/" "$merged" "$work/corpus" >"$work/merge.log" 2>&1)
+  (cd "$work" && TMPDIR=$scratch/$target nice -n "$niceness" "$work/fuzz_$target" -merge=1 \
+    $(fuzz_flags "$target") -artifact_prefix="$work/findings/" "$merged" "$work/corpus" \
+    >"$work/merge.log" 2>&1)
   max_len=$(fuzz_max_len "$target")
   find "$merged" -type f -size +"$max_len"c -delete
   rm -rf "$into"
@@ -135,8 +144,8 @@ for target in "${targets[@]}"; do
   seeds=()
   for dir in $(fuzz_seed_dirs "$target"); do seeds+=("$root/$dir"); done
   # shellcheck disable=SC2046
-  inited=$(TMPDIR=$work/tmp "$work/fuzz_$target" -runs=0 $(fuzz_flags "$target") "${seeds[@]}" \
-    2>&1 | grep -m 1 'INITED' || true)
+  inited=$(TMPDIR=$scratch/$target "$work/fuzz_$target" -runs=0 $(fuzz_flags "$target") \
+    "${seeds[@]}" 2>&1 | grep -m 1 'INITED' || true)
   executions=0
   for log in "$work"/worker*.log; do executions=$((executions + $(executions_of "$log"))); done
   findings=$(find "$work/findings" -type f ! -name 'slow-unit-*' | wc -l)

@@ -17,10 +17,15 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 root=$PWD
+scratch=$(fuzz_new_scratch)
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 for target in "${targets[@]}"; do
   work=$root/build-fuzz/work/$target
   mkdir -p "$work/corpus"
-  for dir in $(fuzz_seed_dirs "$target"); do cp -n "$dir/"* "$work/corpus/" 2>/dev/null || true; done
+  for dir in $(fuzz_seed_dirs "$target"); do
+    cp -n "$dir/"* "$work/corpus/" 2>/dev/null || true
+  done
   echo "fuzz_$target: $seconds s"
   # shellcheck disable=SC2046
   (cd "$work" && "$root/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" \

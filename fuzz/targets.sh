@@ -28,3 +28,12 @@ fuzz_seed_dirs() {
 fuzz_flags() {
   echo "-max_len=$(fuzz_max_len "$1") -timeout=20 -rss_limit_mb=4096 -print_final_stats=1"
 }
+
+# A new scratch folder for the targets' files, in memory where the machine has it: the run
+# target writes, syncs and deletes files on every input, which costs more on a disk than the
+# run. The caller removes it.
+fuzz_new_scratch() {
+  local base=${TMPDIR:-/tmp}
+  [ ! -d /dev/shm ] || [ ! -w /dev/shm ] || base=/dev/shm
+  mktemp -d "$base/stockscreen-fuzz.XXXXXX"
+}
