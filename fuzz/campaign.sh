@@ -14,7 +14,9 @@
 # more) unless TARGET:WORKERS gives a target's own number. FUZZ_NICE runs every process at that
 # niceness (default 0). Everything is kept in build-fuzz/campaign/TIME/TARGET/: the workers'
 # logs, the corpus, findings/ and merge.log; the targets' scratch files are in memory
-# (/dev/shm) where the machine has it.
+# (/dev/shm) where the machine has it. SIGTERM to a target's fuzz_TARGET processes ends its
+# workers early; the campaign then merges as usual. FUZZ_FROM=build-fuzz/campaign/TIME adds the
+# corpora of an earlier campaign that did not get to its merge to the start.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source fuzz/targets.sh
@@ -76,18 +78,22 @@ scratch=$(fuzz_new_scratch)
 trap 'rm -rf "$scratch"' EXIT
 deadline=$((SECONDS + seconds))
 
-# One worker: fuzzes until the deadline, starting afresh after each finding (but not after one
-# within seconds of the start, which the corpus itself holds).
+# One worker: fuzzes until the deadline or until it is interrupted (SIGTERM), starting afresh
+# after each finding (but not after one within seconds of the start, which the corpus itself
+# holds).
 work_on() {
-  local target=$1 work=$2 n=$3 round=0 left start
+  local target=$1 work=$2 n=$3 round=0 left start status
   export TMPDIR=$scratch/$target
   while left=$((deadline - SECONDS)) && [ "$left" -gt 0 ]; do
     round=$((round + 1))
     start=$SECONDS
+    status=0
     # shellcheck disable=SC2046
     (cd "$work" && exec nice -n "$niceness" "$work/fuzz_$target" -max_total_time="$left" \
       $(fuzz_flags "$target") -artifact_prefix="$work/findings/" "$work/corpus" \
-      >"$work/worker$n.$round.log" 2>&1) && break
+      >"$work/worker$n.$round.log" 2>&1) || status=$?
+    # 72: libFuzzer's status after an interruption.
+    if [ "$status" -eq 0 ] || [ "$status" -eq 72 ]; then break; fi
     if [ $((SECONDS - start)) -lt 10 ]; then
       echo "fuzz_$target: worker $n stops on a finding at its start, see $work" >&2
       break
@@ -103,14 +109,16 @@ for i in "${!targets[@]}"; do
   mkdir -p "$work/corpus" "$work/findings" "$scratch/$target"
   # A copy of the binary, so that a build meanwhile does not change what the workers run.
   cp "build-fuzz/fuzz/fuzz_$target" "$work/"
-  for dir in $(fuzz_seed_dirs "$target"); do cp "$dir/"* "$work/corpus/" 2>/dev/null || true; done
+  for dir in $(fuzz_seed_dirs "$target") ${FUZZ_FROM:+"$FUZZ_FROM/$target/corpus"}; do
+    cp "$dir/"* "$work/corpus/" 2>/dev/null || true
+  done
   echo "fuzz_$target: ${workers[$i]} workers from $(find "$work/corpus" -type f | wc -l) inputs"
   for ((n = 1; n <= workers[i]; n++)); do
     work_on "$target" "$work" "$n" &
     pids+=($!)
   done
 done
-wait "${pids[@]}"
+wait "${pids[@]}" || true
 
 # The executions of a worker's run: its final statistics, or its last status line when it had
 # none.
