@@ -88,9 +88,11 @@ work_on() {
     round=$((round + 1))
     start=$SECONDS
     status=0
+    # The workers take up each other's inputs every 10 s: rereading a corpus of thousands of
+    # files every second (libFuzzer's default) costs a tenth of the whole run target's time.
     # shellcheck disable=SC2046
     (cd "$work" && exec nice -n "$niceness" "$work/fuzz_$target" -max_total_time="$left" \
-      $(fuzz_flags "$target") -artifact_prefix="$work/findings/" "$work/corpus" \
+      $(fuzz_flags "$target") -reload=10 -artifact_prefix="$work/findings/" "$work/corpus" \
       >"$work/worker$n.$round.log" 2>&1) || status=$?
     # 72: libFuzzer's status after an interruption.
     if [ "$status" -eq 0 ] || [ "$status" -eq 72 ]; then break; fi
