@@ -5,11 +5,13 @@
 // also in segments; and the date run scan's vector and scalar versions. The segments (up to
 // eight a reading) are read with a budget of one thread, so that no thread is started and an
 // input takes little time; built as fuzz_quote_file_threads, the same target reads tiny
-// segments (up to 64 bytes) on helper threads too.
+// segments (up to 64 bytes) on helper threads too. The slow readings read the file once, and
+// the readings from each date on read one open file by position, as helper threads do.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,11 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.next(line) == ReadStatus::line) lines.emplace_back(line);
-  check(lines == testing::slowLines(bytes), "lines differ from the slow reading");
+  const testing::SlowQuoteFile slow(bytes);
+  check(lines == slow.lines, "lines differ from the slow reading");
 
   // Pass over the whole lines among the first bytes read (as many as the first byte says)
-  // after the first line; the rest reads as the file's bytes from there on.
-  if (size > 0) {
+  // after the first line; the rest reads as the file's bytes from there on. A file of no
+  // bytes or of a lone final Ctrl-Z has no first line.
+  if (!lines.empty()) {
     std::string_view first;
     check(reader.open(path.c_str()) && reader.next(first) == ReadStatus::line, "pass: first");
     std::string_view buffered = reader.bufferedBytes();
@@ -84,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto slowQuotes = [&](std::uint32_t date) -> const auto& {
     auto found = slowQuotesByDate.find(date);
     if (found == slowQuotesByDate.end()) {
-      found = slowQuotesByDate.emplace(date, testing::slowQuotesOfDate(bytes, date)).first;
+      found = slowQuotesByDate.emplace(date, testing::slowQuotesOfDate(slow, date)).first;
     }
     return found->second;
   };
@@ -93,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reader.open(path.c_str()) && readLargestIndexDate(reader, last) == ReadResult::read,
         "largest: read");
   const std::uint32_t largest = last.date;
-  check(largest == testing::slowLargestIndexDate(bytes), "largest index date differs");
+  check(largest == testing::slowLargestIndexDate(slow), "largest index date differs");
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
@@ -137,19 +141,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool segmentIndexed = !segmentIndex.gaveUp;
   check(segmentIndexed == indexed, "index in segments given up or not");
 
+  // From here on each reading reads the one open file by position, as the readings on helper
+  // threads do, instead of opening it again.
+  auto openShared = [&](LineReader& shared) {
+    shared.openShared(opened.handle());
+    return true;
+  };
+  // Each day's quotes are read once each way, however many of the dates find that day.
+  std::set<std::uint32_t> readInSegments, readFromIndex, readOfDay;
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
-    check(
-        reader.open(path.c_str()) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::read,
-        "search: read");
-    std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(bytes, from);
+    check(openShared(reader) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::read,
+          "search: read");
+    std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(slow, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
     std::optional<TradingDay> segmentDay;
     if (segmentIndexed && segmentIndex.find(from, segmentDay)) {
       check(segmentDay.has_value() == expected.has_value() &&
                 (!segmentDay || segmentDay->date == *expected),
             "day from the index in segments differs");
-      if (segmentDay) {
+      if (segmentDay && readInSegments.insert(segmentDay->date).second) {
         std::vector<QuoteRow> fromStart, resumed;
         auto quotes = slowQuotes(segmentDay->date);
         check(
@@ -165,10 +176,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       check(indexDay.has_value() == expected.has_value(), "indexed day found or not");
-      if (indexDay) {
-        check(indexDay->date == *expected, "indexed day differs");
+      check(!indexDay || indexDay->date == *expected, "indexed day differs");
+      if (indexDay && readFromIndex.insert(indexDay->date).second) {
         std::vector<QuoteRow> resumed;
-        check(reader.open(path.c_str()) && reader.seek(indexDay->resumeOffset) &&
+        check(openShared(reader) && reader.seek(indexDay->resumeOffset) &&
                   readQuotesFrom(reader, indexDay->date, resumed) == ReadResult::read,
               "quotes from the index: read");
         check(pairsOf(resumed) == slowQuotes(indexDay->date), "quotes from the index differ");
@@ -176,15 +187,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!day) continue;
     check(day->date == *expected, "trading day differs");
+    if (!readOfDay.insert(day->date).second) continue;
     auto quotes = slowQuotes(day->date);
     std::vector<QuoteRow> fresh;
-    check(
-        reader.open(path.c_str()) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::read,
-        "quotes");
+    check(openShared(reader) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::read,
+          "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
-      check(reader.open(path.c_str()) && reader.seek(day->resumeOffset) &&
+      check(openShared(reader) && reader.seek(day->resumeOffset) &&
                 readQuotesFrom(reader, day->date, resumed) == ReadResult::read,
             "resumed quotes: read");
       check(pairsOf(resumed) == quotes, "resumed quotes of the day differ");

@@ -1,12 +1,14 @@
-// A whole run from one input: it is cut into the two quote files, the stock list and an
-// argument, which the run reads in a private directory. The run must end without a finding of
-// the sanitizers, print only the system's own messages, and leave the input files unchanged.
+// A whole run from one input: it is cut into the two quote files, the stock list, the options
+// --csv and --chart and an argument, which the run reads in a private directory. The run must
+// end without a finding of the sanitizers, print only the tool's own messages (the tests' list
+// of them) and leave the input files unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "console_messages.h"
 #include "fuzz_support.h"
 #include "run/run.h"
 
@@ -25,33 +29,6 @@ using stockscreen::fuzz::check;
 std::string readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// True when every console line is one of the system's messages.
-bool onlyKnownMessages(const std::string& out) {
-  static const char* const prefixes[] = {"Error: ",
-                                         "Error (SYS",
-                                         "Searching ",
-                                         "Loading stock data from ",
-                                         "Loading quotes from ",
-                                         "*** New: ",
-                                         "*** Add to ",
-                                         "*** Skipped: ",
-                                         "Performing data checks and calculations",
-                                         "Sorting",
-                                         "Already existing file ",
-                                         "File "};
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find("\r\n", start);
-    if (end == std::string::npos) return false;
-    std::string line = out.substr(start, end - start);
-    bool known = line.empty();
-    for (const char* prefix : prefixes) known = known || line.rfind(prefix, 0) == 0;
-    if (!known) return false;
-    start = end + 2;
-  }
-  return true;
 }
 
 // Removes every entry of the scratch directory: inputs and reports of the run before.
@@ -99,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string contents[3];
   for (std::string& content : contents) content = input.ConsumeRandomLengthString(1 << 16);
 
+  // --csv and --chart, either or both, in either order, before the argument.
+  std::vector<const char*> argv = {"stockscreen"};
+  if (shape & 16) argv.push_back("--csv");
+  if (shape & 32) argv.push_back("--chart");
+  if (shape & 64) std::reverse(argv.begin() + 1, argv.end());
+  if (withArgument) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+
   clearScratchDirectory();
   for (int i = 0; i < 3; ++i) {
     if (shape & (1u << i)) stockscreen::fuzz::writeScratchFile(names[i], contents[i]);
@@ -107,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     check(fd >= 0, "console file");
     stockscreen::CrLfWriter console(fd);
-    const char* argv[] = {"stockscreen", argument.c_str(), nullptr};
-    stockscreen::runScreening(withArgument ? 2 : 1, argv, console);
+    stockscreen::runScreening(static_cast<int>(argv.size()) - 1, argv.data(), console);
     console.flush();
     ::close(fd);
   }
-  check(onlyKnownMessages(readWhole("console.out")), "an unknown console message");
+  check(stockscreen::testing::isKnownConsole(readWhole("console.out")),
+        "an unknown console message");
   for (int i = 0; i < 3; ++i) {
     if (shape & (1u << i)) check(readWhole(names[i]) == contents[i], "an input file changed");
   }

@@ -1,5 +1,7 @@
 #include "slow_reading.h"
 
+#include <algorithm>
+
 namespace stockscreen::testing {
 
 std::vector<std::string> slowLines(std::string bytes) {
@@ -48,28 +50,20 @@ std::uint32_t slowWholeNumber(const std::string& text) {
   return static_cast<std::uint32_t>(negative ? (4294967296u - value) % 4294967296u : value);
 }
 
-namespace {
-
-// The lines after the header, split into fields.
-std::vector<std::vector<std::string>> bodyFields(const std::string& bytes) {
-  std::vector<std::string> lines = slowLines(bytes);
-  std::vector<std::vector<std::string>> body;
+SlowQuoteFile::SlowQuoteFile(const std::string& bytes) : lines(slowLines(bytes)) {
   for (std::size_t i = 1; i < lines.size(); ++i) body.push_back(slowFields(lines[i], ','));
-  return body;
 }
 
-}  // namespace
-
-std::uint32_t slowLargestIndexDate(const std::string& bytes) {
+std::uint32_t slowLargestIndexDate(const SlowQuoteFile& file) {
   std::uint32_t largest = 0;
-  for (const auto& f : bodyFields(bytes)) {
+  for (const auto& f : file.body) {
     if (f.size() >= 3 && f[0] == "AEX") largest = std::max(largest, slowWholeNumber(f[2]));
   }
   return largest;
 }
 
-std::optional<std::uint32_t> slowIndexDateFrom(const std::string& bytes, std::uint32_t from) {
-  for (const auto& f : bodyFields(bytes)) {
+std::optional<std::uint32_t> slowIndexDateFrom(const SlowQuoteFile& file, std::uint32_t from) {
+  for (const auto& f : file.body) {
     if (f.size() >= 3 && f[0] == "AEX" && slowWholeNumber(f[2]) >= from) {
       return slowWholeNumber(f[2]);
     }
@@ -77,13 +71,26 @@ std::optional<std::uint32_t> slowIndexDateFrom(const std::string& bytes, std::ui
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, std::string>> slowQuotesOfDate(const std::string& bytes,
+std::vector<std::pair<std::string, std::string>> slowQuotesOfDate(const SlowQuoteFile& file,
                                                                   std::uint32_t date) {
   std::vector<std::pair<std::string, std::string>> quotes;
-  for (const auto& f : bodyFields(bytes)) {
+  for (const auto& f : file.body) {
     if (f.size() >= 7 && slowWholeNumber(f[2]) == date) quotes.emplace_back(f[0], f[6]);
   }
   return quotes;
+}
+
+std::uint32_t slowLargestIndexDate(const std::string& bytes) {
+  return slowLargestIndexDate(SlowQuoteFile(bytes));
+}
+
+std::optional<std::uint32_t> slowIndexDateFrom(const std::string& bytes, std::uint32_t from) {
+  return slowIndexDateFrom(SlowQuoteFile(bytes), from);
+}
+
+std::vector<std::pair<std::string, std::string>> slowQuotesOfDate(const std::string& bytes,
+                                                                  std::uint32_t date) {
+  return slowQuotesOfDate(SlowQuoteFile(bytes), date);
 }
 
 }  // namespace stockscreen::testing

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "console_messages.h"
 #include "test_files.h"
 
 namespace stockscreen::testing {
@@ -367,6 +368,10 @@ RunResult RunTest::run(const std::vector<std::string>& args, const RunOptions& o
   RunResult result = runStockscreen(dir.path(), args, options);
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
+  // What a run prints is the tool's own messages, unless a signal cut it short.
+  if (result.signal == 0) {
+    EXPECT_TRUE(isKnownConsole(result.out)) << result.out;
+  }
   return result;
 }
 

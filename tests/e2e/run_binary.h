@@ -116,7 +116,8 @@ class RunTest : public ::testing::Test {
   std::string read(const std::string& name) { return readFile(dir.file(name)); }
   bool exists(const std::string& name);
 
-  // Runs the binary and checks what every run must do: exit with 0 and keep stderr empty.
+  // Runs the binary and checks what every run must do: exit with 0, keep stderr empty and print
+  // only the tool's own messages (tests/console_messages.h).
   RunResult run(const std::vector<std::string>& args, const RunOptions& options = {});
 
   // Every entry of the directory with its contents ("<dir>" for a directory).

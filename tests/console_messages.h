@@ -1,0 +1,59 @@
+// The tests' model of what the tool prints: every console line a run can print, as in the
+// manual's table of messages, and the texts of --help and --version. The end-to-end tests and
+// the whole-run fuzz target hold every console against it, so a new message goes here too.
+#pragma once
+
+#include <string_view>
+
+namespace stockscreen::testing {
+
+// Each line without its line end, in the run driver's format: "%s" stands for any text (a
+// file name, a stock's name or code), "%8u" for a number right-aligned in 8 columns, "%04u"
+// and "%08u" for a number of at least 4 or 8 digits. Add a message's line here when the run driver
+// gets one.
+// clang-format off
+inline constexpr std::string_view kConsoleLines[] = {
+    // Progress.
+    "Searching last trading day in %s",
+    "Searching %8u in %s",
+    "Loading stock data from %s",
+    "Loading quotes from %s",
+    "Performing data checks and calculations",
+    "Sorting",
+    "*** Skipped: %s",
+    "Already existing file %s will be deleted.",
+    "",  // before the report's "File ... is being created"
+    "File %s is being created",  // the report, the CSV file and the chart
+    // The ends of a run.
+    "Error: only YYYYMMDD can be used as an argument",
+    "Error: file %s does not exist",
+    "Error: cannot open file %s",
+    "Error: cannot read file %s",
+    "Error: no trading day on or after %8u in %s",
+    "Error: cannot allocate enough memory",
+    "Error: cannot alocate enough memory",
+    "*** New: %s",
+    "*** Add to %s!",
+    "Error (SYS%04u): cannot delete file %s",
+    "Error: cannot write file %s",  // the report, the CSV file, the chart, the follow-up file
+    // The arguments of a range of days (--from).
+    "Error: --from needs a date YYYYMMDD",
+    "Error: %s is not a date YYYYMMDD of eight digits",
+    "Error: the range's first date %08u is after its last date %08u",
+    "Error: no trading day from %08u to %08u",
+};
+// clang-format on
+
+// The texts that --help and --version print instead of a run, with LF line ends (constants,
+// ready before any other file's).
+extern const std::string_view kUsageText;
+extern const std::string_view kVersionText;
+
+// True when `line` (without its line end) reads as one of kConsoleLines.
+bool isConsoleLine(std::string_view line);
+
+// True when `out`, with CR LF line ends, is the usage, the version, or lines each of which is
+// one of kConsoleLines.
+bool isKnownConsole(std::string_view out);
+
+}  // namespace stockscreen::testing
