@@ -23,8 +23,8 @@ source fuzz/targets.sh
 [ $# -ge 1 ] || { sed -n '2,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2; }
 hours=$1
 shift
-specs=("$@")
-[ ${#specs[@]} -gt 0 ] || specs=("${fuzz_targets[@]}")
+requests=("$@")
+[ ${#requests[@]} -gt 0 ] || requests=("${fuzz_targets[@]}")
 processes=${FUZZ_PROCESSES:-$(nproc)}
 niceness=${FUZZ_NICE:-0}
 seconds=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')
@@ -43,14 +43,14 @@ weight_of() {
 # The targets and their workers: the given numbers, the rest of the processes shared out by
 # weight, at least one each.
 targets=() workers=() given=0 weights=0
-for spec in "${specs[@]}"; do
-  target=${spec%%:*}
+for request in "${requests[@]}"; do
+  target=${request%%:*}
   [ -f "fuzz/fuzz_$target.cc" ] || [ "$target" = quote_file_threads ] ||
     { echo "campaign.sh: no target $target" >&2; exit 2; }
   targets+=("$target")
-  if [ "$spec" != "$target" ]; then
-    workers+=("${spec#*:}")
-    given=$((given + ${spec#*:}))
+  if [ "$request" != "$target" ]; then
+    workers+=("${request#*:}")
+    given=$((given + ${request#*:}))
   else
     workers+=(0)
     weights=$((weights + $(weight_of "$target")))
