@@ -12,6 +12,7 @@
 #
 #   bench/run.sh [RUNS]     (default 9 runs per size; data goes to $BENCH_DIR or /tmp)
 #   bench/run.sh --cold [ROUNDS]   (root only; default 7 rounds)
+#   bench/run.sh --range [--cold] [ROUNDS]   (default 5 rounds; --cold root only)
 #
 # The cold mode times four runs over the 20,000-stock exchange, each after the page cache is
 # dropped, in rounds whose order turns round every other round: a single-thread bare read of
@@ -20,6 +21,21 @@
 # the median and range in milliseconds and the median of each round's ratio to the
 # single-thread bare read; then the same four runs with the page cache warm.
 #
+# The range mode times, over the 20,000-stock exchange, a range of the last 60 trading days of
+# the clock's year (`stockscreen --from FIRST LAST`) against the loop of the 60 runs of each day
+# alone (`stockscreen DAY`), in pairs whose order turns round every other round. Each side runs
+# in a fresh folder holding hard links to the three inputs, made before the timing, so that both
+# write the same reports. Per round it prints range_s and loop_s, the two times in seconds, their
+# ratio, and identical: whether both folders end with the same files byte for byte beside the
+# range's follow-up file FIRST-LAST.csv, which must be there, and the range's console is the
+# loop's followed by the line announcing that file. Then the medians, the range of the ratios
+# and whether the median ratio is at most 0.2; then one run of the range of the whole year
+# (`--from YYYY0101 YYYY1231`, every trading day of the year) with wall_s and per_day_ms, its
+# wall time and time per day, peak_MB, its peak resident memory, under_64, whether that is
+# under 64 MB, and followup, whether it wrote its follow-up file. With --cold the page cache is
+# dropped before each side of a pair and before the year's run. The folders are removed at the
+# end unless a round was not identical or the year's run wrote no follow-up file.
+#
 # Columns: tool_s and noarg_s the median times with and without argument, wc_s and bare_s those
 # of `wc -l` and of the bare read, ratio the tool's to `wc -l`, bare_ratio and noarg_ratio the
 # runs' with and without argument to the bare read, extras_s and extras_ratio the run with
@@ -27,23 +43,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cold=no
-if [ "${1:-}" = --cold ]; then
-  cold=yes
+range=no
+while [ "${1:-}" = --cold ] || [ "${1:-}" = --range ]; do
+  [ "$1" = --cold ] && cold=yes
+  [ "$1" = --range ] && range=yes
   shift
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/run.sh --cold drops the page cache, which only root may: run it as root" >&2
-    exit 1
-  fi
+done
+if [ "$cold" = yes ] && [ "$(id -u)" -ne 0 ]; then
+  echo "bench/run.sh --cold drops the page cache, which only root may: run it as root" >&2
+  exit 1
 fi
 runs=${1:-9}
 [ "$cold" = yes ] && runs=${1:-7}
+[ "$range" = yes ] && runs=${1:-5}
 work=${BENCH_DIR:-/tmp}/stockscreen-bench
 mkdir -p "$work"
 
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j"$jobs" >/dev/null
-if [ "$cold" = no ]; then
+if [ "$cold" = no ] && [ "$range" = no ]; then
   cmake --preset plain >/dev/null
   cmake --build --preset plain -j"$jobs" --target stockscreen >/dev/null
 fi
@@ -58,6 +77,16 @@ previous=$((year - 1))
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 seconds() { median | awk '{ printf "%.4f", $1 / 1e6 }'; }
+dropCache() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+
+# The exchange of $1 stocks in $work/$1, generated unless it is there.
+generated() {
+  local dir=$work/$1
+  if [ ! -f "$dir/$year.PRN" ]; then
+    mkdir -p "$dir"
+    "$generator" "$1" "$year" "$dir"
+  fi
+}
 
 # One cold-cache round, or a warm one: the four runs in the order given, each after the page
 # cache is dropped when cold, printed as milliseconds in the order bare, 12-thread bare, tool,
@@ -67,7 +96,7 @@ coldRound() {
   shift
   (($# > 0)) && order=("$@")
   for i in "${order[@]}"; do
-    [ "$cache" = cold ] && { sync; echo 3 >/proc/sys/vm/drop_caches; }
+    [ "$cache" = cold ] && dropCache
     local t0=${EPOCHREALTIME/./}
     case $i in
       0) "$bare" "$previous.PRN" "$year.PRN" ;;
@@ -84,10 +113,7 @@ coldRound() {
 # The cold mode: rounds of the four runs, then their medians, ranges and ratios.
 coldMode() {
   local dir=$work/20000
-  if [ ! -f "$dir/$year.PRN" ]; then
-    mkdir -p "$dir"
-    "$generator" 20000 "$year" "$dir"
-  fi
+  generated 20000
   cd "$dir"
   date=$(tail -n 1 "$year.PRN" | cut -d, -f3)
   local names=("bare read, 1 thread" "bare read, 12 threads" "stockscreen $date" \
@@ -121,6 +147,123 @@ coldMode() {
   done
 }
 
+# A fresh folder $1 holding the three inputs of the 20,000-stock exchange, as hard links where
+# the file system allows them and as copies elsewhere.
+freshFolder() {
+  local name
+  rm -rf "$1"
+  mkdir -p "$1"
+  for name in "$previous.PRN" "$year.PRN" AANDELEN.LST; do
+    ln "$work/20000/$name" "$1/$name" 2>/dev/null || cp "$work/20000/$name" "$1/$name"
+  done
+}
+
+# One side of a round of the range mode, in its own folder, its console in the file beside the
+# folder: the range of $days, or the loop of their runs alone. Prints its time in microseconds.
+rangeSide() {
+  local day
+  [ "$cold" = yes ] && dropCache
+  if [ "$1" = range ]; then
+    cd "$rangeDir"
+    local t0=${EPOCHREALTIME/./}
+    "$tool" --from "${days[0]}" "${days[-1]}" >"$rangeDir.out"
+  else
+    cd "$loopDir"
+    local t0=${EPOCHREALTIME/./}
+    for day in "${days[@]}"; do "$tool" "$day"; done >"$loopDir.out"
+  fi
+  local t1=${EPOCHREALTIME/./}
+  echo $((t1 - t0))
+}
+
+# The names of the files in folder $1, one a line.
+namesIn() { (cd "$1" && printf '%s\n' *); }
+
+# Whether the range left what the loop left: the same files byte for byte beside the follow-up
+# file, which must be there, and the loop's console followed by the line announcing that file,
+# with the console's CR LF. Prints yes, or no with the reason on stderr.
+rangeIsLoop() {
+  local followup="${days[0]}-${days[-1]}.csv" name
+  if [ ! -f "$rangeDir/$followup" ]; then
+    echo "the range wrote no $followup" >&2
+  elif ! cmp -s "$rangeDir.out" \
+    <(cat "$loopDir.out"; printf 'File %s is being created\r\n' "$followup"); then
+    echo "the range's console is not the loop's followed by the follow-up file's line" >&2
+  elif [ "$(namesIn "$loopDir")" != "$(namesIn "$rangeDir" | grep -vxF "$followup")" ]; then
+    echo "the range's folder holds other files than the loop's" >&2
+  else
+    for name in $(namesIn "$loopDir"); do
+      cmp -s "$loopDir/$name" "$rangeDir/$name" || { echo "$name differs" >&2; echo no; return; }
+    done
+    echo yes
+    return
+  fi
+  echo no
+}
+
+# The range mode: rounds of the range of 60 days and the loop of its days, then the range of the
+# whole year.
+rangeMode() {
+  generated 20000
+  local yearDays all=yes
+  mapfile -t yearDays < <(grep -a '^AEX,' "$work/20000/$year.PRN" | cut -d, -f3 |
+    grep -x "${year}[0-9]\{4\}" | sort -u)
+  days=("${yearDays[@]: -60}")
+  rangeDir=$work/range/range loopDir=$work/range/loop
+  echo "range of ${#days[@]} trading days ${days[0]}-${days[-1]} against the loop of its days," \
+    "20,000 stocks, $runs rounds, $([ "$cold" = yes ] && echo cold || echo warm) page cache:"
+  [ "$cold" = no ] && cat "$work/20000/"{"$previous.PRN","$year.PRN",AANDELEN.LST} >/dev/null
+  printf '  %5s %10s %10s %8s %9s\n' round range_s loop_s ratio identical
+  local i rangeUs loopUs ranges=() loops=() ratios=() identical
+  for ((i = 0; i < runs; i++)); do
+    freshFolder "$rangeDir"
+    freshFolder "$loopDir"
+    if ((i % 2 == 0)); then
+      rangeUs=$(rangeSide range) loopUs=$(rangeSide loop)
+    else
+      loopUs=$(rangeSide loop) rangeUs=$(rangeSide range)
+    fi
+    identical=$(rangeIsLoop)
+    [ "$identical" = yes ] || all=no
+    ranges+=("$rangeUs") loops+=("$loopUs") ratios+=("$(ratio "$rangeUs" "$loopUs")")
+    printf '  %5d %10s %10s %8s %9s\n' $((i + 1)) "$(seconds <<<"$rangeUs")" \
+      "$(seconds <<<"$loopUs")" "${ratios[-1]}" "$identical"
+  done
+  local ratioMedian
+  ratioMedian=$(printf '%s\n' "${ratios[@]}" | median)
+  printf '  %5s %10s %10s %8s %9s\n' median "$(printf '%s\n' "${ranges[@]}" | seconds)" \
+    "$(printf '%s\n' "${loops[@]}" | seconds)" "$ratioMedian" "$all"
+  echo "  ratios $(printf '%s\n' "${ratios[@]}" | sort -g | head -1)-$(printf '%s\n' \
+    "${ratios[@]}" | sort -g | tail -1); median ratio at most 0.2:" \
+    "$(awk -v r="$ratioMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }')"
+
+  local yearDir=$work/range/year kb
+  freshFolder "$yearDir"
+  cd "$yearDir"
+  [ "$cold" = yes ] && dropCache
+  local t0=${EPOCHREALTIME/./}
+  kb=$( { /usr/bin/time -f %M "$tool" --from "${year}0101" "${year}1231" >"$yearDir.out"; } 2>&1 )
+  local t1=${EPOCHREALTIME/./}
+  cd - >/dev/null
+  local followup=no
+  [ -f "$yearDir/${yearDays[0]}-${yearDays[-1]}.csv" ] && followup=yes
+  echo "range of the whole year ${year}0101-${year}1231, ${#yearDays[@]} trading days:"
+  printf '  %10s %10s %10s %8s %8s\n' wall_s per_day_ms peak_MB under_64 followup
+  printf '  %10.3f %10.1f %10.1f %8s %8s\n' "$(ratio $((t1 - t0)) 1e6)" \
+    "$(ratio $((t1 - t0)) $((${#yearDays[@]} * 1000)))" "$(ratio "$kb" 1024)" \
+    "$( ((kb < 64 * 1024)) && echo yes || echo no)" "$followup"
+  [ "$followup" = yes ] || all=no
+  if [ "$all" = yes ]; then
+    rm -rf "$work/range"
+  else
+    echo "the folders and consoles of the last round and the year are kept in $work/range" >&2
+  fi
+}
+
+if [ "$range" = yes ]; then
+  rangeMode
+  exit 0
+fi
 if [ "$cold" = yes ]; then
   coldMode
   exit 0
@@ -131,10 +274,7 @@ printf '%8s %10s %10s %10s %10s %10s %9s %10s %10s %10s %11s %10s %12s\n' stocks
   wc_s ratio peak_MB identical bare_s bare_ratio noarg_s noarg_ratio extras_s extras_ratio
 for stocks in 264 5000 20000; do
   dir=$work/$stocks
-  if [ ! -f "$dir/$year.PRN" ]; then
-    mkdir -p "$dir"
-    "$generator" "$stocks" "$year" "$dir"
-  fi
+  generated "$stocks"
   cd "$dir"
   date=$(tail -n 1 "$year.PRN" | cut -d, -f3)
   bytes=$(($(stat -c %s "$previous.PRN") * 2 + $(stat -c %s "$year.PRN")))
