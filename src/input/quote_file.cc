@@ -30,6 +30,22 @@ SegmentedRead readResumedQuotes(ReadingPool& pool, platform::Handle file, const 
              : SegmentedRead::readError;
 }
 
+// A day that no search found, found in the index kept of the open file `file` of the name
+// `path` for a range of days: where its lines are, or (`hasLines` false) that it has none.
+// False when no index of that very file is kept or the index does not know the day.
+bool findInKeptIndex(const QuoteFileIndexes* indexes, const std::string& path,
+                     platform::Handle file, TradingDay& day, bool& hasLines) {
+  const TradingDayIndex* kept = indexes != nullptr ? indexes->of(path, file) : nullptr;
+  std::optional<TradingDay> found;
+  if (day.resumable || kept == nullptr || !kept->findQuotesOf(day.date, found)) return false;
+  hasLines = found.has_value();
+  if (hasLines) {
+    day = *found;
+    day.file = platform::identityOf(file);
+  }
+  return true;
+}
+
 // Starts reading the index of trading days of the quote file `path` ahead, in segments.
 void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,
                           const std::string& path) {
@@ -41,14 +57,18 @@ void readTradingDaysAhead(ReadAhead<TradingDayIndex>& ahead, ReadingPool& pool,
       kQuoteFileAhead);
 }
 
-// Starts reading the quotes of `day` from the quote file `path` ahead, in segments: resumed
-// where a search found the day's first line when the file is the one searched, else from the
-// start.
+// Starts reading the quotes of `day` from the quote file `path` ahead: resumed where a search
+// found the day's first line when the file is the one searched, or from the day's lines that
+// the index kept of the file knows, else from the start.
 void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
-                     const std::string& path, const TradingDay& day) {
+                     const std::string& path, const TradingDay& searched,
+                     const QuoteFileIndexes* indexes = nullptr) {
   ahead.start(
       path,
-      [&pool, day](platform::Handle file, std::vector<QuoteRow>& rows) {
+      [&pool, searched, indexes, path](platform::Handle file, std::vector<QuoteRow>& rows) {
+        TradingDay day = searched;
+        bool hasLines = true;
+        if (findInKeptIndex(indexes, path, file, day, hasLines) && !hasLines) return true;
         SegmentedRead read =
             day.resumable && platform::sameFile(platform::identityOf(file), day.file)
                 ? readResumedQuotes(pool, file, day, rows)
@@ -66,11 +86,10 @@ void QuoteReadings::willSearch(const std::string& path) {
 }
 
 void QuoteReadings::willReadQuotes(const std::string& path, std::uint32_t date) {
-  // The quotes of a file with a kept index are read from the day's own lines in their turn.
-  if (path == lastDaySearched_ || (indexes_ != nullptr && indexes_->has(path))) return;
+  if (path == lastDaySearched_) return;
   TradingDay day;
   day.date = date;
-  readQuotesAhead(targetQuotes_, pool_, path, day);
+  readQuotesAhead(targetQuotes_, pool_, path, day, indexes_);
 }
 
 ReadResult QuoteFile::open(const std::string& name) {
@@ -162,15 +181,10 @@ ReadResult QuoteFile::readQuotesOf(const TradingDay& searched, std::vector<Quote
       return ReadResult::read;
     }
   }
-  // A day that no search found is found in the index kept of this file: where its lines are,
-  // or that it has none.
   TradingDay day = searched;
-  const TradingDayIndex* kept = keptIndex();
-  std::optional<TradingDay> indexed;
-  if (!day.resumable && kept != nullptr && kept->findQuotesOf(day.date, indexed)) {
-    if (!indexed) return ReadResult::read;
-    day = *indexed;
-    day.file = identity();
+  bool hasLines = true;
+  if (findInKeptIndex(readings_.indexes_, name_, reader_.handle(), day, hasLines) && !hasLines) {
+    return ReadResult::read;
   }
   const bool resumable = day.resumable && platform::sameFile(day.file, identity());
   SegmentedRead read = resumable ? readResumedQuotes(readings_.pool_, reader_.handle(), day, quotes)
