@@ -329,8 +329,12 @@ void runStockPhases(Run& run) {
   launchExtraFiles(files);
   if (!writeReport(run, ranked, files)) return;
   finishExtraFiles(run, files);
-  if (run.followup != nullptr) {
+  if (run.followup == nullptr) return;
+  // The day is done: memory that runs out now is the follow-up file's.
+  try {
     run.followup->addDay(run.table, run.targetDate, run.referenceTradingDay.date);
+  } catch (const std::bad_alloc&) {
+    run.followup->giveUp(run.targetDate);
   }
 }
 
@@ -470,12 +474,18 @@ bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments, std::vector<st
 }
 
 // The follow-up file of the days that wrote their reports, written whole or not at all, an
-// older one replaced.
-void writeFollowupFile(CrLfWriter& console, const Followup& followup) {
+// older one replaced; one that cannot be made deletes the older one, which would not agree
+// with the reports.
+void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
+  if (!followup.complete()) {
+    console.print("File %s is being created\n", name.c_str());
+    if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+    console.print("Error: cannot write file %s\n", name.c_str());
+    return;
+  }
   ReadingPool pool(ReadingPool::ofMachine());
   FileAhead file(pool);
-  file.prepare(followupFileName(followup.firstDate(), followup.lastDate()),
-               [&followup] { return followupText(followup.lines()); });
+  file.prepare(name, [&followup] { return followupText(followup.lines()); });
   finishExtraFile(console, file);
 }
 
@@ -485,6 +495,14 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
   if (!rangeDaysOf(console, arguments, days, indexes)) return;
+  // The follow-up file's name, named after the days, needs no memory once they are screened.
+  std::string followupName;
+  try {
+    followupName.reserve(kFollowupNameBytes);
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return;
+  }
   Followup followup;
   for (std::uint32_t day : days) {
     std::string date = std::to_string(day);
@@ -495,11 +513,11 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     screenDay(console, dayArguments, RangeDay{&indexes, &followup});
   }
   if (followup.empty()) return;
+  followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {
-    writeFollowupFile(console, followup);
+    writeFollowupFile(console, followup, followupName);
   } catch (const std::bad_alloc&) {
-    console.print("Error: cannot write file %s\n",
-                  followupFileName(followup.firstDate(), followup.lastDate()).c_str());
+    console.print("Error: cannot write file %s\n", followupName.c_str());
   }
 }
 
