@@ -67,7 +67,7 @@ class Followup {
 
   void noteDate(std::uint32_t date) noexcept;
 
-  bool noted_ = false;  // a day wrote its report
+  bool noted_ = false;           // a day wrote its report
   std::uint32_t firstDate_ = 0;  // of the days that wrote their reports
   std::uint32_t lastDate_ = 0;
   bool gaveUp_ = false;

@@ -44,8 +44,7 @@ class DayIndexBuilder {
         index_.gaveUp = true;
         return false;
       }
-      days.push_back(
-          TradingDayIndex::Day{date, reader.offsetOf(line.data()), false, kToEndOfFile});
+      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false, kToEndOfFile});
       latest_ = days.size() - 1;
     }
     if (isIndexLine(code) && !days[latest_].indexed) {

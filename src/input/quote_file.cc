@@ -98,8 +98,7 @@ ReadResult QuoteFile::open(const std::string& name) {
 }
 
 const TradingDayIndex* QuoteFile::keptIndex() const {
-  return readings_.indexes_ != nullptr ? readings_.indexes_->of(name_, reader_.handle())
-                                       : nullptr;
+  return readings_.indexes_ != nullptr ? readings_.indexes_->of(name_, reader_.handle()) : nullptr;
 }
 
 ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {

@@ -271,8 +271,8 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
   const std::string wholeFollowup = read(followup);
   removeOutputs();
   RunOptions counting;
-  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
-                          "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc", "FAULT_AT=0",
+                          "FAULT_COUNT=" + dir.file("count")};
   run(args, counting);
   const unsigned long allocations = std::stoul(read("count"));
   ASSERT_GT(allocations, 100u);

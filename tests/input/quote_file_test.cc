@@ -266,7 +266,8 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     TradingDayIndex index;
     ASSERT_EQ(readTradingDayIndexInSegments(pool, opened.handle(), index, segment),
               SegmentedRead::read);
-    if (!index.gaveUp) expectDaysReadFromTheirLines(index, "segments of " + std::to_string(segment));
+    if (!index.gaveUp)
+      expectDaysReadFromTheirLines(index, "segments of " + std::to_string(segment));
     for (std::uint32_t from : froms) {
       std::optional<TradingDay> day;
       if (!index.find(from, day)) continue;
