@@ -19,7 +19,24 @@ void ChangeAverage::finish() {
   if (count > 0) average = groupAverageIn<Extended>(sum, count);
 }
 
+void Followup::noteDate(std::uint32_t date) noexcept {
+  if (!noted_) firstDate_ = date;
+  noted_ = true;
+  lastDate_ = date;
+}
+
+void Followup::giveUp(std::uint32_t date) noexcept {
+  noteDate(date);
+  gaveUp_ = true;
+  std::vector<Day>().swap(days_);
+  std::vector<std::optional<double>>().swap(lastPrices_);
+}
+
 void Followup::addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay) {
+  if (gaveUp_) {
+    noteDate(date);
+    return;
+  }
   Day day;
   day.line.date = date;
   day.line.referenceDay = referenceDay;
@@ -41,6 +58,7 @@ void Followup::addDay(const StockTable& table, std::uint32_t date, std::uint32_t
   day.line.markedChange.finish();
   day.line.unmarkedChange.finish();
   days_.push_back(std::move(day));
+  noteDate(date);
 }
 
 std::vector<FollowupLine> Followup::lines() const {

@@ -38,12 +38,18 @@ struct FollowupLine {
 // last of them, by stock-list row.
 class Followup {
  public:
-  // Takes what the follow-up file needs of a day that wrote its report.
+  // Takes what the follow-up file needs of a day that wrote its report. Throws std::bad_alloc
+  // when memory runs out; the follow-up is then given up.
   void addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
 
-  bool empty() const { return days_.empty(); }
-  std::uint32_t firstDate() const { return days_.front().line.date; }
-  std::uint32_t lastDate() const { return days_.back().line.date; }
+  // A day whose report was written but whose follow-up could not be kept: the follow-up file
+  // cannot be made, and what was kept of the days is let go. Allocates nothing.
+  void giveUp(std::uint32_t date) noexcept;
+
+  bool empty() const { return !noted_; }
+  bool complete() const { return !gaveUp_; }
+  std::uint32_t firstDate() const { return firstDate_; }
+  std::uint32_t lastDate() const { return lastDate_; }
 
   // The lines of the file, one per day taken, followed to the last day taken.
   std::vector<FollowupLine> lines() const;
@@ -59,6 +65,12 @@ class Followup {
     std::vector<double> prices;
   };
 
+  void noteDate(std::uint32_t date) noexcept;
+
+  bool noted_ = false;           // a day wrote its report
+  std::uint32_t firstDate_ = 0;  // of the days that wrote their reports
+  std::uint32_t lastDate_ = 0;
+  bool gaveUp_ = false;
   std::vector<Day> days_;
   std::vector<std::optional<double>> lastPrices_;  // the last day's target prices, by row
 };

@@ -3,6 +3,7 @@
 // date prefilter passes over them.
 #include "input/day_index.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "input/date_skip.h"
@@ -30,6 +31,9 @@ class DayIndexBuilder {
     if (!codeAndDate(fields, code, date) || date < kLeastEightDigits) return true;
     std::vector<TradingDayIndex::Day>& days = index_.days;
     if (latest_ == kNone || days[latest_].date != date) {
+      // The lines passed over since the line judged last were of its date: its lines end here,
+      // unless more of them follow later.
+      if (latest_ != kNone) days[latest_].linesEnd = reader.offsetOf(line.data());
       latest_ = kNone;
       for (std::size_t i = 0; i < days.size(); ++i) {
         if (days[i].date == date) latest_ = i;
@@ -40,7 +44,7 @@ class DayIndexBuilder {
         index_.gaveUp = true;
         return false;
       }
-      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false});
+      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false, kToEndOfFile});
       latest_ = days.size() - 1;
     }
     if (isIndexLine(code) && !days[latest_].indexed) {
@@ -48,6 +52,11 @@ class DayIndexBuilder {
       index_.indexDates.push_back(date);
     }
     return true;
+  }
+
+  // Once the reading ended: the lines of the date judged last end where the reading did.
+  void finish(const LineReader& reader) {
+    if (latest_ != kNone) index_.days[latest_].linesEnd = reader.offset();
   }
 
   // The lines that must be judged: all but those of the date judged last, which is noted (a
@@ -87,8 +96,26 @@ bool TradingDayIndex::find(std::uint32_t from, std::optional<TradingDay>& found)
   found.reset();
   for (std::uint32_t date : indexDates) {
     if (date < from) continue;
-    found = TradingDay{date, true, findDay(date)->firstLine, {}};
+    const Day* day = findDay(date);
+    found = TradingDay{date, true, day->firstLine, {}, day->linesEnd};
     break;
+  }
+  return true;
+}
+
+bool TradingDayIndex::findLargest(TradingDay& last) const {
+  if (gaveUp || indexDates.empty()) return false;
+  std::uint32_t largest = *std::max_element(indexDates.begin(), indexDates.end());
+  const Day* day = findDay(largest);
+  last = TradingDay{largest, true, day->firstLine, {}, day->linesEnd};
+  return true;
+}
+
+bool TradingDayIndex::findQuotesOf(std::uint32_t date, std::optional<TradingDay>& found) const {
+  if (gaveUp || date < kLeastEightDigits) return false;
+  found.reset();
+  if (const Day* day = findDay(date)) {
+    found = TradingDay{date, true, day->firstLine, {}, day->linesEnd};
   }
   return true;
 }
@@ -99,21 +126,28 @@ namespace {
 // index that gives up ends the reading.
 ReadResult readTradingDayIndexFrom(LineReader& reader, TradingDayIndex& index) {
   DayIndexBuilder builder(index);
-  return scanLines(reader, builder);
+  ReadResult read = scanLines(reader, builder);
+  builder.finish(reader);
+  return read;
 }
 
 // The index of a whole file from the indexes of its segments in file order: each date keeps
-// its first line and its first index line of the first segment that has one.
+// its first line and its first index line of the first segment that has one, and the end of
+// its lines of the last one.
 void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& index) {
   for (const TradingDayIndex& part : parts) {
     index.gaveUp = index.gaveUp || part.gaveUp;
     for (const TradingDayIndex::Day& day : part.days) {
-      if (index.gaveUp || index.findDay(day.date) != nullptr) continue;
+      if (index.gaveUp) continue;
+      if (TradingDayIndex::Day* known = index.findDay(day.date)) {
+        known->linesEnd = day.linesEnd;
+        continue;
+      }
       if (index.days.size() == TradingDayIndex::kMaxDays) {
         index.gaveUp = true;
         continue;
       }
-      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false});
+      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false, day.linesEnd});
     }
     for (std::uint32_t date : part.indexDates) {
       TradingDayIndex::Day* day = index.findDay(date);

@@ -16,26 +16,37 @@
 
 namespace stockscreen {
 
+// Where the lines of a date end when that is not known: the end of the file.
+inline constexpr std::uint64_t kToEndOfFile = ~std::uint64_t{0};
+
 // A trading day found by a search of a quote file. So that its quotes need not be read again
-// from the start of the file, the search also tells where the day's first line starts; when it
-// saw too many dates to keep track, it is not resumable. The offset holds only in the file
-// searched: a name that opens another file now (a new version renamed over the old one) is
-// read from the start.
+// from the start of the file, the search also tells where the day's first line starts, and an
+// index of the file's days also where its lines end; when it saw too many dates to keep track,
+// it is not resumable. The offsets hold only in the file searched: a name that opens another
+// file now (a new version renamed over the old one) is read from the start.
 struct TradingDay {
   std::uint32_t date = 0;
   bool resumable = false;
   std::uint64_t resumeOffset = 0;  // the start of the first line dated `date`
   platform::FileIdentity file;     // the file searched, when it is known
+  // No line dated `date` starts at or after this offset.
+  std::uint64_t linesEnd = kToEndOfFile;
 };
 
-// The trading days of a quote file and where the lines of each date start, so that the search
-// for the first index date from any date of eight digits or more on is answered without
-// reading the file again. Dates of fewer digits are left out, since they come before all such.
+// The trading days of a quote file and where the lines of each date start and end, so that the
+// search for the first index date from any date of eight digits or more on is answered without
+// reading the file again, and a day's quotes are read from its own lines. Dates of fewer digits
+// are left out, since they come before all such. In a file whose lines are in date order each
+// date's lines are one stretch; in any other file a date's first and last line may lie far
+// apart, and everything between them is read for its quotes.
 struct TradingDayIndex {
   struct Day {
     std::uint32_t date;
     std::uint64_t firstLine;  // the start of the first line dated `date`
     bool indexed;             // an index line has this date
+    // No line dated `date` starts at or after this offset: the start of a line of another
+    // date after the last one of `date`, or where the reading of the file ended.
+    std::uint64_t linesEnd;
   };
   static constexpr std::size_t kMaxDays = 1024;  // beyond, a file is not indexed
 
@@ -49,6 +60,15 @@ struct TradingDayIndex {
   // What findIndexDateOnOrAfter() finds from `from` on, resumable; false when `from` is below the
   // dates the index holds or the index gave up, so that the file must be searched.
   bool find(std::uint32_t from, std::optional<TradingDay>& found) const;
+
+  // The day of the largest index date, resumable; false when the index gave up or holds no
+  // index date, so that the file must be searched.
+  bool findLargest(TradingDay& last) const;
+
+  // The day of `date` with where its lines start and end; false when the index gave up or the
+  // date is one of fewer than eight digits, whose lines it does not know. A date without lines
+  // is a day without quotes.
+  bool findQuotesOf(std::uint32_t date, std::optional<TradingDay>& day) const;
 };
 
 // The index of a whole quote file, which gives up on a file of too many dates of eight digits

@@ -111,6 +111,13 @@ ReadResult readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<Qu
   return readQuotesReserving(reader, date, firstRows, rows);
 }
 
+ReadResult readQuotesUpTo(LineReader& reader, std::uint64_t end, std::uint32_t date,
+                          std::vector<QuoteRow>& rows) {
+  reader.limitTo(end);
+  const std::uint64_t from = std::min(reader.offset(), end);
+  return readQuotesReserving(reader, date, firstRowsOf(end - from), rows);
+}
+
 SegmentedRead readQuotesOfDateInSegments(ReadingPool& pool, platform::Handle file,
                                          std::uint32_t date, std::vector<QuoteRow>& rows,
                                          std::uint64_t segmentBytes) {

@@ -24,6 +24,11 @@ ReadResult readQuotesOfDate(LineReader& reader, std::uint32_t date, std::vector<
 // The same from the reader's position on, where a line starts that is not the header.
 ReadResult readQuotesFrom(LineReader& reader, std::uint32_t date, std::vector<QuoteRow>& rows);
 
+// The same up to the line start `end`, where no line of the date starts at or after, on a
+// reader freshly opened and positioned.
+ReadResult readQuotesUpTo(LineReader& reader, std::uint64_t end, std::uint32_t date,
+                          std::vector<QuoteRow>& rows);
+
 // The same of the open file `file` in segments, from its start or from the line start `offset`.
 SegmentedRead readQuotesOfDateInSegments(ReadingPool& pool, platform::Handle file,
                                          std::uint32_t date, std::vector<QuoteRow>& rows,

@@ -1,10 +1,10 @@
 // One reading object per quote file of a run: it opens the file once and answers the run's
 // questions of it (the last trading day, the first trading day on or after a date, the quotes
-// of a day) from the one open file, running its own order of fallback: what was read ahead of
-// this very file, then the reading in segments, then the reading alone resumed where a search
-// left off, then the reading alone from the start. Beside them, what the run's quote files
-// read ahead: every decision about reading ahead is here. The run driver only opens, prints
-// and asks.
+// of a day) from the one open file, running its own order of fallback: the index of this very
+// file kept for a range of days, what was read ahead of it, then the reading in segments, then
+// the reading alone resumed where a search left off, then the reading alone from the start.
+// Beside them, what the run's quote files read ahead: every decision about reading ahead is
+// here. The run driver only opens, prints and asks.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 
 #include "input/day_index.h"
 #include "input/day_quotes.h"
+#include "input/quote_file_indexes.h"
 #include "input/read_result.h"
 #include "input/rows.h"
 #include "input/segments.h"
@@ -37,6 +38,10 @@ class QuoteReadings {
   explicit QuoteReadings(ReadingPool& pool)
       : pool_(pool), tradingDays_(pool), targetQuotes_(pool), referenceQuotes_(pool) {}
 
+  // A run of a day of a range: the files that `indexes` holds are neither searched nor read
+  // whole again, but answered from their indexes, and a day's quotes read from its own lines.
+  void useIndexes(const QuoteFileIndexes& indexes) { indexes_ = &indexes; }
+
   // The file `path` will be searched for the first trading day on or after a date: its index
   // of trading days is read ahead, unless one is read ahead already.
   void willSearch(const std::string& path);
@@ -50,6 +55,7 @@ class QuoteReadings {
   friend class QuoteFile;
 
   ReadingPool& pool_;
+  const QuoteFileIndexes* indexes_ = nullptr;
   std::string lastDaySearched_;  // the file searched for the last trading day, if any
   ReadAhead<TradingDayIndex> tradingDays_;
   ReadAhead<std::vector<QuoteRow>> targetQuotes_;
@@ -66,12 +72,18 @@ class QuoteFile {
   // The largest date of all index lines, or 0 when there is none.
   ReadResult findLastTradingDay(TradingDay& last);
 
+  // Reads the index of the trading days of this file, a regular file, for the runs of a range,
+  // and keeps it in `indexes`; a file of another kind, one whose size changed meanwhile, or one
+  // of too many dates, is left to each run.
+  ReadResult indexTradingDays(QuoteFileIndexes& indexes);
+
   // The first index date in file order that is not earlier than `from`, answered from the index
   // of trading days read ahead when that is of this file. The quotes of the day found are then
   // read ahead from where the day's first line starts.
   ReadResult findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found);
 
-  // The dates of the index lines from `from` to `to`, in file order, read from the start.
+  // The dates of the index lines from `from` to `to`, in file order, read from the start; a
+  // date that repeats may be given once.
   ReadResult readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
                                    std::vector<std::uint32_t>& dates);
 
@@ -83,6 +95,9 @@ class QuoteFile {
  private:
   // Which file the reader opened, for the readings that must be of that one version.
   platform::FileIdentity identity() const { return platform::identityOf(reader_.handle()); }
+
+  // The index kept of this very file for a range of days, if any.
+  const TradingDayIndex* keptIndex() const;
 
   QuoteReadings& readings_;
   std::string name_;

@@ -4,7 +4,6 @@
 // whole stretches of lines that cannot hold a date a search looks for.
 #include "input/trading_day_search.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -154,9 +153,8 @@ SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle
   TradingDayIndex index;
   SegmentedRead ended = readTradingDayIndexInSegments(pool, file, index, segmentBytes);
   if (ended != SegmentedRead::read) return ended;
-  if (index.gaveUp || index.indexDates.empty()) return SegmentedRead::readAlone;
-  std::uint32_t largest = *std::max_element(index.indexDates.begin(), index.indexDates.end());
-  last = TradingDay{largest, true, index.findDay(largest)->firstLine, platform::identityOf(file)};
+  if (!index.findLargest(last)) return SegmentedRead::readAlone;
+  last.file = platform::identityOf(file);
   return SegmentedRead::read;
 }
 

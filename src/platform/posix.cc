@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "platform/platform.h"
@@ -301,6 +302,15 @@ bool createNewFile(const char* path, NewFile& file) {
 bool flushNewFile(NewFile& file) { return ::fsync(descriptor(file.handle)) == 0; }
 
 bool publishNewFile(NewFile& file, const char* path) {
+  // The directory's name may take memory: it is found before the file is named, so that memory
+  // running out leaves nothing of the file, as any other failure does.
+  std::string directory;
+  try {
+    directory = directoryOf(path);
+  } catch (const std::bad_alloc&) {
+    discardNewFile(file);
+    return false;
+  }
   int fd = descriptor(file.handle);
   if (::fsync(fd) != 0) {
     discardNewFile(file);
@@ -325,7 +335,7 @@ bool publishNewFile(NewFile& file, const char* path) {
     file.temporaryName.clear();
   }
   if (!named) return false;
-  if (!flushDirectory(directoryOf(path))) {
+  if (!flushDirectory(directory)) {
     ::unlink(path);
     return false;
   }

@@ -329,17 +329,28 @@ void runStockPhases(Run& run) {
   launchExtraFiles(files);
   if (!writeReport(run, ranked, files)) return;
   finishExtraFiles(run, files);
-  if (run.followup != nullptr) {
+  if (run.followup == nullptr) return;
+  // The day is done: memory that runs out now is the follow-up file's.
+  try {
     run.followup->addDay(run.table, run.targetDate, run.referenceTradingDay.date);
+  } catch (const std::bad_alloc&) {
+    run.followup->giveUp(run.targetDate);
   }
 }
 
-// A run of one date, or of no date, as given by `arguments`; a day of a range also gives what
-// the follow-up file takes of it to `followup`.
-void screenDay(CrLfWriter& console, const Arguments& arguments, Followup* followup) {
+// The range of days a run is one day of: the indexes of its quote files, read once for all
+// its days, and what the follow-up file takes of each day.
+struct RangeDay {
+  const QuoteFileIndexes* indexes = nullptr;
+  Followup* followup = nullptr;
+};
+
+// A run of one date, or of no date, as given by `arguments`; or of a day of a range.
+void screenDay(CrLfWriter& console, const Arguments& arguments, RangeDay range = {}) {
   Run run(console);
   run.arguments = arguments;
-  run.followup = followup;
+  run.followup = range.followup;
+  if (range.indexes != nullptr) run.quoteReadings.useIndexes(*range.indexes);
   try {
     if (!runDatePhases(run)) return;
   } catch (const std::bad_alloc&) {
@@ -355,11 +366,15 @@ void screenDay(CrLfWriter& console, const Arguments& arguments, Followup* follow
   }
 }
 
-// The days of a range, found before any of them is screened.
+// The days of a range, found before any of them is screened, and the indexes of the trading
+// days of its quote files.
 struct RangeDays {
-  explicit RangeDays(CrLfWriter& out) : console(out) {}
+  explicit RangeDays(CrLfWriter& out, QuoteFileIndexes& kept) : console(out), indexes(kept) {
+    quoteReadings.useIndexes(indexes);
+  }
 
   CrLfWriter& console;
+  QuoteFileIndexes& indexes;
   ReadingPool pool{ReadingPool::ofMachine()};
   QuoteReadings quoteReadings{pool};
   std::uint32_t from = 0;
@@ -368,15 +383,33 @@ struct RangeDays {
 };
 
 // Opens a quote file that the range needs, with today's messages for a missing one and for
-// one that cannot be opened.
+// one that cannot be opened, and reads the index of its trading days unless it has one.
 bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
   if (!platform::entryExists(name.c_str())) {
     range.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
-  if (file.open(name) == ReadResult::read) return true;
-  range.console.print("Error: cannot open file %s\n", name.c_str());
+  if (file.open(name) != ReadResult::read) {
+    range.console.print("Error: cannot open file %s\n", name.c_str());
+    return false;
+  }
+  if (range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read) {
+    return true;
+  }
+  range.console.print("Error: cannot read file %s\n", name.c_str());
   return false;
+}
+
+// The quote file of the year before the range's first day, which its first days' runs search:
+// indexed too when it can be, each of those runs reporting what stops it.
+void indexFileBeforeRange(RangeDays& range) {
+  std::string name = quoteFileName(range.from / 10000 - 1u);
+  if (range.indexes.has(name) || !platform::entryExists(name.c_str())) return;
+  try {
+    QuoteFile file(range.quoteReadings);
+    if (file.open(name) == ReadResult::read) (void)file.indexTradingDays(range.indexes);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool reportRangeReadError(RangeDays& range, const std::string& name) {
@@ -417,16 +450,20 @@ bool findRangeDays(RangeDays& range) {
     addRangeDays(year, indexDates, range.days);
   }
   orderRangeDays(range.days);
-  if (!range.days.empty()) return true;
+  if (!range.days.empty()) {
+    indexFileBeforeRange(range);
+    return true;
+  }
   range.console.print("Error: no trading day from %08u to %08u\n", range.from, range.to);
   return false;
 }
 
-// The days of the range given by `arguments`; false when the run stopped before any of them.
-bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments,
-                 std::vector<std::uint32_t>& days) {
+// The days of the range given by `arguments`, and the indexes of its quote files; false when
+// the run stopped before any of them.
+bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments, std::vector<std::uint32_t>& days,
+                 QuoteFileIndexes& indexes) {
   try {
-    RangeDays range(console);
+    RangeDays range(console, indexes);
     if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
     days = std::move(range.days);
     return true;
@@ -437,12 +474,18 @@ bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments,
 }
 
 // The follow-up file of the days that wrote their reports, written whole or not at all, an
-// older one replaced.
-void writeFollowupFile(CrLfWriter& console, const Followup& followup) {
+// older one replaced; one that cannot be made deletes the older one, which would not agree
+// with the reports.
+void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
+  if (!followup.complete()) {
+    console.print("File %s is being created\n", name.c_str());
+    if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+    console.print("Error: cannot write file %s\n", name.c_str());
+    return;
+  }
   ReadingPool pool(ReadingPool::ofMachine());
   FileAhead file(pool);
-  file.prepare(followupFileName(followup.firstDate(), followup.lastDate()),
-               [&followup] { return followupText(followup.lines()); });
+  file.prepare(name, [&followup] { return followupText(followup.lines()); });
   finishExtraFile(console, file);
 }
 
@@ -450,7 +493,16 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup) {
 // follow-up file.
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   std::vector<std::uint32_t> days;
-  if (!rangeDaysOf(console, arguments, days)) return;
+  QuoteFileIndexes indexes;
+  if (!rangeDaysOf(console, arguments, days, indexes)) return;
+  // The follow-up file's name, named after the days, needs no memory once they are screened.
+  std::string followupName;
+  try {
+    followupName.reserve(kFollowupNameBytes);
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return;
+  }
   Followup followup;
   for (std::uint32_t day : days) {
     std::string date = std::to_string(day);
@@ -458,14 +510,14 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     dayArguments.csv = arguments.csv;
     dayArguments.chart = arguments.chart;
     dayArguments.date = date.c_str();
-    screenDay(console, dayArguments, &followup);
+    screenDay(console, dayArguments, RangeDay{&indexes, &followup});
   }
   if (followup.empty()) return;
+  followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {
-    writeFollowupFile(console, followup);
+    writeFollowupFile(console, followup, followupName);
   } catch (const std::bad_alloc&) {
-    console.print("Error: cannot write file %s\n",
-                  followupFileName(followup.firstDate(), followup.lastDate()).c_str());
+    console.print("Error: cannot write file %s\n", followupName.c_str());
   }
 }
 
@@ -477,7 +529,7 @@ void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
   if (arguments.range) {
     screenRange(console, arguments);
   } else {
-    screenDay(console, arguments, nullptr);
+    screenDay(console, arguments);
   }
 }
 

@@ -35,8 +35,13 @@ FileNames fileNamesFor(std::uint32_t targetDate) {
                    report + ".csv",     report + ".svg",          "AANDELEN.LST"};
 }
 
-std::string followupFileName(std::uint32_t first, std::uint32_t last) {
-  return formatName("%08u", first) + "-" + formatName("%08u", last) + ".csv";
+void followupFileName(std::uint32_t first, std::uint32_t last, std::string& name) {
+  // Each date's text is short enough to be held in place.
+  name.clear();
+  name += formatName("%08u", first);
+  name += '-';
+  name += formatName("%08u", last);
+  name += ".csv";
 }
 
 void addRangeDays(std::uint32_t year, const std::vector<std::uint32_t>& indexDates,

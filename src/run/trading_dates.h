@@ -7,6 +7,7 @@
 // of days screens each trading day from its first to its last date in turn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ std::string quoteFileName(std::uint32_t year);
 
 FileNames fileNamesFor(std::uint32_t targetDate);
 
-// The file that keeps how a range's days did, "%08u-%08u.csv" of its first and last day.
-std::string followupFileName(std::uint32_t first, std::uint32_t last);
+// The file that keeps how a range's days did, "%08u-%08u.csv" of its first and last day, set
+// in `name`; with room for kFollowupNameBytes there it allocates nothing.
+inline constexpr std::size_t kFollowupNameBytes = 32;
+void followupFileName(std::uint32_t first, std::uint32_t last, std::string& name);
 
 // The days of a range from `from` to `to` are, for each year Y from the first date's to the
 // last's, the dates of the index lines of Y's quote file that lie in the range and whose year

@@ -2,6 +2,7 @@
 // of its trading days alone in one folder: the same console bytes in turn and the same files,
 // and beside them the follow-up file FIRST-LAST.csv; the range's own messages.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -243,6 +244,79 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
   for (const Case& c : cases) {
     EXPECT_EQ(run(c.args).out, console(c.out)) << c.args.back();
     EXPECT_EQ(files(), before) << c.args.back();
+  }
+}
+
+// Memory running out at any allocation of a range: every run ends normally; once a day has
+// announced its report, nothing but its other files' lines follows before the next day (the
+// follow-up losing its memory then is the follow-up file's failure, not the day's); and the
+// follow-up file is there whole when announced without an error, and not there otherwise.
+TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOrAbsent) {
+  if (kOnWindows) GTEST_SKIP() << "the allocations are failed with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  copyExamples();
+  const std::vector<std::string> days = {"20260105", "20260106", "20260107"};
+  const std::vector<std::string> args = {"--csv", "--from", days.front(), days.back()};
+  const std::string followup = followupName(days);
+  auto removeOutputs = [&] {
+    for (const std::string& day : days) {
+      std::remove(dir.file(day).c_str());
+      std::remove(dir.file(day + ".csv").c_str());
+    }
+    std::remove(dir.file(followup).c_str());
+  };
+  run(args);
+  const std::string wholeFollowup = read(followup);
+  removeOutputs();
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc", "FAULT_AT=0",
+                          "FAULT_COUNT=" + dir.file("count")};
+  run(args, counting);
+  const unsigned long allocations = std::stoul(read("count"));
+  ASSERT_GT(allocations, 100u);
+  for (unsigned long at = 1; at <= allocations; ++at) {
+    removeOutputs();
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                           "FAULT_AT=" + std::to_string(at)};
+    RunResult result = run(args, failing);
+    std::string what = "allocation " + std::to_string(at);
+    ASSERT_EQ(result.exitStatus, 0) << what;
+    std::size_t reported = 0;
+    bool afterReport = false, followupAnnounced = false, followupFailed = false;
+    std::size_t start = 0;
+    for (std::size_t end; (end = result.out.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      std::string line = result.out.substr(start, end - start);
+      if (line == "File " + followup + " is being created") {
+        followupAnnounced = true;
+      } else if (line == "Error: cannot write file " + followup) {
+        followupFailed = true;
+      } else if (line.rfind("Searching ", 0) == 0 ||
+                 line == "Error: cannot allocate enough memory") {
+        afterReport = false;  // the next day's first line
+      } else if (afterReport) {
+        const std::string csv = ".csv is being created";
+        bool csvLine = line.rfind("File ", 0) == 0 && line.size() > csv.size() &&
+                       line.compare(line.size() - csv.size(), csv.size(), csv) == 0;
+        EXPECT_TRUE(csvLine || line.rfind("Error: cannot write file ", 0) == 0)
+            << what << ": after the report, " << line;
+      } else if (line.rfind("File 2026", 0) == 0 && line.size() == 5 + 8 + 17) {
+        afterReport = true;
+        ++reported;
+      }
+    }
+    if (followupAnnounced && !followupFailed) {
+      ASSERT_TRUE(exists(followup)) << what;
+      if (reported == days.size()) {
+        EXPECT_EQ(read(followup), wholeFollowup) << what;
+      }
+    } else {
+      EXPECT_FALSE(exists(followup)) << what;
+    }
+    if (HasFailure()) return;
   }
 }
 

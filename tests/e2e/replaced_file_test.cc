@@ -4,7 +4,9 @@
 // is that of one version or the other, never a mix of both.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
@@ -78,6 +80,61 @@ class ReplacedFileTest : public RunTest {
     }
   }
 
+  // Renames a new version of `name` over it at reads spread over a range of the last days of
+  // 1998, read once for all of them: each day's report and console are those of one version,
+  // the days of the old version first.
+  void replaceDuringRange(const std::string& name, const std::string& newBytes) {
+    const std::vector<std::string> days = {"19981224", "19981225", "19981226", "19981227",
+                                           "19981228", "19981229", "19981230"};
+    const std::string followup = "19981224-19981230.csv";
+    auto removeOutputs = [&] {
+      for (const std::string& day : days) std::remove(dir.file(day).c_str());
+      std::remove(dir.file(followup).c_str());
+    };
+    // Each day alone on either version: its console and report.
+    std::vector<std::string> outs[2], reports[2];
+    for (int version = 0; version < 2; ++version) {
+      writeOld();
+      if (version == 1) write(name, newBytes);
+      for (const std::string& day : days) {
+        removeOutputs();
+        outs[version].push_back(run({day}).out);
+        reports[version].push_back(read(day));
+      }
+    }
+    const std::vector<std::string> range = {"--from", days.front(), days.back()};
+    writeOld();
+    removeOutputs();
+    RunOptions counting;
+    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
+                            "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
+    run(range, counting);
+    unsigned long reads = std::stoul(read("count"));
+    ASSERT_GT(reads, 100u);
+    for (unsigned long at = 1; at <= reads + 1; at += (at < 24 || at + 24 > reads) ? 1 : 11) {
+      writeOld();
+      removeOutputs();
+      write("new.PRN", newBytes);
+      RunOptions replacing;
+      replacing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
+                               "FAULT_AT=" + std::to_string(at), "FAULT_RENAME_FROM=new.PRN",
+                               "FAULT_RENAME_TO=" + name};
+      RunResult result = run(range, replacing);
+      std::string what = name + " replaced at read " + std::to_string(at) + " of the range";
+      std::string expected;
+      int version = 0;
+      for (std::size_t d = 0; d < days.size(); ++d) {
+        std::string report = read(days[d]);
+        if (version == 0 && report != reports[0][d]) version = 1;
+        EXPECT_EQ(report, reports[version][d]) << what << ", day " << days[d];
+        expected += outs[version][d];
+      }
+      expected += console("File " + followup + " is being created\n");
+      EXPECT_EQ(result.out, expected) << what;
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+
   std::string old1997, old1998;
 };
 
@@ -89,6 +146,11 @@ TEST_F(ReplacedFileTest, TheReferenceYearReplacedGivesTheReportOfOneVersion) {
 
 TEST_F(ReplacedFileTest, TheTargetYearReplacedGivesTheReportOfOneVersion) {
   replaceDuringRuns("1998.PRN", largeQuoteFile("1998", kStocks, true));
+}
+
+TEST_F(ReplacedFileTest, AFileReplacedDuringARangeGivesEachDayTheReportOfOneVersion) {
+  replaceDuringRange("1997.PRN", largeQuoteFile("1997", kStocks, true));
+  replaceDuringRange("1998.PRN", largeQuoteFile("1998", kStocks, true));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -200,6 +201,25 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     return found->second;
   };
 
+  // A dozen days of an index, spread over it: their slow readings are what a test costs.
+  auto someDaysOf = [](const TradingDayIndex& index) {
+    std::vector<TradingDayIndex::Day> days;
+    for (std::size_t i = 0; i < index.days.size(); i += index.days.size() / 12 + 1) {
+      days.push_back(index.days[i]);
+    }
+    return days;
+  };
+  // Those days of an index read the same from their own lines, from the first to their end.
+  auto expectDaysReadFromTheirLines = [&](const TradingDayIndex& index, const std::string& label) {
+    for (const TradingDayIndex::Day& day : someDaysOf(index)) {
+      std::vector<QuoteRow> own;
+      LineReader lines;
+      ASSERT_TRUE(lines.open(path.c_str()) && lines.seek(day.firstLine));
+      ASSERT_EQ(readQuotesUpTo(lines, day.linesEnd, day.date, own), ReadResult::read);
+      EXPECT_EQ(pairsOf(own), slowQuotes(day.date)) << day.date << " from its lines, " << label;
+    }
+  };
+
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
@@ -246,6 +266,8 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     TradingDayIndex index;
     ASSERT_EQ(readTradingDayIndexInSegments(pool, opened.handle(), index, segment),
               SegmentedRead::read);
+    if (!index.gaveUp)
+      expectDaysReadFromTheirLines(index, "segments of " + std::to_string(segment));
     for (std::uint32_t from : froms) {
       std::optional<TradingDay> day;
       if (!index.find(from, day)) continue;
@@ -270,6 +292,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   TradingDayIndex index;
   ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read);
   bool indexed = !index.gaveUp;
+  if (indexed) expectDaysReadFromTheirLines(index, "the whole file");
 
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
@@ -306,6 +329,61 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       ASSERT_EQ(readQuotesFrom(reader, day->date, resumed), ReadResult::read);
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed";
     }
+  }
+
+  // The runs of a range's days answer from the index kept of the file as from the file.
+  QuoteFileIndexes kept;
+  QuoteReadings keeping(pool);
+  QuoteFile toKeep(keeping);
+  ASSERT_EQ(toKeep.open(path), ReadResult::read);
+  ASSERT_EQ(toKeep.indexTradingDays(kept), ReadResult::read);
+  ASSERT_EQ(kept.has(path), indexed);
+  QuoteReadings ranged(pool);
+  ranged.useIndexes(kept);
+  auto openKept = [&](QuoteFile& file) { ASSERT_EQ(file.open(path), ReadResult::read); };
+  {
+    QuoteFile file(ranged);
+    openKept(file);
+    TradingDay lastKept;
+    ASSERT_EQ(file.findLastTradingDay(lastKept), ReadResult::read);
+    EXPECT_EQ(lastKept.date, largestDate) << "kept";
+  }
+  // The dates searched from, and some of the file's own.
+  std::vector<std::uint32_t> dates = froms;
+  for (const TradingDayIndex::Day& day : someDaysOf(index)) dates.push_back(day.date);
+  for (std::uint32_t date : dates) {
+    QuoteFile search(ranged), quotes(ranged), byDate(ranged);
+    openKept(search);
+    std::optional<TradingDay> found;
+    ASSERT_EQ(search.findTradingDayFrom(date, found), ReadResult::read);
+    ASSERT_EQ(found.has_value(), slowIndexDate(date).has_value()) << date << " kept";
+    if (found) {
+      EXPECT_EQ(found->date, *slowIndexDate(date)) << date << " kept";
+      std::vector<QuoteRow> rows;
+      openKept(quotes);
+      ASSERT_EQ(quotes.readQuotesOf(*found, rows), ReadResult::read);
+      EXPECT_EQ(pairsOf(rows), slowQuotes(found->date)) << date << " found in the kept index";
+    }
+    std::vector<QuoteRow> rows;
+    openKept(byDate);
+    TradingDay given;
+    given.date = date;
+    ASSERT_EQ(byDate.readQuotesOf(given, rows), ReadResult::read);
+    EXPECT_EQ(pairsOf(rows), slowQuotes(date)) << date << " by the kept index";
+  }
+  for (auto [from, to] : {std::pair{20250101u, 20251231u}, std::pair{10000000u, 99999999u},
+                          std::pair{20250103u, 20250103u}, std::pair{0u, 4294967295u}}) {
+    QuoteFile fromKept(ranged);
+    openKept(fromKept);
+    std::vector<std::uint32_t> keptDates, readDates;
+    ASSERT_EQ(fromKept.readIndexDatesBetween(from, to, keptDates), ReadResult::read);
+    ASSERT_TRUE(reader.open(path.c_str()));
+    ASSERT_EQ(readIndexDatesBetween(reader, from, to, readDates), ReadResult::read);
+    for (std::vector<std::uint32_t>* list : {&keptDates, &readDates}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    EXPECT_EQ(keptDates, readDates) << from << " to " << to;
   }
 }
 
