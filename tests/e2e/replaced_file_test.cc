@@ -35,6 +35,28 @@ class ReplacedFileTest : public RunTest {
     std::remove(dir.file(kLargeTarget).c_str());
   }
 
+  // How many reads the run of `args` makes on the old files.
+  unsigned long readsOf(const std::vector<std::string>& args) {
+    RunOptions counting;
+    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
+                            "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
+    run(args, counting);
+    return std::stoul(read("count"));
+  }
+
+  // The run of `args` on the old files, with new.PRN (`newBytes`) renamed over `name` at its
+  // read `at`.
+  RunResult runReplacingAt(const std::vector<std::string>& args, unsigned long at,
+                           const std::string& name, const std::string& newBytes) {
+    writeOld();
+    write("new.PRN", newBytes);
+    RunOptions replacing;
+    replacing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
+                             "FAULT_AT=" + std::to_string(at), "FAULT_RENAME_FROM=new.PRN",
+                             "FAULT_RENAME_TO=" + name};
+    return run(args, replacing);
+  }
+
   // The console and report of a run on the old files, with `name` replaced by `bytes` first.
   RunResult runWith(const std::string& name, const std::string& bytes, std::string& report) {
     writeOld();
@@ -53,21 +75,11 @@ class ReplacedFileTest : public RunTest {
     ASSERT_TRUE(oldReport != newReport) << "the versions give the same report";
 
     writeOld();
-    RunOptions counting;
-    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
-                            "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
-    run({kLargeTarget}, counting);
-    unsigned long reads = std::stoul(read("count"));
+    unsigned long reads = readsOf({kLargeTarget});
     ASSERT_GT(reads, 100u);
     // Every read near the start and the end of the run, and every seventh between.
     for (unsigned long at = 1; at <= reads + 1; at += (at < 24 || at + 24 > reads) ? 1 : 7) {
-      writeOld();
-      write("new.PRN", newBytes);
-      RunOptions replacing;
-      replacing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
-                               "FAULT_AT=" + std::to_string(at), "FAULT_RENAME_FROM=new.PRN",
-                               "FAULT_RENAME_TO=" + name};
-      RunResult result = run({kLargeTarget}, replacing);
+      RunResult result = runReplacingAt({kLargeTarget}, at, name, newBytes);
       std::string report = read(kLargeTarget);
       std::string what = name + " replaced at read " + std::to_string(at);
       if (report == oldReport) {
@@ -105,21 +117,11 @@ class ReplacedFileTest : public RunTest {
     const std::vector<std::string> range = {"--from", days.front(), days.back()};
     writeOld();
     removeOutputs();
-    RunOptions counting;
-    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
-                            "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
-    run(range, counting);
-    unsigned long reads = std::stoul(read("count"));
+    unsigned long reads = readsOf(range);
     ASSERT_GT(reads, 100u);
     for (unsigned long at = 1; at <= reads + 1; at += (at < 24 || at + 24 > reads) ? 1 : 11) {
-      writeOld();
       removeOutputs();
-      write("new.PRN", newBytes);
-      RunOptions replacing;
-      replacing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
-                               "FAULT_AT=" + std::to_string(at), "FAULT_RENAME_FROM=new.PRN",
-                               "FAULT_RENAME_TO=" + name};
-      RunResult result = run(range, replacing);
+      RunResult result = runReplacingAt(range, at, name, newBytes);
       std::string what = name + " replaced at read " + std::to_string(at) + " of the range";
       std::string expected;
       int version = 0;
