@@ -26,10 +26,11 @@
 # alone (`stockscreen DAY`), in pairs whose order turns round every other round. Each side runs
 # in a fresh folder holding hard links to the three inputs, made before the timing, so that both
 # write the same reports. Per round it prints range_s and loop_s, the two times in seconds, their
-# ratio, and identical: whether both folders end with the same files byte for byte beside the
+# ratio, range_cpu_s, loop_cpu_s and cpu_ratio, the same of their processor time (user and
+# system, every thread), and identical: whether both folders end with the same files byte for byte beside the
 # range's follow-up file FIRST-LAST.csv, which must be there, and the range's console is the
 # loop's followed by the line announcing that file. Then the medians, the range of the ratios
-# and whether the median ratio is at most 0.2; then one run of the range of the whole year
+# and whether the median ratios are at most 0.2; then one run of the range of the whole year
 # (`--from YYYY0101 YYYY1231`, every trading day of the year) with wall_s and per_day_ms, its
 # wall time and time per day, peak_MB, its peak resident memory, under_64, whether that is
 # under 64 MB, and followup, whether it wrote its follow-up file. With --cold the page cache is
@@ -159,7 +160,9 @@ freshFolder() {
 }
 
 # One side of a round of the range mode, in its own folder, its console in the file beside the
-# folder: the range of $days, or the loop of their runs alone. Prints its time in microseconds.
+# folder: the range of $days, or the loop of their runs alone. Prints its wall time and its
+# processor time (user and system, of every thread) in microseconds. It runs in a subshell of
+# its own, whose children are the side's runs alone.
 rangeSide() {
   local day
   [ "$cold" = yes ] && dropCache
@@ -173,7 +176,12 @@ rangeSide() {
     for day in "${days[@]}"; do "$tool" "$day"; done >"$loopDir.out"
   fi
   local t1=${EPOCHREALTIME/./}
-  echo $((t1 - t0))
+  # `times` in this shell itself (in a pipe it would run in a child, which has no children).
+  times >"$work/range/times"
+  echo "$((t1 - t0)) $(tail -1 "$work/range/times" | awk '{
+    n = 0
+    for (i = 1; i <= 2; i++) { split($i, p, "m"); n += p[1] * 60 + p[2] }
+    printf "%d", n * 1e6 }')"
 }
 
 # The names of the files in folder $1, one a line.
@@ -213,29 +221,41 @@ rangeMode() {
   echo "range of ${#days[@]} trading days ${days[0]}-${days[-1]} against the loop of its days," \
     "20,000 stocks, $runs rounds, $([ "$cold" = yes ] && echo cold || echo warm) page cache:"
   [ "$cold" = no ] && cat "$work/20000/"{"$previous.PRN","$year.PRN",AANDELEN.LST} >/dev/null
-  printf '  %5s %10s %10s %8s %9s\n' round range_s loop_s ratio identical
-  local i rangeUs loopUs ranges=() loops=() ratios=() identical
+  printf '  %5s %10s %10s %8s %10s %10s %9s %9s\n' round range_s loop_s ratio range_cpu_s \
+    loop_cpu_s cpu_ratio identical
+  local i rangeTimes loopTimes rangeUs loopUs rangeCpu loopCpu identical
+  local ranges=() loops=() ratios=() rangeCpus=() loopCpus=() cpuRatios=()
   for ((i = 0; i < runs; i++)); do
     freshFolder "$rangeDir"
     freshFolder "$loopDir"
     if ((i % 2 == 0)); then
-      rangeUs=$(rangeSide range) loopUs=$(rangeSide loop)
+      rangeTimes=$(rangeSide range) loopTimes=$(rangeSide loop)
     else
-      loopUs=$(rangeSide loop) rangeUs=$(rangeSide range)
+      loopTimes=$(rangeSide loop) rangeTimes=$(rangeSide range)
     fi
+    read -r rangeUs rangeCpu <<<"$rangeTimes"
+    read -r loopUs loopCpu <<<"$loopTimes"
     identical=$(rangeIsLoop)
     [ "$identical" = yes ] || all=no
     ranges+=("$rangeUs") loops+=("$loopUs") ratios+=("$(ratio "$rangeUs" "$loopUs")")
-    printf '  %5d %10s %10s %8s %9s\n' $((i + 1)) "$(seconds <<<"$rangeUs")" \
-      "$(seconds <<<"$loopUs")" "${ratios[-1]}" "$identical"
+    rangeCpus+=("$rangeCpu") loopCpus+=("$loopCpu")
+    cpuRatios+=("$(ratio "$rangeCpu" "$loopCpu")")
+    printf '  %5d %10s %10s %8s %10s %10s %9s %9s\n' $((i + 1)) "$(seconds <<<"$rangeUs")" \
+      "$(seconds <<<"$loopUs")" "${ratios[-1]}" "$(seconds <<<"$rangeCpu")" \
+      "$(seconds <<<"$loopCpu")" "${cpuRatios[-1]}" "$identical"
   done
-  local ratioMedian
+  local ratioMedian cpuMedian
   ratioMedian=$(printf '%s\n' "${ratios[@]}" | median)
-  printf '  %5s %10s %10s %8s %9s\n' median "$(printf '%s\n' "${ranges[@]}" | seconds)" \
-    "$(printf '%s\n' "${loops[@]}" | seconds)" "$ratioMedian" "$all"
+  cpuMedian=$(printf '%s\n' "${cpuRatios[@]}" | median)
+  printf '  %5s %10s %10s %8s %10s %10s %9s %9s\n' median \
+    "$(printf '%s\n' "${ranges[@]}" | seconds)" "$(printf '%s\n' "${loops[@]}" | seconds)" \
+    "$ratioMedian" "$(printf '%s\n' "${rangeCpus[@]}" | seconds)" \
+    "$(printf '%s\n' "${loopCpus[@]}" | seconds)" "$cpuMedian" "$all"
   echo "  ratios $(printf '%s\n' "${ratios[@]}" | sort -g | head -1)-$(printf '%s\n' \
     "${ratios[@]}" | sort -g | tail -1); median ratio at most 0.2:" \
-    "$(awk -v r="$ratioMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }')"
+    "$(awk -v r="$ratioMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }'); median" \
+    "processor time ratio at most 0.2:" \
+    "$(awk -v r="$cpuMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }')"
 
   local yearDir=$work/range/year kb
   freshFolder "$yearDir"
