@@ -42,6 +42,13 @@ class Followup {
   // when memory runs out; the follow-up is then given up.
   void addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
 
+  // The two steps of addDay(), for a day whose report is still being named: what the file
+  // needs of the day is taken aside (throwing std::bad_alloc as addDay() does), then kept once
+  // the report has its name, or let go. Keeping and letting go allocate nothing.
+  void prepareDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
+  void keepPreparedDay() noexcept;
+  void dropPreparedDay() noexcept;
+
   // A day whose report was written but whose follow-up could not be kept: the follow-up file
   // cannot be made, and what was kept of the days is let go. Allocates nothing.
   void giveUp(std::uint32_t date) noexcept;
@@ -57,12 +64,14 @@ class Followup {
  private:
   // A day's ranked stocks, kept small since a range may hold a year of days: a bit per stock-list
   // row for ranked and for marked, and the converted target prices of the ranked rows in
-  // stock-list order.
+  // stock-list order, each in 32 bits when it is a short decimal, as most prices are, and kept
+  // whole beside them otherwise.
   struct Day {
     FollowupLine line;
     std::vector<bool> ranked;
     std::vector<bool> marked;
-    std::vector<double> prices;
+    std::vector<std::uint32_t> prices;
+    std::vector<double> wholePrices;
   };
 
   void noteDate(std::uint32_t date) noexcept;
@@ -73,6 +82,11 @@ class Followup {
   bool gaveUp_ = false;
   std::vector<Day> days_;
   std::vector<std::optional<double>> lastPrices_;  // the last day's target prices, by row
+  // A day taken aside by prepareDay(), with its target prices by row.
+  bool prepared_ = false;
+  std::uint32_t preparedDate_ = 0;
+  Day preparedDay_;
+  std::vector<std::optional<double>> preparedPrices_;
 };
 
 }  // namespace stockscreen

@@ -78,7 +78,32 @@ void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
       kQuoteFileAhead);
 }
 
+// Starts reading ahead, from the quote file `path`, the quotes of the first trading day on or
+// after `from` that the index kept of the very file opened on the thread finds; a file that is
+// not the one indexed leaves the search and the reading to their turn.
+void readQuotesFromAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
+                         const std::string& path, std::uint32_t from,
+                         const QuoteFileIndexes& indexes) {
+  ahead.start(
+      path,
+      [&pool, from, &indexes, path](platform::Handle file, std::vector<QuoteRow>& rows) {
+        const TradingDayIndex* kept = indexes.of(path, file);
+        std::optional<TradingDay> found;
+        if (kept == nullptr || !kept->find(from, found) || !found || !found->resumable) {
+          return false;
+        }
+        return readResumedQuotes(pool, file, *found, rows) == SegmentedRead::read;
+      },
+      kQuoteFileAhead);
+}
+
 }  // namespace
+
+void QuoteReadings::willReadQuotesFrom(const std::string& path, std::uint32_t from) {
+  if (indexes_ != nullptr && indexes_->has(path)) {
+    readQuotesFromAhead(referenceQuotes_, pool_, path, from, *indexes_);
+  }
+}
 
 void QuoteReadings::willSearch(const std::string& path) {
   if (indexes_ != nullptr && indexes_->has(path)) return;

@@ -51,6 +51,11 @@ class QuoteReadings {
   // read in their turn, from where the search found the day's first line).
   void willReadQuotes(const std::string& path, std::uint32_t date);
 
+  // A day of a range whose reference trading day will be searched in `path`: when the index
+  // of that file is kept, the quotes of its first trading day on or after `from` are read ahead
+  // from the day's own lines, as the search will find the day in that same index.
+  void willReadQuotesFrom(const std::string& path, std::uint32_t from);
+
  private:
   friend class QuoteFile;
 

@@ -25,6 +25,13 @@ inline constexpr Handle kNoHandle = -1;
 // with a signal.
 void setUpProcess();
 
+// For a process that screens many days in turn, one after the other: when neither its address
+// space nor its data is limited, the allocator takes large blocks from its heap too and uses
+// them again once freed, instead of mapping each on its own and unmapping it when freed, which
+// costs every day anew. Under either limit, and on Windows, nothing changes: memory given back
+// stays address space given back.
+void reuseFreedMemory();
+
 // A thread started with a stack of a chosen size; joined, at the latest, when destroyed.
 class Thread {
  public:

@@ -77,8 +77,10 @@ bool createTemporaryFile(const char* path, NewFile& file) {
 // Gives the unnamed file its name. Through /proc the link needs no privilege; without /proc,
 // AT_EMPTY_PATH links the descriptor itself where the process may.
 bool linkUnnamed(int fd, const char* path) {
-  std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
+  // The descriptor's name is put together without memory: a report may be named on a thread.
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != ENOENT) return false;
   return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0;
 }
@@ -117,6 +119,19 @@ void setUpProcess() {
   ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   takeRunStack();
+}
+
+void reuseFreedMemory() {
+#ifdef __GLIBC__
+  for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit limit;
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return;
+  }
+  // Every block of a day's run is smaller, so that the next day's blocks take the place of its.
+  constexpr int kHeapBlockBytes = 8 * 1024 * 1024;
+  ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
+  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+#endif
 }
 
 bool Thread::start(void (*run)(void*), void* argument, std::size_t stackBytes) {

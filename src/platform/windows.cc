@@ -128,6 +128,8 @@ unsigned processorCount() {
 // Windows has no small limit of open handles.
 unsigned spareDescriptors(unsigned most) { return most; }
 
+void reuseFreedMemory() {}
+
 bool addressSpaceLeft(std::size_t) { return true; }
 
 // The clock's time in UTC turned into the local date of the system's time zone, as

@@ -59,19 +59,36 @@ void prefetchRow(const StockRow& row) {
   }
 }
 
+void prefetchTexts(const StockRow& row) {
+  for (const std::string* text : {&row.code, &row.name, &row.targetPrice}) {
+    platform::prefetchForReading(text->data());
+  }
+}
+
+void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ranked,
+                    std::size_t k) {
+  if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
+  if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
+}
+
 bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
                      const std::vector<std::size_t>& ranked) {
+  return writeReportLines(file, table, ranked) && platform::publishNewFile(file, path);
+}
+
+bool writeReportLines(platform::NewFile& file, const StockTable& table,
+                      const std::vector<std::size_t>& ranked) {
   CrLfWriter out(file.handle);
   char line[kReportLineBytes];
   for (std::size_t k = 0; k < ranked.size(); ++k) {
-    if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
+    prefetchRanked(table, ranked, k);
     out.write(std::string_view(line, formatReportLine(line, table.stocks[ranked[k]])));
   }
   if (!out.flush()) {
     platform::discardNewFile(file);
     return false;
   }
-  return platform::publishNewFile(file, path);
+  return true;
 }
 
 }  // namespace stockscreen

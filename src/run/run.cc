@@ -2,6 +2,7 @@
 // reading objects and printing what came of them; every message of a run is printed here.
 #include "run/run.h"
 
+#include <charconv>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -22,9 +23,11 @@
 #include "report/followup_file.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
+#include "report/report_naming.h"
 #include "run/arguments.h"
 #include "run/help_text.h"
 #include "run/trading_dates.h"
+#include "text/format.h"
 #include "threads/pool.h"
 
 namespace stockscreen {
@@ -44,15 +47,42 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
   stocks.codes = CodeIndex(stocks.rows);
 }
 
+// A day of a range whose report is named on a thread while the days after it run (the report
+// alone, without the files beside it, which are named after it). What the console writes
+// meanwhile is held back behind the day's lines, and the day's part of the follow-up file
+// waits, until the naming is known: the held-back text then follows the error of a report that
+// could not be named, and the follow-up keeps the day only when its report has its name.
+struct NamingDay final : CrLfWriter::Insert {
+  NamingDay(CrLfWriter& out, ReadingPool& pool, Followup& days)
+      : console(out), naming(pool), followup(days) {}
+  ~NamingDay() { finish(); }
+
+  // Waits for the naming, if a day's is under way, and gives the text that belongs before
+  // what the console held back since.
+  std::string_view text() noexcept override;
+
+  // The same, with the console's held-back text written out after that text.
+  void finish() noexcept { console.release(text()); }
+
+  CrLfWriter& console;
+  ReportNaming naming;
+  Followup& followup;
+  bool underWay = false;
+  std::uint32_t date = 0;
+  bool followupLost = false;  // memory ran out as the day was taken aside for the follow-up
+  char error[64] = {};
+};
+
 // The state of one run, from the argument to the report.
 struct Run {
-  explicit Run(CrLfWriter& out) : console(out) {}
+  Run(CrLfWriter& out, ReadingPool& threads) : console(out), pool(threads) {}
 
   CrLfWriter& console;
   Arguments arguments;
-  // Every thread of the run, joined before the run is gone, and the readings of the input files
-  // on them, which read ahead what later phases ask for.
-  ReadingPool pool{ReadingPool::ofMachine()};
+  // Every thread of the run (of the range, for a day of a range), made before the run and
+  // joined after it, and the readings of the input files on them, which read ahead what later
+  // phases ask for.
+  ReadingPool& pool;
   QuoteReadings quoteReadings{pool};
   StockListReadings<StockRows> stockListReadings{pool, makeStockRows};
   std::uint32_t targetDate = 0;
@@ -65,6 +95,9 @@ struct Run {
   CodeIndex codes;               // of the stock rows of the table
   GroupTable groups;             // the groups' statistics, for the CSV file and the chart
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
+  Run* dayAfter = nullptr;       // a day of a range: the run of the range's next day, if any
+  NamingDay* naming = nullptr;   // a day of a range: where its report may be named meanwhile
+  char dayText[11] = {};         // a day of a range: its date, the run's argument
 };
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -217,7 +250,39 @@ void matchAndCompute(Run& run) {
   printSkipped(run, skipped);
 }
 
+std::string_view NamingDay::text() noexcept {
+  if (!underWay) return {};
+  underWay = false;
+  if (!naming.named()) {
+    followup.dropPreparedDay();
+    return {error, formatText(error, sizeof error, "Error: cannot write file %s\n", naming.path())};
+  }
+  if (followupLost) {
+    followup.giveUp(date);
+  } else {
+    followup.keepPreparedDay();
+  }
+  return {};
+}
+
+// Names the written report, on a thread while the next days run when the run is a day of a
+// range that writes the report alone; false when the naming failed here.
+bool nameReport(Run& run, platform::NewFile& file, const char* name) {
+  NamingDay* naming = run.naming;
+  if (naming != nullptr && !run.arguments.csv && !run.arguments.chart &&
+      naming->naming.start(file, name)) {
+    naming->underWay = true;
+    naming->date = run.targetDate;
+    naming->followupLost = false;
+    run.console.holdBack(*naming);
+    return true;
+  }
+  return platform::publishNewFile(file, name);
+}
+
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
+  // The report of the day before, if it is still being named, has its name first.
+  if (run.naming != nullptr) run.naming->finish();
   const char* name = run.names.reportFile.c_str();
   if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
@@ -231,7 +296,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   removeOlderFiles(files);
-  if (!writeReportFile(file, name, run.table, ranked)) {
+  if (!writeReportLines(file, run.table, ranked) || !nameReport(run, file, name)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
   }
@@ -304,12 +369,56 @@ bool runDatePhases(Run& run) {
   return findReferenceTradingDay(run);
 }
 
+// A day of a range whose turn comes next: its input files are read ahead, as its own run reads
+// them ahead once its turn comes, which then takes what was read of the files it opens. A
+// failure leaves each file to that run; nothing is printed.
+void readInputsAhead(Run& run) noexcept {
+  try {
+    std::uint32_t targetDate = targetDateOfArgument(run.arguments.date);
+    FileNames names = fileNamesFor(targetDate);
+    run.stockListReadings.willLoad(names.stockList);
+    run.quoteReadings.willReadQuotes(names.currentQuoteFile, targetDate);
+    run.quoteReadings.willReadQuotesFrom(names.previousQuoteFile, referenceDateOf(targetDate));
+  } catch (...) {
+  }
+}
+
+// A day of a range that has read its input files, or stopped before: the next day's files are
+// read ahead while this day goes on. Read only after this day's readings, they are of the same
+// version of each file or a newer one.
+void readDayAfterAhead(Run& run) noexcept {
+  if (run.dayAfter == nullptr) return;
+  readInputsAhead(*run.dayAfter);
+  run.dayAfter = nullptr;
+}
+
+// A day of a range that wrote its report: what the follow-up file takes of it, kept at once or,
+// while the report is being named, once it has its name. The day is done: memory that runs out
+// now is the follow-up file's.
+void keepDayForFollowup(Run& run) {
+  NamingDay* naming = run.naming;
+  const bool named = naming == nullptr || !naming->underWay;
+  try {
+    run.followup->prepareDay(run.table, run.targetDate, run.referenceTradingDay.date);
+  } catch (const std::bad_alloc&) {
+    run.followup->dropPreparedDay();
+    if (named) {
+      run.followup->giveUp(run.targetDate);
+    } else {
+      naming->followupLost = true;
+    }
+    return;
+  }
+  if (named) run.followup->keepPreparedDay();
+}
+
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
   if (!loadStocks(run) || !loadTargetQuotes(run) || !checkForNewStocks(run) ||
       !loadReferenceQuotes(run)) {
     return;
   }
+  readDayAfterAhead(run);
   matchAndCompute(run);
 
   std::vector<std::size_t> ranked = keepRankedRows(run.table);
@@ -329,32 +438,15 @@ void runStockPhases(Run& run) {
   launchExtraFiles(files);
   if (!writeReport(run, ranked, files)) return;
   finishExtraFiles(run, files);
-  if (run.followup == nullptr) return;
-  // The day is done: memory that runs out now is the follow-up file's.
-  try {
-    run.followup->addDay(run.table, run.targetDate, run.referenceTradingDay.date);
-  } catch (const std::bad_alloc&) {
-    run.followup->giveUp(run.targetDate);
-  }
+  if (run.followup != nullptr) keepDayForFollowup(run);
 }
 
-// The range of days a run is one day of: the indexes of its quote files, read once for all
-// its days, and what the follow-up file takes of each day.
-struct RangeDay {
-  const QuoteFileIndexes* indexes = nullptr;
-  Followup* followup = nullptr;
-};
-
-// A run of one date, or of no date, as given by `arguments`; or of a day of a range.
-void screenDay(CrLfWriter& console, const Arguments& arguments, RangeDay range = {}) {
-  Run run(console);
-  run.arguments = arguments;
-  run.followup = range.followup;
-  if (range.indexes != nullptr) run.quoteReadings.useIndexes(*range.indexes);
+// The phases of a run, each stop printed.
+void screen(Run& run) {
   try {
     if (!runDatePhases(run)) return;
   } catch (const std::bad_alloc&) {
-    console.print("Error: cannot allocate enough memory\n");
+    run.console.print("Error: cannot allocate enough memory\n");
     return;
   }
   try {
@@ -362,8 +454,16 @@ void screenDay(CrLfWriter& console, const Arguments& arguments, RangeDay range =
   } catch (const std::bad_alloc&) {
     // The one-l spelling is the tool's own text for the stock phases, kept on purpose: scripts
     // tell the two allocation failures apart by it.
-    console.print("Error: cannot alocate enough memory\n");
+    run.console.print("Error: cannot alocate enough memory\n");
   }
+}
+
+// A run of one date, or of no date, as given by `arguments`.
+void screenDay(CrLfWriter& console, const Arguments& arguments) {
+  ReadingPool pool(ReadingPool::ofMachine());
+  Run run(console, pool);
+  run.arguments = arguments;
+  screen(run);
 }
 
 // The days of a range, found before any of them is screened, and the indexes of the trading
@@ -489,9 +589,52 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   finishExtraFile(console, file);
 }
 
+// Makes `run` the run of the range's day `day` alone, as given with the range's options, its
+// quote files answered from `indexes`, what the follow-up file takes of it kept in `followup`.
+void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
+                const QuoteFileIndexes& indexes, Followup& followup, NamingDay& naming) {
+  std::to_chars(run.dayText, run.dayText + sizeof run.dayText - 1, day);
+  run.arguments.csv = arguments.csv;
+  run.arguments.chart = arguments.chart;
+  run.arguments.date = run.dayText;
+  run.followup = &followup;
+  run.naming = &naming;
+  run.quoteReadings.useIndexes(indexes);
+}
+
+// Every day of a range screened in turn, each as a run of that date alone, on the threads of one
+// pool. Two runs are at hand at a time: the day's, and the next day's, whose input files are
+// read ahead once the day has read its own; and a day's report may be named while the days
+// after it run, the last of them named before the range goes on.
+void screenDays(CrLfWriter& console, const Arguments& arguments,
+                const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
+                Followup& followup) {
+  ReadingPool pool(ReadingPool::ofMachine());
+  NamingDay naming(console, pool, followup);
+  std::optional<Run> runs[2];
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    std::optional<Run>& run = runs[i % 2];
+    if (!run) {
+      run.emplace(console, pool);
+      makeDayRun(*run, arguments, days[i], indexes, followup, naming);
+    }
+    std::optional<Run>& next = runs[(i + 1) % 2];
+    if (i + 1 < days.size()) {
+      next.emplace(console, pool);
+      makeDayRun(*next, arguments, days[i + 1], indexes, followup, naming);
+      run->dayAfter = &*next;
+    }
+    screen(*run);
+    readDayAfterAhead(*run);
+    run.reset();
+  }
+  naming.finish();
+}
+
 // Every trading day of a range screened in turn, each as a run of that date alone, then the
 // follow-up file.
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
+  platform::reuseFreedMemory();
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
   if (!rangeDaysOf(console, arguments, days, indexes)) return;
@@ -504,14 +647,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  for (std::uint32_t day : days) {
-    std::string date = std::to_string(day);
-    Arguments dayArguments;
-    dayArguments.csv = arguments.csv;
-    dayArguments.chart = arguments.chart;
-    dayArguments.date = date.c_str();
-    screenDay(console, dayArguments, RangeDay{&indexes, &followup});
-  }
+  screenDays(console, arguments, days, indexes, followup);
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {

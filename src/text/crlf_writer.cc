@@ -14,7 +14,10 @@ void CrLfWriter::write(std::string_view text) {
   // Runs of bytes other than LF are copied whole; the buffer goes out once it has no room left
   // for a CR LF, the same points at which a byte-by-byte copy would send it.
   while (!text.empty()) {
-    if (used_ + 2 > kBufferBytes) flush();
+    if (used_ + 2 > kBufferBytes) {
+      if (insert_ != nullptr) release(insert_->text());
+      flush();
+    }
     if (text.front() == '\n') {
       buffer_[used_++] = '\r';
       buffer_[used_++] = '\n';
@@ -39,9 +42,47 @@ void CrLfWriter::print(const char* format, ...) {
 }
 
 bool CrLfWriter::flush() {
-  if (used_ > 0 && !platform::writeAll(file_, buffer_, used_)) failed_ = true;
-  used_ = 0;
+  writeOut(insert_ != nullptr ? held_ : used_);
   return !failed_;
+}
+
+void CrLfWriter::writeOut(std::size_t end) {
+  writeAll(buffer_, end);
+  std::memmove(buffer_, buffer_ + end, used_ - end);
+  used_ -= end;
+  held_ -= std::min(held_, end);
+}
+
+void CrLfWriter::holdBack(Insert& insert) {
+  if (insert_ != nullptr) release(insert_->text());
+  insert_ = &insert;
+  held_ = used_;
+}
+
+void CrLfWriter::release(std::string_view text) {
+  if (insert_ == nullptr) {
+    write(text);
+    return;
+  }
+  insert_ = nullptr;
+  // What came before the held-back text goes out, then the text, through a piece of its own;
+  // the held-back text stays buffered behind them.
+  writeOut(held_);
+  char piece[256];
+  std::size_t length = 0;
+  for (char c : text) {
+    if (length + 2 > sizeof piece) {
+      writeAll(piece, length);
+      length = 0;
+    }
+    if (c == '\n') piece[length++] = '\r';
+    piece[length++] = c;
+  }
+  writeAll(piece, length);
+}
+
+void CrLfWriter::writeAll(const char* bytes, std::size_t size) {
+  if (size > 0 && !platform::writeAll(file_, bytes, size)) failed_ = true;
 }
 
 }  // namespace stockscreen

@@ -89,7 +89,8 @@ class ReadingPool {
    protected:
     ~Held() = default;
   };
-  static constexpr unsigned kMostHeld = 8;
+  // The readings ahead of two runs at a time, a day of a range and the next day.
+  static constexpr unsigned kMostHeld = 12;
   // Notes and forgets a held result; on the run's own thread only.
   void hold(Held* held) noexcept;
   void letGo(Held* held) noexcept;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/exchange.h"
+#include "e2e/large_exchange.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
@@ -34,22 +35,26 @@ class RangeTest : public RunTest {
 
   // Runs the range `options` --from `range` here and each of `days` with `options` alone in the
   // loop's folder, and expects the same console and files, and the follow-up file `followup`
-  // announced after the last day (none when empty). Returns the range's follow-up file.
+  // announced after the last day (none when empty). The range runs with `rangeRun`, the day k
+  // alone with `dayRuns[k]` when there is one. Returns the range's follow-up file.
   std::string expectSameAsLoop(const std::vector<std::string>& options,
                                const std::vector<std::string>& range,
-                               const std::vector<std::string>& days, const std::string& followup) {
+                               const std::vector<std::string>& days, const std::string& followup,
+                               const RunOptions& rangeRun = {},
+                               const std::vector<RunOptions>& dayRuns = {}) {
     std::string loopOut;
-    for (const std::string& day : days) {
+    for (std::size_t k = 0; k < days.size(); ++k) {
       std::vector<std::string> args = options;
-      args.push_back(day);
-      RunResult single = runStockscreen(loopDir.path(), args);
+      args.push_back(days[k]);
+      RunResult single =
+          runStockscreen(loopDir.path(), args, k < dayRuns.size() ? dayRuns[k] : RunOptions());
       EXPECT_EQ(single.exitStatus, 0);
       loopOut += single.out;
     }
     std::vector<std::string> args = options;
     args.push_back("--from");
     args.insert(args.end(), range.begin(), range.end());
-    std::string rangeOut = run(args).out;
+    std::string rangeOut = run(args, rangeRun).out;
     if (!followup.empty()) loopOut += console("File " + followup + " is being created\n");
     EXPECT_EQ(rangeOut, loopOut);
     std::map<std::string, std::string> rangeFiles = files();
@@ -184,6 +189,54 @@ TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
                           "19980305,19970301,4,1,-10,3.3333333,19980317,1,11.111111,2,136.36365\r\n"
                           "19980316,19970316,4,0,,0,19980317,0,,3,0\r\n"
                           "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
+}
+
+// On an exchange large enough for the readings ahead, each day's run takes what was read ahead
+// for it while the day before was screened: its stock list, its target quotes and the quotes of
+// its reference trading day, both found in the indexes kept of the quote files.
+TEST_F(RangeTest, OnALargeExchangeEachDayTakesWhatWasReadAheadForIt) {
+  constexpr int kStocks = 900;
+  // Lines too short for an entry make the list large enough to be read ahead too.
+  std::string list = largeStockList(kStocks);
+  for (int i = 0; i < 3000; ++i) list += std::string(40, ' ') + "\n";
+  writeInputs({{"AANDELEN.LST", list},
+               {"1997.PRN", largeQuoteFile("1997", kStocks)},
+               {"1998.PRN", largeQuoteFile("1998", kStocks)}});
+  const std::vector<std::string> days = {"19980528", "19980529", "19980530", "19980601",
+                                         "19980602"};
+  expectSameAsLoop({"--csv"}, {"19980528", "19980602"}, days, followupName(days));
+}
+
+// A report that cannot be flushed to disk, or whose directory cannot, on a day of a range: that
+// day ends with "Error: cannot write file" right after the line announcing its report, before
+// any line of the next day, which goes on as in the loop where that day alone meets the
+// failure; the follow-up file leaves the day out. The range names each report on a thread
+// while the next day runs, the loop on the run's own thread.
+TEST_F(RangeTest, AReportThatCannotBeWrittenStopsOnlyItsDay) {
+  if (kOnWindows) GTEST_SKIP() << "the flushes are failed with LD_PRELOAD, on Linux only";
+  copyExamples();
+  const std::vector<std::string> days = exampleDays("20261201", "20261204");
+  ASSERT_EQ(days.size(), 4u);
+  for (const std::string kind : {"flush-file", "flush-directory"}) {
+    SCOPED_TRACE(kind);
+    for (std::size_t failing : {0u, 1u, 3u}) {
+      RunOptions range, alone;
+      range.environment = faultLibraryEnvironment(
+          {"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(failing + 1)});
+      alone.environment = faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=1"});
+      std::vector<RunOptions> dayRuns(days.size());
+      dayRuns[failing] = alone;
+      std::vector<std::string> reported = days;
+      reported.erase(reported.begin() + static_cast<long>(failing));
+      std::string followup = expectSameAsLoop({}, {days.front(), days.back()}, days,
+                                              followupName(reported), range, dayRuns);
+      EXPECT_EQ(followup.find(days[failing] + ","), std::string::npos) << followup;
+      EXPECT_FALSE(exists(days[failing]));
+      for (const std::string& day : reported) std::remove(dir.file(day).c_str());
+      for (const std::string& day : reported) std::remove(loopDir.file(day).c_str());
+      std::remove(dir.file(followupName(reported)).c_str());
+    }
+  }
 }
 
 // Without its last date the range ends on the day a run without a date screens, the last

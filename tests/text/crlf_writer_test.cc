@@ -1,11 +1,15 @@
 // The CR LF writer: every LF becomes CR LF wherever the pieces and the buffer's end fall, in
-// plain writes and in formatted ones.
+// plain writes and in formatted ones; and a text held back follows the text given for its place,
+// whether that is given before the buffer fills or asked for when it does.
 #include "text/crlf_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "test_files.h"
@@ -17,20 +21,38 @@ using testing::readFile;
 using testing::TempDir;
 using testing::withCrLf;
 
-// Writes the pieces through a writer into a new file and returns what the file holds.
-std::string writtenBytes(const std::vector<std::string>& pieces) {
+// Runs `use` on a writer to a new file and returns what the file holds once flushed.
+std::string writtenBy(const std::function<void(CrLfWriter&)>& use) {
   TempDir dir;
   std::string path = dir.file("out");
   platform::NewFile file;
   EXPECT_TRUE(platform::createNewFile(path.c_str(), file));
   {
     CrLfWriter out(file.handle);
-    for (const std::string& piece : pieces) out.write(piece);
+    use(out);
     EXPECT_TRUE(out.flush());
   }
   EXPECT_TRUE(platform::publishNewFile(file, path.c_str()));
   return readFile(path);
 }
+
+// Writes the pieces through a writer into a new file and returns what the file holds.
+std::string writtenBytes(const std::vector<std::string>& pieces) {
+  return writtenBy([&](CrLfWriter& out) {
+    for (const std::string& piece : pieces) out.write(piece);
+  });
+}
+
+// The text that belongs where a writer held back, counting how often it was asked for.
+struct Insert final : CrLfWriter::Insert {
+  explicit Insert(std::string t) : text_(std::move(t)) {}
+  std::string_view text() noexcept override {
+    ++asked;
+    return text_;
+  }
+  std::string text_;
+  int asked = 0;
+};
 
 TEST(CrLfWriter, TurnsEveryLfIntoCrLfAcrossTheBufferEnd) {
   // LF runs and long lines around the 64 KiB buffer, in pieces of every size.
@@ -62,6 +84,60 @@ TEST(CrLfWriter, PrintsFormattedText) {
   ASSERT_TRUE(out.flush());
   ASSERT_TRUE(platform::publishNewFile(file, path.c_str()));
   EXPECT_EQ(readFile(path), "Searching 19970325 in 1997.PRN\r\n");
+}
+
+// Held-back pieces of every size around the buffer's end, flushed or not meanwhile, each holding
+// released with its text, or asked for that text by a full buffer or by the next holding.
+TEST(CrLfWriter, HoldsBackWhatFollowsUntilTheTextBeforeItIsGiven) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    std::string expected;
+    std::vector<std::unique_ptr<Insert>> inserts;
+    std::string out = writtenBy([&](CrLfWriter& writer) {
+      std::size_t held = std::string::npos;  // where the expected text takes the insert
+      for (int step = 0; step < 30; ++step) {
+        std::string piece(random() % 4 == 0 ? random() % 40000 : random() % 50, 'x');
+        for (char& c : piece) c = random() % 6 == 0 ? '\n' : c;
+        writer.write(piece);
+        expected += piece;
+        if (held != std::string::npos && inserts.back()->asked > 0) {
+          // The full buffer asked for the text.
+          expected.insert(held, inserts.back()->text_);
+          held = std::string::npos;
+        }
+        if (random() % 5 == 0) writer.flush();
+        switch (random() % 4) {
+          case 0:
+          case 1:
+            break;
+          case 2: {
+            // A new holding; the one before gives its text first.
+            inserts.push_back(std::make_unique<Insert>(random() % 2 ? "Error: X\n" : ""));
+            if (held != std::string::npos)
+              expected.insert(held, inserts[inserts.size() - 2]->text_);
+            held = expected.size();
+            writer.holdBack(*inserts.back());
+            break;
+          }
+          case 3:
+            if (held != std::string::npos) {
+              expected.insert(held, inserts.back()->text_);
+              writer.release(inserts.back()->text_);
+            } else {
+              writer.release("");  // nothing held back: nothing written
+            }
+            held = std::string::npos;
+            break;
+        }
+      }
+      if (held != std::string::npos) {
+        expected.insert(held, inserts.back()->text_);
+        writer.release(inserts.back()->text_);
+      }
+    });
+    EXPECT_EQ(out, withCrLf(expected)) << round;
+    for (const auto& insert : inserts) EXPECT_LE(insert->asked, 1);
+  }
 }
 
 }  // namespace
