@@ -12,6 +12,7 @@
 #endif
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -78,8 +79,10 @@ bool createTemporaryFile(const char* path, NewFile& file) {
 // AT_EMPTY_PATH links the descriptor itself where the process may.
 bool linkUnnamed(int fd, const char* path) {
   // The descriptor's name is put together without memory: a report may be named on a thread.
-  char self[32];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  constexpr char kPrefix[] = "/proc/self/fd/";
+  char self[sizeof kPrefix + 16] = {};
+  std::memcpy(self, kPrefix, sizeof kPrefix - 1);
+  std::to_chars(self + sizeof kPrefix - 1, self + sizeof self - 1, fd);
   if (::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return true;
   if (errno != ENOENT) return false;
   return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0;
