@@ -43,8 +43,9 @@ class Followup {
   void addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
 
   // The two steps of addDay(), for a day whose report is still being named: what the file
-  // needs of the day is taken aside (throwing std::bad_alloc as addDay() does), then kept once
-  // the report has its name, or let go. Keeping and letting go allocate nothing.
+  // needs of the day is taken aside (throwing std::bad_alloc as addDay() does, and then nothing
+  // is aside), then kept once the report has its name, or let go. Keeping and letting go
+  // allocate nothing.
   void prepareDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay);
   void keepPreparedDay() noexcept;
   void dropPreparedDay() noexcept;

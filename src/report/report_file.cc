@@ -71,11 +71,6 @@ void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ran
   if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
 }
 
-bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
-                     const std::vector<std::size_t>& ranked) {
-  return writeReportLines(file, table, ranked) && platform::publishNewFile(file, path);
-}
-
 bool writeReportLines(platform::NewFile& file, const StockTable& table,
                       const std::vector<std::size_t>& ranked) {
   CrLfWriter out(file.handle);

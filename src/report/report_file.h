@@ -26,14 +26,9 @@ void prefetchTexts(const StockRow& row);
 // Both of the above for the row `k` of `ranked`, in the order of which `k` is the row's turn.
 void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ranked, std::size_t k);
 
-// Writes the lines of the ranked rows, in their order, to the new file, flushes it to disk and
-// gives it the name `path`, which must still be free. Returns false when a write, the flush or
-// the naming failed; nothing of the new file is left then.
-bool writeReportFile(platform::NewFile& file, const char* path, const StockTable& table,
-                     const std::vector<std::size_t>& ranked);
-
-// The first part of the above: writes the lines to the new file, to be named by
-// platform::publishNewFile. Returns false when a write failed; nothing of the file is left then.
+// Writes the lines of the ranked rows, in their order, to the new file, which
+// platform::publishNewFile then flushes to disk and names. Returns false when a write failed;
+// nothing of the new file is left then.
 bool writeReportLines(platform::NewFile& file, const StockTable& table,
                       const std::vector<std::size_t>& ranked);
 

@@ -401,7 +401,6 @@ void keepDayForFollowup(Run& run) {
   try {
     run.followup->prepareDay(run.table, run.targetDate, run.referenceTradingDay.date);
   } catch (const std::bad_alloc&) {
-    run.followup->dropPreparedDay();
     if (named) {
       run.followup->giveUp(run.targetDate);
     } else {
