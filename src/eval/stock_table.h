@@ -3,6 +3,7 @@
 // day, each sequence with its own length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,12 @@ struct StockRow {
   double targetNumber = 0;  // targetPrice converted, once the row is ranked
   float performance = 0;    // percentage change from the reference to the target price
   char mark = 'N';          // 'J' when the stock did worse than its group's average
-  std::string sortKey;      // ranking key: class, mark, "%13.4f" of performance + 100
+  // The ranking key (ranking_key.h): class, mark, "%13.4f" of performance + 100. A number part
+  // of plain digits is held as its ten-thousandths in keyNumber (plainKey), with the class and
+  // the mark those of the row; any other key is held as its text in keyText.
+  bool plainKey = false;
+  std::uint64_t keyNumber = 0;
+  std::string keyText;
 };
 
 struct StockTable {
