@@ -131,7 +131,8 @@ ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {
   std::optional<std::uint64_t> size = platform::regularFileSizeOf(file);
   if (!size) return ReadResult::read;
   TradingDayIndex index;
-  SegmentedRead read = readTradingDayIndexInSegments(readings_.pool_, file, index);
+  SegmentedRead read = readTradingDayIndexInSegments(readings_.pool_, file, index, kSegmentBytes,
+                                                     segmented::kIndexReaders);
   if (read == SegmentedRead::readError) return ReadResult::cannotRead;
   if (read == SegmentedRead::readAlone) {
     index = TradingDayIndex();
