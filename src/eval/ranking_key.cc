@@ -63,51 +63,56 @@ void writePlainNumber(std::uint64_t number, char* text) {
 }  // namespace
 
 bool startRankingKey(StockRow& row) {
+  RankingKey& key = row.sortKey;
   double number = keyValueIn<Extended>(row.performance);
   std::uint64_t digits;
-  row.plainKey = fixedDigits(number, kKeyDecimals, digits);
-  if (!row.plainKey) {
+  bool plain = fixedDigits(number, kKeyDecimals, digits);
+  if (!plain) {
     char text[kFormatBufferBytes];
     std::size_t length = formatFixed(text, number, static_cast<int>(kKeyNumberWidth), kKeyDecimals);
     if (length > kKeyNumberWidth) return false;
-    row.plainKey = plainNumberOf(text, length, digits);
-    if (!row.plainKey) {
-      row.keyText.assign(text, length);
+    plain = plainNumberOf(text, length, digits);
+    if (!plain) {
+      std::memcpy(key.text + 2, text, length);
+      key.length = static_cast<unsigned char>(length);
       return true;
     }
   }
   if (digits >= kLeastTooWide) return false;
-  row.keyNumber = digits;
-  row.keyText.clear();
+  key.number = digits;
+  key.length = RankingKey::kPlain;
   return true;
 }
 
 void finishRankingKey(StockRow& row) {
+  RankingKey& key = row.sortKey;
   if (row.rankClass == 0) {
-    row.plainKey = false;
-    row.keyText.clear();
-  } else if (!row.plainKey) {
-    const char head[2] = {row.rankClass, row.mark};
-    row.keyText.insert(0, head, 2);
+    key.length = 0;
+  } else if (key.length != RankingKey::kPlain) {
+    key.text[0] = row.rankClass;
+    key.text[1] = row.mark;
+    key.length = static_cast<unsigned char>(key.length + 2);
   }
 }
 
 std::string rankingKeyText(const StockRow& row) {
-  if (!row.plainKey) return row.keyText;
+  const RankingKey& key = row.sortKey;
+  if (key.length != RankingKey::kPlain) return std::string(key.text, key.length);
   std::string text(2 + kKeyNumberWidth, ' ');
   text[0] = row.rankClass;
   text[1] = row.mark;
-  writePlainNumber(row.keyNumber, text.data() + 2);
+  writePlainNumber(key.number, text.data() + 2);
   return text;
 }
 
-bool compactRankingKey(const StockRow& row, std::uint64_t& key) {
-  if (!row.plainKey) {
-    key = 0;
-    return row.keyText.empty();
+bool compactRankingKey(const StockRow& row, std::uint64_t& number) {
+  const RankingKey& key = row.sortKey;
+  if (key.length != RankingKey::kPlain) {
+    number = 0;
+    return key.length == 0;
   }
-  key = std::uint64_t{static_cast<unsigned char>(row.rankClass)} << 56 |
-        std::uint64_t{static_cast<unsigned char>(row.mark)} << 48 | row.keyNumber;
+  number = std::uint64_t{static_cast<unsigned char>(row.rankClass)} << 56 |
+           std::uint64_t{static_cast<unsigned char>(row.mark)} << 48 | key.number;
   return true;
 }
 

@@ -29,23 +29,29 @@ enum class StockStatus : unsigned char {
   cannotBeRanked,    // both quotes, but no change that can be ranked
 };
 
+// A stock row's ranking key (ranking_key.h): class, mark, "%13.4f" of performance + 100, at
+// most 15 bytes. A number part of plain digits is held as its ten-thousandths in `number`, the
+// class and the mark being those of the row; any other key is held as its text.
+struct RankingKey {
+  static constexpr unsigned char kPlain = 0xff;  // the length of a key held as its number
+
+  std::uint64_t number = 0;
+  char text[15] = {};
+  unsigned char length = 0;  // of the text, or kPlain
+};
+
 struct StockRow {
   std::string code;  // at most 10 bytes and the name at most 20: the stock list's columns
   std::string name;
   char rankClass = 0;    // zero when empty
   char groupLetter = 0;  // zero when empty
   StockStatus status = StockStatus::listed;
+  char mark = 'N';        // 'J' when the stock did worse than its group's average
+  float performance = 0;  // percentage change from the reference to the target price
   std::string referencePrice;
   std::string targetPrice;
   double targetNumber = 0;  // targetPrice converted, once the row is ranked
-  float performance = 0;    // percentage change from the reference to the target price
-  char mark = 'N';          // 'J' when the stock did worse than its group's average
-  // The ranking key (ranking_key.h): class, mark, "%13.4f" of performance + 100. A number part
-  // of plain digits is held as its ten-thousandths in keyNumber (plainKey), with the class and
-  // the mark those of the row; any other key is held as its text in keyText.
-  bool plainKey = false;
-  std::uint64_t keyNumber = 0;
-  std::string keyText;
+  RankingKey sortKey;
 };
 
 struct StockTable {

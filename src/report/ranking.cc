@@ -97,32 +97,29 @@ bool sortByCompactKeys(const StockTable& table, std::vector<std::size_t>& ranked
   return true;
 }
 
-// Sorts rows in list order whose key texts all pack into 128 bits; false, leaving them,
-// otherwise.
-bool sortByPackedKeys(const std::vector<std::string>& texts, std::vector<std::size_t>& ranked) {
+// Sorts rows in list order by their key texts packed into 128 bits.
+void sortByPackedKeys(const StockTable& table, std::vector<std::size_t>& ranked) {
   std::vector<PackedKey> keys;
   keys.reserve(ranked.size());
-  for (std::size_t k = 0; k < ranked.size(); ++k) {
-    if (texts[k].size() > kMostPackedKeyBytes) return false;
-    keys.push_back(packRankingKey(texts[k], ranked[k]));
+  for (std::size_t row : ranked) {
+    keys.push_back(packRankingKey(rankingKeyText(table.stocks[row]), row));
   }
   sortKeys(keys, [](const PackedKey& a, const PackedKey& b) { return a < b; });
   for (std::size_t k = 0; k < keys.size(); ++k) ranked[k] = keys[k].row;
-  return true;
 }
 
 }  // namespace
 
 // The rows in list order make the last part of either number's order, so that equal keys keep
-// that order; rows in another order, or a key too long to pack, are sorted stably by the key
-// texts.
+// that order; rows in another order are sorted stably by the key texts.
 void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked) {
-  bool inListOrder = std::is_sorted(ranked.begin(), ranked.end());
-  if (inListOrder && sortByCompactKeys(table, ranked)) return;
+  if (std::is_sorted(ranked.begin(), ranked.end())) {
+    if (!sortByCompactKeys(table, ranked)) sortByPackedKeys(table, ranked);
+    return;
+  }
   std::vector<std::string> texts;
   texts.reserve(ranked.size());
   for (std::size_t row : ranked) texts.push_back(rankingKeyText(table.stocks[row]));
-  if (inListOrder && sortByPackedKeys(texts, ranked)) return;
   std::vector<std::size_t> order(ranked.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

@@ -1,11 +1,12 @@
 // Ranking: the rows with both prices sorted stably by their keys, bytes compared unsigned and a
-// prefix first, for keys that pack into 128 bits and for those that do not.
+// prefix first, whether held as texts or as the numbers of their plain number parts.
 #include "report/ranking.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ StockTable tableWithKeys(const std::vector<std::string>& keys) {
     StockRow row;
     row.referencePrice = "1.00";
     row.status = StockStatus::ranked;
-    row.keyText = key;
+    std::memcpy(row.sortKey.text, key.data(), key.size());
+    row.sortKey.length = static_cast<unsigned char>(key.size());
     table.stocks.push_back(row);
   }
   return table;
@@ -35,23 +37,25 @@ std::vector<std::size_t> referenceOrder(const StockTable& table, std::vector<std
   return rows;
 }
 
+// Rows in list order are sorted as numbers, rows in any other order as texts.
 TEST(Ranking, SortsStablyByUnsignedBytesWithPrefixesFirst) {
   std::mt19937 random(9);
   const char bytes[] = {'\0', '\x01', ' ', 'A', 'B', '\x7f', '\x80', '\xe9', '\xff'};
-  for (std::size_t most : {15u, 17u}) {  // 17: some keys do not pack
-    std::vector<std::string> keys;
-    for (int i = 0; i < 3000; ++i) {
-      std::string key(random() % (most + 1), 'A');
-      for (char& c : key) c = bytes[random() % std::size(bytes)];
-      keys.push_back(key);
-    }
-    keys.insert(keys.end(),
-                {"", "", "AN     125.0000", "AN     125.0000", "A", std::string(1, '\0')});
-    StockTable table = tableWithKeys(keys);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) {
+    std::string key(random() % 16, 'A');
+    for (char& c : key) c = bytes[random() % std::size(bytes)];
+    keys.push_back(key);
+  }
+  keys.insert(keys.end(),
+              {"", "", "AN     125.0000", "AN     125.0000", "A", std::string(1, '\0')});
+  StockTable table = tableWithKeys(keys);
+  for (bool inListOrder : {true, false}) {
     std::vector<std::size_t> ranked = keepRankedRows(table);
+    if (!inListOrder) std::shuffle(ranked.begin(), ranked.end(), random);
     std::vector<std::size_t> expected = referenceOrder(table, ranked);
     sortRankedRows(table, ranked);
-    EXPECT_EQ(ranked, expected) << most;
+    EXPECT_EQ(ranked, expected) << inListOrder;
   }
 }
 
