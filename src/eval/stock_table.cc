@@ -1,5 +1,5 @@
-// The stock rows made from the stock list, their status before any price is matched, and the
-// quote rows freed once matched.
+// The stock rows made from the stock list, each in its state before any price is matched, and
+// the quote rows freed once matched.
 #include "eval/stock_table.h"
 
 namespace stockscreen {
@@ -12,16 +12,11 @@ void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& list
     row.name = std::move(stock.name);
     row.rankClass = stock.rankClass;
     row.groupLetter = stock.groupLetter;
-    stocks.push_back(std::move(row));
-  }
-}
-
-void initialiseStatus(StockTable& table) {
-  for (StockRow& row : table.stocks) {
     row.targetPrice = kNotFound;
     row.mark = 'N';
     row.referencePrice = kNotFound;
     row.status = StockStatus::listed;
+    stocks.push_back(std::move(row));
   }
 }
 

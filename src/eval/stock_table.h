@@ -60,11 +60,9 @@ struct StockTable {
   std::vector<QuoteRow> referenceQuotes;
 };
 
-// Appends a stock row for every entry of the stock list, in list order.
+// Appends a stock row for every entry of the stock list, in list order, each with its two
+// "Not found!" prices, the mark "N" and the status listed, as no price has matched yet.
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed);
-
-// Gives every stock row its two "Not found!" prices, the mark "N" and the status listed.
-void initialiseStatus(StockTable& table);
 
 // Frees the quote rows once every stock has its prices.
 void releaseQuotes(StockTable& table);

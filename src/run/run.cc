@@ -233,7 +233,6 @@ bool checkForNewStocks(Run& run) {
 
 void matchAndCompute(Run& run) {
   const CodeIndex& codes = run.codes;
-  initialiseStatus(run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);

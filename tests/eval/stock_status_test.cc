@@ -45,7 +45,6 @@ TEST(StockStatus, EachPhaseNotesWhatBecameOfTheStock) {
     if (c.target != nullptr) table.targetQuotes.push_back({c.code, c.target});
   }
   CodeIndex codes(table.stocks);
-  initialiseStatus(table);
   std::vector<std::size_t> reference, target, performance;
   matchReferencePrices(table, codes, reference);
   matchTargetPrices(table, codes, target);
