@@ -93,6 +93,7 @@ struct Run {
   FileNames names;
   StockTable table;
   CodeIndex codes;               // of the stock rows of the table
+  LastQuotes lastTargetQuotes;   // each stock row's, once no target quote names a new stock
   GroupTable groups;             // the groups' statistics, for the CSV file and the chart
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
   Run* dayAfter = nullptr;       // a day of a range: the run of the range's next day, if any
@@ -224,7 +225,7 @@ bool loadReferenceQuotes(Run& run) {
 }
 
 bool checkForNewStocks(Run& run) {
-  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes);
+  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes, run.lastTargetQuotes);
   if (!newStock) return true;
   run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
   run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
@@ -240,7 +241,8 @@ void matchAndCompute(Run& run) {
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
-  matchTargetPrices(run.table, codes, skipped);
+  matchTargetPrices(run.table, codes, run.lastTargetQuotes, skipped);
+  LastQuotes().swap(run.lastTargetQuotes);
   printSkipped(run, skipped);
   releaseQuotes(run.table);
 

@@ -47,7 +47,9 @@ TEST(StockStatus, EachPhaseNotesWhatBecameOfTheStock) {
   CodeIndex codes(table.stocks);
   std::vector<std::size_t> reference, target, performance;
   matchReferencePrices(table, codes, reference);
-  matchTargetPrices(table, codes, target);
+  LastQuotes last;
+  ASSERT_FALSE(findNewStock(table, codes, last));
+  matchTargetPrices(table, codes, last, target);
   computePerformance(table, performance);
   std::vector<std::size_t> ranked = keepRankedRows(table);
   EXPECT_EQ(ranked, (std::vector<std::size_t>{0, 1, 8}));
