@@ -7,7 +7,7 @@ namespace stockscreen {
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed) {
   stocks.reserve(stocks.size() + listed.size());
   for (ListedStock& stock : listed) {
-    StockRow row;
+    StockRow& row = stocks.emplace_back();
     row.code = std::move(stock.code);
     row.name = std::move(stock.name);
     row.rankClass = stock.rankClass;
@@ -16,7 +16,6 @@ void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& list
     row.mark = 'N';
     row.referencePrice = kNotFound;
     row.status = StockStatus::listed;
-    stocks.push_back(std::move(row));
   }
 }
 

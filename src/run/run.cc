@@ -384,6 +384,16 @@ void readInputsAhead(Run& run) noexcept {
   }
 }
 
+// A day of a range that has loaded its stock list: the next day's stock list, the input that
+// takes longest to make ready, is read ahead at once.
+void readStockListOfDayAfterAhead(Run& run) noexcept {
+  if (run.dayAfter == nullptr) return;
+  try {
+    run.dayAfter->stockListReadings.willLoad(run.names.stockList);  // one file for every day
+  } catch (...) {
+  }
+}
+
 // A day of a range that has read its input files, or stopped before: the next day's files are
 // read ahead while this day goes on. Read only after this day's readings, they are of the same
 // version of each file or a newer one.
@@ -414,10 +424,9 @@ void keepDayForFollowup(Run& run) {
 
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
-  if (!loadStocks(run) || !loadTargetQuotes(run) || !checkForNewStocks(run) ||
-      !loadReferenceQuotes(run)) {
-    return;
-  }
+  if (!loadStocks(run)) return;
+  readStockListOfDayAfterAhead(run);
+  if (!loadTargetQuotes(run) || !checkForNewStocks(run) || !loadReferenceQuotes(run)) return;
   readDayAfterAhead(run);
   matchAndCompute(run);
 
