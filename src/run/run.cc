@@ -594,7 +594,8 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   }
   ReadingPool pool(ReadingPool::ofMachine());
   FileAhead file(pool);
-  file.prepare(name, [&followup] { return followupText(followup.lines()); });
+  // Made here, in result(), with the pool's threads making the lines.
+  file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
   finishExtraFile(console, file);
 }
 
