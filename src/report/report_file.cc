@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/prefetch.h"
-#include "text/crlf_writer.h"
 #include "text/fields.h"
 #include "text/format.h"
 
@@ -71,15 +70,20 @@ void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ran
   if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
 }
 
-bool writeReportLines(platform::NewFile& file, const StockTable& table,
-                      const std::vector<std::size_t>& ranked) {
-  CrLfWriter out(file.handle);
+bool putReportLines(CrLfWriter& out, const StockTable& table,
+                    const std::vector<std::size_t>& ranked) {
   char line[kReportLineBytes];
   for (std::size_t k = 0; k < ranked.size(); ++k) {
     prefetchRanked(table, ranked, k);
     out.write(std::string_view(line, formatReportLine(line, table.stocks[ranked[k]])));
   }
-  if (!out.flush()) {
+  return out.ok();
+}
+
+bool writeReportLines(platform::NewFile& file, const StockTable& table,
+                      const std::vector<std::size_t>& ranked) {
+  CrLfWriter out(file.handle);
+  if (!putReportLines(out, table, ranked) || !out.flush()) {
     platform::discardNewFile(file);
     return false;
   }

@@ -2,10 +2,12 @@
 // reading objects and printing what came of them; every message of a run is printed here.
 #include "run/run.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,11 +53,16 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 // alone, without the files beside it, which are named after it). What the console writes
 // meanwhile is held back behind the day's lines, and the day's part of the follow-up file
 // waits, until the naming is known: the held-back text then follows the error of a report that
-// could not be named, and the follow-up keeps the day only when its report has its name.
+// could not be named, and the follow-up keeps the day only when its report has its name. Where
+// memory is not limited, the report's lines are held in memory and written there as well.
 struct NamingDay final : CrLfWriter::Insert {
   NamingDay(CrLfWriter& out, ReadingPool& pool, Followup& days)
-      : console(out), naming(pool), followup(days) {}
+      : console(out), naming(pool), followup(days), holdsLines(!platform::memoryIsLimited()) {}
   ~NamingDay() { finish(); }
+
+  // Room for the lines of a report of `lines` lines, at least a CR LF writer's buffer; none
+  // where memory is limited or could not be had. The naming of the day before has ended.
+  std::span<char> roomForLines(std::size_t lines) noexcept;
 
   // Waits for the naming, if a day's is under way, and gives the text that belongs before
   // what the console held back since.
@@ -71,6 +78,8 @@ struct NamingDay final : CrLfWriter::Insert {
   std::uint32_t date = 0;
   bool followupLost = false;  // memory ran out as the day was taken aside for the follow-up
   char error[64] = {};
+  const bool holdsLines;
+  std::vector<char> lines;  // what a report's naming writes on its thread
 };
 
 // The state of one run, from the argument to the report.
@@ -266,19 +275,42 @@ std::string_view NamingDay::text() noexcept {
   return {};
 }
 
-// Names the written report, on a thread while the next days run when the run is a day of a
-// range that writes the report alone; false when the naming failed here.
-bool nameReport(Run& run, platform::NewFile& file, const char* name) {
-  NamingDay* naming = run.naming;
-  if (naming != nullptr && !run.arguments.csv && !run.arguments.chart &&
-      naming->naming.start(file, name)) {
-    naming->underWay = true;
-    naming->date = run.targetDate;
-    naming->followupLost = false;
-    run.console.holdBack(*naming);
-    return true;
+std::span<char> NamingDay::roomForLines(std::size_t count) noexcept {
+  if (!holdsLines) return {};
+  std::size_t bytes = std::max(count * kUsualReportLineBytes, CrLfWriter::kBufferBytes);
+  try {
+    if (lines.size() < bytes) lines.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return {};
   }
-  return platform::publishNewFile(file, name);
+  return lines;
+}
+
+// Writes the report's lines and names the file. For a day of a range that writes the report
+// alone, it is named on a thread while the next days run, after its last lines, held in memory,
+// are written there; false when the writing or the naming failed here.
+bool writeAndNameReport(Run& run, platform::NewFile& file, const std::vector<std::size_t>& ranked,
+                        const char* name) {
+  NamingDay* naming = run.naming;
+  if (naming == nullptr || run.arguments.csv || run.arguments.chart) {
+    return writeReportLines(file, run.table, ranked) && platform::publishNewFile(file, name);
+  }
+  std::span<char> room = naming->roomForLines(ranked.size());
+  CrLfWriter out(file.handle, room);
+  if (!putReportLines(out, run.table, ranked) || (room.empty() && !out.flush())) {
+    platform::discardNewFile(file);
+    return false;
+  }
+  if (!naming->naming.start(file, name, room.empty() ? std::string_view() : out.unwritten())) {
+    if (out.flush()) return platform::publishNewFile(file, name);
+    platform::discardNewFile(file);
+    return false;
+  }
+  naming->underWay = true;
+  naming->date = run.targetDate;
+  naming->followupLost = false;
+  run.console.holdBack(*naming);
+  return true;
 }
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
@@ -297,7 +329,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   removeOlderFiles(files);
-  if (!writeReportLines(file, run.table, ranked) || !nameReport(run, file, name)) {
+  if (!writeAndNameReport(run, file, ranked, name)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
   }

@@ -14,7 +14,7 @@ void CrLfWriter::write(std::string_view text) {
   // Runs of bytes other than LF are copied whole; the buffer goes out once it has no room left
   // for a CR LF, the same points at which a byte-by-byte copy would send it.
   while (!text.empty()) {
-    if (used_ + 2 > kBufferBytes) {
+    if (used_ + 2 > capacity_) {
       if (insert_ != nullptr) release(insert_->text());
       flush();
     }
@@ -25,7 +25,7 @@ void CrLfWriter::write(std::string_view text) {
       continue;
     }
     std::size_t run = std::min(text.find('\n'), text.size());
-    run = std::min(run, kBufferBytes - 1 - used_);
+    run = std::min(run, capacity_ - 1 - used_);
     std::memcpy(buffer_ + used_, text.data(), run);
     used_ += run;
     text.remove_prefix(run);
