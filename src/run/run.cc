@@ -510,14 +510,14 @@ void screenDay(CrLfWriter& console, const Arguments& arguments) {
 // The days of a range, found before any of them is screened, and the indexes of the trading
 // days of its quote files.
 struct RangeDays {
-  explicit RangeDays(CrLfWriter& out, QuoteFileIndexes& kept) : console(out), indexes(kept) {
+  RangeDays(CrLfWriter& out, ReadingPool& threads, QuoteFileIndexes& kept)
+      : console(out), indexes(kept), quoteReadings(threads) {
     quoteReadings.useIndexes(indexes);
   }
 
   CrLfWriter& console;
   QuoteFileIndexes& indexes;
-  ReadingPool pool{ReadingPool::ofMachine()};
-  QuoteReadings quoteReadings{pool};
+  QuoteReadings quoteReadings;
   std::uint32_t from = 0;
   std::uint32_t to = 0;
   std::vector<std::uint32_t> days;
@@ -601,10 +601,10 @@ bool findRangeDays(RangeDays& range) {
 
 // The days of the range given by `arguments`, and the indexes of its quote files; false when
 // the run stopped before any of them.
-bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments, std::vector<std::uint32_t>& days,
-                 QuoteFileIndexes& indexes) {
+bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& arguments,
+                 std::vector<std::uint32_t>& days, QuoteFileIndexes& indexes) {
   try {
-    RangeDays range(console, indexes);
+    RangeDays range(console, pool, indexes);
     if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
     days = std::move(range.days);
     return true;
@@ -644,22 +644,18 @@ void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
   run.quoteReadings.useIndexes(indexes);
 }
 
-// Every day of a range screened in turn, each as a run of that date alone, on the threads of one
-// pool. Two runs are at hand at a time: the day's, and the next day's, whose input files are
-// read ahead once the day has read its own; and a day's report may be named while the days
-// after it run, the last of them named before the range goes on.
+// Every day of a range screened in turn, each as a run of that date alone, on the threads of
+// the range's pool. Two runs are at hand at a time: the day's, and the next day's, whose input
+// files are read ahead once the day has read its own; and a day's report may be named while
+// the days after it run, the last of them named before the range goes on. The first day's run
+// is made already, its stock list read ahead while the range looked for its days.
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup) {
-  ReadingPool pool(ReadingPool::ofMachine());
+                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[2]) {
   NamingDay naming(console, pool, followup);
-  std::optional<Run> runs[2];
+  makeDayRun(*runs[0], arguments, days[0], indexes, followup, naming);
   for (std::size_t i = 0; i < days.size(); ++i) {
     std::optional<Run>& run = runs[i % 2];
-    if (!run) {
-      run.emplace(console, pool);
-      makeDayRun(*run, arguments, days[i], indexes, followup, naming);
-    }
     std::optional<Run>& next = runs[(i + 1) % 2];
     if (i + 1 < days.size()) {
       next.emplace(console, pool);
@@ -677,9 +673,14 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
 // follow-up file.
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
+  ReadingPool pool(ReadingPool::ofMachine());
+  // The stock list, whose name is the same for every day, is read ahead for the first day.
+  std::optional<Run> runs[2];
+  runs[0].emplace(console, pool);
+  runs[0]->stockListReadings.willLoad(fileNamesFor(0).stockList);
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
-  if (!rangeDaysOf(console, arguments, days, indexes)) return;
+  if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
   // The follow-up file's name, named after the days, needs no memory once they are screened.
   std::string followupName;
   try {
@@ -689,7 +690,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup);
+  screenDays(console, arguments, days, indexes, followup, pool, runs);
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {
