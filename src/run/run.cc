@@ -101,13 +101,14 @@ struct Run {
   TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
-  CodeIndex codes;               // of the stock rows of the table
-  LastQuotes lastTargetQuotes;   // each stock row's, once no target quote names a new stock
-  GroupTable groups;             // the groups' statistics, for the CSV file and the chart
-  Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
-  Run* dayAfter = nullptr;       // a day of a range: the run of the range's next day, if any
-  NamingDay* naming = nullptr;   // a day of a range: where its report may be named meanwhile
-  char dayText[11] = {};         // a day of a range: its date, the run's argument
+  CodeIndex codes;                // of the stock rows of the table
+  LastQuotes lastTargetQuotes;    // each stock row's, once no target quote names a new stock
+  GroupTable groups;              // the groups' statistics, for the CSV file and the chart
+  Followup* followup = nullptr;   // a day of a range: what the follow-up file takes of it
+  Run* dayAfter = nullptr;        // a day of a range: the run of the range's next day, if any
+  Run* secondDayAfter = nullptr;  // and of the day after that
+  NamingDay* naming = nullptr;    // a day of a range: where its report may be named meanwhile
+  char dayText[11] = {};          // a day of a range: its date, the run's argument
 };
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -416,13 +417,15 @@ void readInputsAhead(Run& run) noexcept {
   }
 }
 
-// A day of a range that has loaded its stock list: the next day's stock list, the input that
-// takes longest to make ready, is read ahead at once.
-void readStockListOfDayAfterAhead(Run& run) noexcept {
-  if (run.dayAfter == nullptr) return;
-  try {
-    run.dayAfter->stockListReadings.willLoad(run.names.stockList);  // one file for every day
-  } catch (...) {
+// A day of a range that has loaded its stock list: the stock lists of the next two days, the
+// input that takes longest to make ready, are read ahead, unless they are already.
+void readStockListsOfDaysAfterAhead(Run& run) noexcept {
+  for (Run* day : {run.dayAfter, run.secondDayAfter}) {
+    if (day == nullptr) continue;
+    try {
+      day->stockListReadings.willLoad(run.names.stockList);  // one file for every day
+    } catch (...) {
+    }
   }
 }
 
@@ -457,7 +460,7 @@ void keepDayForFollowup(Run& run) {
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
   if (!loadStocks(run)) return;
-  readStockListOfDayAfterAhead(run);
+  readStockListsOfDaysAfterAhead(run);
   if (!loadTargetQuotes(run) || !checkForNewStocks(run) || !loadReferenceQuotes(run)) return;
   readDayAfterAhead(run);
   matchAndCompute(run);
@@ -644,24 +647,36 @@ void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
   run.quoteReadings.useIndexes(indexes);
 }
 
+// The runs of a range at hand at a time.
+constexpr std::size_t kRangeRuns = 3;
+
 // Every day of a range screened in turn, each as a run of that date alone, on the threads of
-// the range's pool. Two runs are at hand at a time: the day's, and the next day's, whose input
-// files are read ahead once the day has read its own; and a day's report may be named while
-// the days after it run, the last of them named before the range goes on. The first day's run
-// is made already, its stock list read ahead while the range looked for its days.
+// the range's pool. Three runs are at hand at a time: the day's, and those of the next two
+// days, whose stock lists are read ahead once the day has loaded its own, and the next day's
+// quote files too once the day has read its own; and a day's report may be named while the
+// days after it run, the last of them named before the range goes on. The first days' runs are
+// made already, their stock lists read ahead while the range looked for its days.
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[2]) {
+                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[kRangeRuns]) {
   NamingDay naming(console, pool, followup);
-  makeDayRun(*runs[0], arguments, days[0], indexes, followup, naming);
+  for (std::size_t k = 0; k < kRangeRuns && k < days.size(); ++k) {
+    if (!runs[k]) runs[k].emplace(console, pool);
+    makeDayRun(*runs[k], arguments, days[k], indexes, followup, naming);
+  }
   for (std::size_t i = 0; i < days.size(); ++i) {
-    std::optional<Run>& run = runs[i % 2];
-    std::optional<Run>& next = runs[(i + 1) % 2];
-    if (i + 1 < days.size()) {
-      next.emplace(console, pool);
-      makeDayRun(*next, arguments, days[i + 1], indexes, followup, naming);
-      run->dayAfter = &*next;
+    std::optional<Run>& run = runs[i % kRangeRuns];
+    Run* after[kRangeRuns - 1] = {};
+    for (std::size_t ahead = 1; ahead < kRangeRuns && i + ahead < days.size(); ++ahead) {
+      std::optional<Run>& later = runs[(i + ahead) % kRangeRuns];
+      if (!later) {
+        later.emplace(console, pool);
+        makeDayRun(*later, arguments, days[i + ahead], indexes, followup, naming);
+      }
+      after[ahead - 1] = &*later;
     }
+    run->dayAfter = after[0];
+    run->secondDayAfter = after[1];
     screen(*run);
     readDayAfterAhead(*run);
     run.reset();
@@ -674,10 +689,12 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
   ReadingPool pool(ReadingPool::ofMachine());
-  // The stock list, whose name is the same for every day, is read ahead for the first day.
-  std::optional<Run> runs[2];
-  runs[0].emplace(console, pool);
-  runs[0]->stockListReadings.willLoad(fileNamesFor(0).stockList);
+  // The stock list, whose name is the same for every day, is read ahead for the first days.
+  std::optional<Run> runs[kRangeRuns];
+  for (std::optional<Run>& run : runs) {
+    run.emplace(console, pool);
+    run->stockListReadings.willLoad(fileNamesFor(0).stockList);
+  }
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
   if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
