@@ -40,17 +40,18 @@ struct RankingKey {
   unsigned char length = 0;  // of the text, or kPlain
 };
 
+// What a report line takes of a row comes first, in its first two cache lines.
 struct StockRow {
   std::string code;  // at most 10 bytes and the name at most 20: the stock list's columns
   std::string name;
-  char rankClass = 0;    // zero when empty
-  char groupLetter = 0;  // zero when empty
+  std::string targetPrice;
+  double targetNumber = 0;  // targetPrice converted, once the row is ranked
+  char rankClass = 0;       // zero when empty
+  char groupLetter = 0;     // zero when empty
   StockStatus status = StockStatus::listed;
   char mark = 'N';        // 'J' when the stock did worse than its group's average
   float performance = 0;  // percentage change from the reference to the target price
   std::string referencePrice;
-  std::string targetPrice;
-  double targetNumber = 0;  // targetPrice converted, once the row is ranked
   RankingKey sortKey;
 };
 

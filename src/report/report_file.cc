@@ -65,9 +65,10 @@ std::size_t putPlainPrice(char* out, std::string_view text) {
   return pad + length;
 }
 
-// The report line of a ranked row, "%-10s%-20s%10.2f\n" and its wider forms for 3 and 4
-// decimals, into `line` (kReportLineBytes long); returns its length, or 0 for a row whose
-// price text gets no line.
+// The report line of a ranked row, "%-10s%-20s%10.2f" and its wider forms for 3 and 4
+// decimals, into `line` (kReportLineBytes long), without its line end: it holds no LF, since
+// code and name are columns of a line of the stock list. Returns its length, or 0 for a row
+// whose price text gets no line.
 std::size_t formatReportLine(char* line, const StockRow& row) {
   int decimals = reportDecimals(row.targetPrice);
   if (decimals == 0) return 0;
@@ -75,7 +76,6 @@ std::size_t formatReportLine(char* line, const StockRow& row) {
   end = putLeftAligned(end, row.name, 20);
   std::size_t price = putPlainPrice(end, row.targetPrice);
   end += price > 0 ? price : formatFixed(end, row.targetNumber, 8 + decimals, decimals);
-  *end++ = '\n';
   return static_cast<std::size_t>(end - line);
 }
 
@@ -105,7 +105,8 @@ bool putReportLines(CrLfWriter& out, const StockTable& table,
   char line[kReportLineBytes];
   for (std::size_t k = 0; k < ranked.size(); ++k) {
     prefetchRanked(table, ranked, k);
-    out.write(std::string_view(line, formatReportLine(line, table.stocks[ranked[k]])));
+    std::size_t length = formatReportLine(line, table.stocks[ranked[k]]);
+    if (length > 0) out.writeLine(std::string_view(line, length));
   }
   return out.ok();
 }

@@ -32,6 +32,18 @@ void CrLfWriter::write(std::string_view text) {
   }
 }
 
+void CrLfWriter::writeLine(std::string_view line) {
+  if (used_ + line.size() + 2 > capacity_) {
+    write(line);
+    write("\n");
+    return;
+  }
+  std::memcpy(buffer_ + used_, line.data(), line.size());
+  used_ += line.size();
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
+}
+
 void CrLfWriter::print(const char* format, ...) {
   char text[kFormatBufferBytes];
   va_list args;

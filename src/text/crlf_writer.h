@@ -32,6 +32,10 @@ class CrLfWriter {
   // Appends text, turning each LF into CR LF; writes out the buffer whenever it fills.
   void write(std::string_view text);
 
+  // Appends a line that holds no LF, then its CR LF: the same as write() of the line and an LF,
+  // without looking for LFs in it.
+  void writeLine(std::string_view line);
+
   // Formats as formatText does and writes the result.
   void print(const char* format, ...) STOCKSCREEN_PRINTF_FORMAT(2, 3);
 

@@ -109,6 +109,25 @@ TEST(CrLfWriter, LeavesWhatItsCallersBufferHoldsUnwritten) {
   }
 }
 
+// Lines without an LF, of every length around the buffer's end and beyond it, followed by
+// their CR LF as written text and its LF would be.
+TEST(CrLfWriter, WritesALineAndItsCrLf) {
+  std::mt19937 random(11);
+  std::vector<std::string> lines;
+  std::string all;
+  for (std::size_t total = 0; total < 300000;) {
+    std::string line(random() % 5 == 0 ? random() % 70000 : random() % 60, 'x');
+    if (!line.empty() && random() % 3 == 0) line[random() % line.size()] = '\r';
+    all += line + "\n";
+    total += line.size() + 1;
+    lines.push_back(std::move(line));
+  }
+  EXPECT_EQ(writtenBy([&](CrLfWriter& out) {
+              for (const std::string& line : lines) out.writeLine(line);
+            }),
+            withCrLf(all));
+}
+
 TEST(CrLfWriter, PrintsFormattedText) {
   EXPECT_EQ(writtenBytes({}), "");
   TempDir dir;
