@@ -647,28 +647,31 @@ void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
   run.quoteReadings.useIndexes(indexes);
 }
 
-// The runs of a range at hand at a time.
+// The runs of a range at hand at a time: the day's and those of the next two days, or of the
+// next day alone where memory is limited, so that the range holds little more than a day.
 constexpr std::size_t kRangeRuns = 3;
+std::size_t rangeRunsAtHand() { return platform::memoryIsLimited() ? 2 : kRangeRuns; }
 
 // Every day of a range screened in turn, each as a run of that date alone, on the threads of
-// the range's pool. Three runs are at hand at a time: the day's, and those of the next two
+// the range's pool. `atHand` runs are at hand at a time: the day's, and those of the next
 // days, whose stock lists are read ahead once the day has loaded its own, and the next day's
 // quote files too once the day has read its own; and a day's report may be named while the
-// days after it run, the last of them named before the range goes on. The first days' runs are
-// made already, their stock lists read ahead while the range looked for its days.
+// days after it run, the last of them named before the range goes on. The first days' runs may
+// be made already, their stock lists read ahead while the range looked for its days.
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[kRangeRuns]) {
+                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[kRangeRuns],
+                std::size_t atHand) {
   NamingDay naming(console, pool, followup);
-  for (std::size_t k = 0; k < kRangeRuns && k < days.size(); ++k) {
+  for (std::size_t k = 0; k < atHand && k < days.size(); ++k) {
     if (!runs[k]) runs[k].emplace(console, pool);
     makeDayRun(*runs[k], arguments, days[k], indexes, followup, naming);
   }
   for (std::size_t i = 0; i < days.size(); ++i) {
-    std::optional<Run>& run = runs[i % kRangeRuns];
+    std::optional<Run>& run = runs[i % atHand];
     Run* after[kRangeRuns - 1] = {};
-    for (std::size_t ahead = 1; ahead < kRangeRuns && i + ahead < days.size(); ++ahead) {
-      std::optional<Run>& later = runs[(i + ahead) % kRangeRuns];
+    for (std::size_t ahead = 1; ahead < atHand && i + ahead < days.size(); ++ahead) {
+      std::optional<Run>& later = runs[(i + ahead) % atHand];
       if (!later) {
         later.emplace(console, pool);
         makeDayRun(*later, arguments, days[i + ahead], indexes, followup, naming);
@@ -690,10 +693,11 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
   ReadingPool pool(ReadingPool::ofMachine());
   // The stock list, whose name is the same for every day, is read ahead for the first days.
+  const std::size_t atHand = rangeRunsAtHand();
   std::optional<Run> runs[kRangeRuns];
-  for (std::optional<Run>& run : runs) {
-    run.emplace(console, pool);
-    run->stockListReadings.willLoad(fileNamesFor(0).stockList);
+  for (std::size_t k = 0; k + 1 < atHand; ++k) {
+    runs[k].emplace(console, pool);
+    runs[k]->stockListReadings.willLoad(fileNamesFor(0).stockList);
   }
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
@@ -707,7 +711,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup, pool, runs);
+  screenDays(console, arguments, days, indexes, followup, pool, runs, atHand);
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {
