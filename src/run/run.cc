@@ -647,10 +647,14 @@ void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
   run.quoteReadings.useIndexes(indexes);
 }
 
-// The runs of a range at hand at a time: the day's and those of the next two days, or of the
-// next day alone where memory is limited, so that the range holds little more than a day.
+// The runs of a range at hand at a time: the day's and those of the next two days; or of the
+// next day alone where memory is limited, so that the range holds little more than a day, and
+// in a range of more than half a year of days, whose follow-up then holds more than a run.
 constexpr std::size_t kRangeRuns = 3;
-std::size_t rangeRunsAtHand() { return platform::memoryIsLimited() ? 2 : kRangeRuns; }
+constexpr std::size_t kMostDaysWithThreeRuns = 130;
+std::size_t rangeRunsAtHand(std::size_t days) {
+  return platform::memoryIsLimited() || days > kMostDaysWithThreeRuns ? 2 : kRangeRuns;
+}
 
 // Every day of a range screened in turn, each as a run of that date alone, on the threads of
 // the range's pool. `atHand` runs are at hand at a time: the day's, and those of the next
@@ -692,10 +696,10 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
   ReadingPool pool(ReadingPool::ofMachine());
-  // The stock list, whose name is the same for every day, is read ahead for the first days.
-  const std::size_t atHand = rangeRunsAtHand();
+  // The stock list, whose name is the same for every day, is read ahead for the first days:
+  // for the first day where memory is limited, else for the first two.
   std::optional<Run> runs[kRangeRuns];
-  for (std::size_t k = 0; k + 1 < atHand; ++k) {
+  for (std::size_t k = 0; k < (platform::memoryIsLimited() ? 1u : 2u); ++k) {
     runs[k].emplace(console, pool);
     runs[k]->stockListReadings.willLoad(fileNamesFor(0).stockList);
   }
@@ -711,7 +715,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup, pool, runs, atHand);
+  screenDays(console, arguments, days, indexes, followup, pool, runs, rangeRunsAtHand(days.size()));
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {
