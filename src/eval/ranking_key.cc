@@ -21,9 +21,8 @@ constexpr int kKeyDecimals = 4;
 constexpr std::uint64_t kLeastTooWide = std::uint64_t{1000000000000};
 static_assert(kLeastTooWide < std::uint64_t{1} << 48, "a compact key's number takes 48 bits");
 
-// Writes the key number of a change into `text` (kFormatBufferBytes long) and returns its length.
-std::size_t formatKeyNumber(char* text, float performance) {
-  double number = keyValueIn<Extended>(performance);
+// Writes the key number `number` into `text` (kFormatBufferBytes long) and returns its length.
+std::size_t formatKeyNumber(char* text, double number) {
   return formatFixed(text, number, static_cast<int>(kKeyNumberWidth), kKeyDecimals);
 }
 
@@ -69,7 +68,7 @@ bool startRankingKey(StockRow& row) {
   bool plain = fixedDigits(number, kKeyDecimals, digits);
   if (!plain) {
     char text[kFormatBufferBytes];
-    std::size_t length = formatFixed(text, number, static_cast<int>(kKeyNumberWidth), kKeyDecimals);
+    std::size_t length = formatKeyNumber(text, number);
     if (length > kKeyNumberWidth) return false;
     plain = plainNumberOf(text, length, digits);
     if (!plain) {
@@ -133,7 +132,7 @@ namespace detail {
 
 std::string keyNumber(float performance) {
   char text[kFormatBufferBytes];
-  return std::string(text, formatKeyNumber(text, performance));
+  return std::string(text, formatKeyNumber(text, keyValueIn<Extended>(performance)));
 }
 
 }  // namespace detail

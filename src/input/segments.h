@@ -42,12 +42,12 @@ inline bool isRegularFile(platform::Handle file) {
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once (kIndexReaders for a whole file's index,
 // which a range reads before its first day, with threads to spare, where memory is not
-// limited). Segment k > 0 starts after the
-// first LF at or after byte k * S - 1 from the start, and each segment ends where the next one
-// starts or at the end of the file; since a line starts after every LF, the lines of each segment
-// read as they do in the whole file. The calling thread takes part: a read error on it is
-// reported as the reading alone would report it, while anything else that fails, on any
-// thread (memory running out included), only leaves the file to the reading alone.
+// limited). Segment k > 0 starts after the first LF at or after byte k * S - 1 from the start,
+// and each segment ends where the next one starts or at the end of the file; since a line
+// starts after every LF, the lines of each segment read as they do in the whole file. The calling
+// thread takes part: a read error on it is reported as the reading alone would report it, while
+// anything else that fails, on any thread (memory running out included), only leaves the file to
+// the reading alone.
 inline constexpr unsigned kSegmentReaders = 4;
 inline constexpr unsigned kIndexReaders = 8;
 inline constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
