@@ -2,7 +2,10 @@
 // code's 64-bit hash, so a probe compares texts only when the hashes agree.
 #include "eval/code_index.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/prefetch.h"
 
 namespace stockscreen {
 
@@ -38,10 +41,22 @@ std::size_t slotCountFor(std::size_t rows) {
 
 }  // namespace
 
+// The codes are hashed kHashesAhead rows ahead of their insertion, and their first slots asked
+// for early, since a large index is larger than the processor's caches.
 CodeIndex::CodeIndex(std::span<const StockRow> stocks)
     : stocks_(stocks), slots_(slotCountFor(stocks.size())), firstRows_(stocks.size()) {
-  for (std::size_t row = 0; row < stocks.size(); ++row) {
+  constexpr std::size_t kHashesAhead = 16;
+  std::uint64_t hashes[kHashesAhead];
+  const std::size_t mask = slots_.size() - 1;
+  auto hashAhead = [&](std::size_t row) {
     std::uint64_t hash = hashCode(stocks[row].code);
+    hashes[row % kHashesAhead] = hash;
+    platform::prefetchForReading(&slots_[static_cast<std::size_t>(hash) & mask]);
+  };
+  for (std::size_t row = 0; row < std::min(kHashesAhead, stocks.size()); ++row) hashAhead(row);
+  for (std::size_t row = 0; row < stocks.size(); ++row) {
+    std::uint64_t hash = hashes[row % kHashesAhead];
+    if (row + kHashesAhead < stocks.size()) hashAhead(row + kHashesAhead);
     Slot& slot = slots_[slotFor(stocks[row].code, hash)];
     if (slot.rowPlusOne == 0) slot = Slot{hash, row + 1};
     firstRows_[row] = slot.rowPlusOne - 1;

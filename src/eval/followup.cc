@@ -142,28 +142,25 @@ void Followup::dropPreparedDay() noexcept {
   std::vector<std::optional<double>>().swap(preparedPrices_);
 }
 
-std::vector<FollowupLine> Followup::lines() const {
-  std::vector<FollowupLine> lines;
-  for (const Day& day : days_) {
-    FollowupLine line = day.line;
-    line.followupDate = lastDate();
-    std::size_t next = 0;       // the price of the next ranked row
-    std::size_t nextWhole = 0;  // and the next price kept whole
-    for (std::size_t i = 0; i < day.ranked.size(); ++i) {
-      if (!day.ranked[i]) continue;
-      std::uint32_t code = day.prices[next++];
-      double price = code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code);
-      // The stock list is the same file for every day, so a row is the same stock.
-      if (i >= lastPrices_.size() || !lastPrices_[i]) continue;
-      float change;
-      if (!computeChange(*lastPrices_[i], price, change)) continue;
-      (day.marked[i] ? line.markedFollowup : line.unmarkedFollowup).add(change);
-    }
-    line.markedFollowup.finish();
-    line.unmarkedFollowup.finish();
-    lines.push_back(line);
+FollowupLine Followup::line(std::size_t k) const noexcept {
+  const Day& day = days_[k];
+  FollowupLine line = day.line;
+  line.followupDate = lastDate();
+  std::size_t next = 0;       // the price of the next ranked row
+  std::size_t nextWhole = 0;  // and the next price kept whole
+  for (std::size_t i = 0; i < day.ranked.size(); ++i) {
+    if (!day.ranked[i]) continue;
+    std::uint32_t code = day.prices[next++];
+    double price = code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code);
+    // The stock list is the same file for every day, so a row is the same stock.
+    if (i >= lastPrices_.size() || !lastPrices_[i]) continue;
+    float change;
+    if (!computeChange(*lastPrices_[i], price, change)) continue;
+    (day.marked[i] ? line.markedFollowup : line.unmarkedFollowup).add(change);
   }
-  return lines;
+  line.markedFollowup.finish();
+  line.unmarkedFollowup.finish();
+  return line;
 }
 
 }  // namespace stockscreen

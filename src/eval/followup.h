@@ -59,8 +59,10 @@ class Followup {
   std::uint32_t firstDate() const { return firstDate_; }
   std::uint32_t lastDate() const { return lastDate_; }
 
-  // The lines of the file, one per day taken, followed to the last day taken.
-  std::vector<FollowupLine> lines() const;
+  // The lines of the file, one per day taken: the line of day `k` of them, followed to the last
+  // day taken. It allocates nothing, so that several threads may make lines at once.
+  std::size_t dayCount() const { return days_.size(); }
+  FollowupLine line(std::size_t k) const noexcept;
 
  private:
   // A day's ranked stocks, kept small since a range may hold a year of days: a bit per stock-list

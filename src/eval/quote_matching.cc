@@ -6,33 +6,37 @@ namespace stockscreen {
 
 namespace {
 
-// For the first stock row of each code, the last quote in file order with that code.
-std::vector<const QuoteRow*> lastQuotesByCode(const CodeIndex& codes,
-                                              const std::vector<QuoteRow>& quotes,
-                                              std::size_t stockCount) {
-  std::vector<const QuoteRow*> last(stockCount, nullptr);
+// For the first stock row of each code, the last quote in file order with that code; the
+// quotes from the first whose code names no stock on are left out when `toNewStock`. Gives the
+// index of that quote, or the number of quotes when every code names a stock.
+std::size_t findLastQuotes(const CodeIndex& codes, const std::vector<QuoteRow>& quotes,
+                           std::size_t stockCount, bool toNewStock, LastQuotes& last) {
+  last.assign(stockCount, nullptr);
   std::size_t next = 0;
-  for (const QuoteRow& quote : quotes) {
-    std::size_t row = codes.findFrom(next, quote.code);
-    if (row != CodeIndex::kNoRow) last[row] = &quote;
+  for (std::size_t i = 0; i < quotes.size(); ++i) {
+    std::size_t row = codes.findFrom(next, quotes[i].code);
+    if (row != CodeIndex::kNoRow) {
+      last[row] = &quotes[i];
+    } else if (toNewStock) {
+      return i;
+    }
   }
-  return last;
+  return quotes.size();
 }
 
 }  // namespace
 
-std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes) {
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < table.targetQuotes.size(); ++i) {
-    if (codes.findFrom(next, table.targetQuotes[i].code) == CodeIndex::kNoRow) return i;
-  }
-  return std::nullopt;
+std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes,
+                                        LastQuotes& last) {
+  std::size_t quote = findLastQuotes(codes, table.targetQuotes, table.stocks.size(), true, last);
+  if (quote == table.targetQuotes.size()) return std::nullopt;
+  return quote;
 }
 
 void matchReferencePrices(StockTable& table, const CodeIndex& codes,
                           std::vector<std::size_t>& skipped) {
-  std::vector<const QuoteRow*> last =
-      lastQuotesByCode(codes, table.referenceQuotes, table.stocks.size());
+  LastQuotes last;
+  (void)findLastQuotes(codes, table.referenceQuotes, table.stocks.size(), false, last);
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
@@ -48,10 +52,8 @@ void matchReferencePrices(StockTable& table, const CodeIndex& codes,
   }
 }
 
-void matchTargetPrices(StockTable& table, const CodeIndex& codes,
+void matchTargetPrices(StockTable& table, const CodeIndex& codes, const LastQuotes& last,
                        std::vector<std::size_t>& skipped) {
-  std::vector<const QuoteRow*> last =
-      lastQuotesByCode(codes, table.targetQuotes, table.stocks.size());
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {

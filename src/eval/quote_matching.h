@@ -12,8 +12,15 @@
 
 namespace stockscreen {
 
-// The first target quote, in file order, whose code names no stock of the list.
-std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes);
+// For the first stock row of each code, the last quote of a day in file order with that code,
+// or none.
+using LastQuotes = std::vector<const QuoteRow*>;
+
+// The first target quote, in file order, whose code names no stock of the list. When there is
+// none, `last` gets each stock's last target quote, for matchTargetPrices(), so that the target
+// quotes are looked up once.
+std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex& codes,
+                                        LastQuotes& last);
 
 // Copies each stock's reference quote price into referencePrice and notes its status; appends
 // the index of every stock without one to `skipped`, in row order. A quote whose price text
@@ -21,10 +28,11 @@ std::optional<std::size_t> findNewStock(const StockTable& table, const CodeIndex
 void matchReferencePrices(StockTable& table, const CodeIndex& codes,
                           std::vector<std::size_t>& skipped);
 
-// Copies each stock's target quote price into targetPrice and notes its status: ranked when it
-// has both prices. A stock without one whose reference price counted is appended to `skipped`;
-// one without a reference quote was reported in the reference matching already.
-void matchTargetPrices(StockTable& table, const CodeIndex& codes,
+// Copies each stock's target quote price, the last one that findNewStock() found, into
+// targetPrice and notes its status: ranked when it has both prices. A stock without one whose
+// reference price counted is appended to `skipped`; one without a reference quote was reported
+// in the reference matching already.
+void matchTargetPrices(StockTable& table, const CodeIndex& codes, const LastQuotes& last,
                        std::vector<std::size_t>& skipped);
 
 }  // namespace stockscreen

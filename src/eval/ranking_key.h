@@ -21,6 +21,14 @@ bool startRankingKey(StockRow& row);
 // empty ranking class, ends the key's text, so such a key is empty.
 void finishRankingKey(StockRow& row);
 
+// The text of a finished key.
+std::string rankingKeyText(const StockRow& row);
+
+// A finished key as a 64-bit number that orders as its text: the class and the mark in the top
+// two bytes and a plain number part's ten-thousandths below, or 0 for the empty key. False for
+// a key whose number part is not plain digits, which only its text orders.
+bool compactRankingKey(const StockRow& row, std::uint64_t& number);
+
 // Byte-wise comparison of two keys with unsigned bytes; a prefix sorts before the longer text.
 bool rankingKeyLess(const std::string& a, const std::string& b);
 

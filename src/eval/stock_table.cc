@@ -1,5 +1,5 @@
-// The stock rows made from the stock list, their status before any price is matched, and the
-// quote rows freed once matched.
+// The stock rows made from the stock list, each in its state before any price is matched, and
+// the quote rows freed once matched.
 #include "eval/stock_table.h"
 
 namespace stockscreen {
@@ -7,17 +7,11 @@ namespace stockscreen {
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed) {
   stocks.reserve(stocks.size() + listed.size());
   for (ListedStock& stock : listed) {
-    StockRow row;
+    StockRow& row = stocks.emplace_back();
     row.code = std::move(stock.code);
     row.name = std::move(stock.name);
     row.rankClass = stock.rankClass;
     row.groupLetter = stock.groupLetter;
-    stocks.push_back(std::move(row));
-  }
-}
-
-void initialiseStatus(StockTable& table) {
-  for (StockRow& row : table.stocks) {
     row.targetPrice = kNotFound;
     row.mark = 'N';
     row.referencePrice = kNotFound;

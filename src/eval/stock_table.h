@@ -3,6 +3,7 @@
 // day, each sequence with its own length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +29,30 @@ enum class StockStatus : unsigned char {
   cannotBeRanked,    // both quotes, but no change that can be ranked
 };
 
+// A stock row's ranking key (ranking_key.h): class, mark, "%13.4f" of performance + 100, at
+// most 15 bytes. A number part of plain digits is held as its ten-thousandths in `number`, the
+// class and the mark being those of the row; any other key is held as its text.
+struct RankingKey {
+  static constexpr unsigned char kPlain = 0xff;  // the length of a key held as its number
+
+  std::uint64_t number = 0;
+  char text[15] = {};
+  unsigned char length = 0;  // of the text, or kPlain
+};
+
+// What a report line takes of a row comes first, in its first two cache lines.
 struct StockRow {
   std::string code;  // at most 10 bytes and the name at most 20: the stock list's columns
   std::string name;
-  char rankClass = 0;    // zero when empty
-  char groupLetter = 0;  // zero when empty
-  StockStatus status = StockStatus::listed;
-  std::string referencePrice;
   std::string targetPrice;
   double targetNumber = 0;  // targetPrice converted, once the row is ranked
-  float performance = 0;    // percentage change from the reference to the target price
-  char mark = 'N';          // 'J' when the stock did worse than its group's average
-  std::string sortKey;      // ranking key: class, mark, "%13.4f" of performance + 100
+  char rankClass = 0;       // zero when empty
+  char groupLetter = 0;     // zero when empty
+  StockStatus status = StockStatus::listed;
+  char mark = 'N';        // 'J' when the stock did worse than its group's average
+  float performance = 0;  // percentage change from the reference to the target price
+  std::string referencePrice;
+  RankingKey sortKey;
 };
 
 struct StockTable {
@@ -48,11 +61,9 @@ struct StockTable {
   std::vector<QuoteRow> referenceQuotes;
 };
 
-// Appends a stock row for every entry of the stock list, in list order.
+// Appends a stock row for every entry of the stock list, in list order, each with its two
+// "Not found!" prices, the mark "N" and the status listed, as no price has matched yet.
 void addStockRows(std::vector<StockRow>& stocks, std::vector<ListedStock>&& listed);
-
-// Gives every stock row its two "Not found!" prices, the mark "N" and the status listed.
-void initialiseStatus(StockTable& table);
 
 // Frees the quote rows once every stock has its prices.
 void releaseQuotes(StockTable& table);

@@ -165,12 +165,14 @@ ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index) {
 }
 
 SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
-                                            TradingDayIndex& index, std::uint64_t segmentBytes) {
+                                            TradingDayIndex& index, std::uint64_t segmentBytes,
+                                            unsigned readers) {
   auto read = [](LineReader& reader, TradingDayIndex& part, bool first) {
     return first ? readTradingDayIndex(reader, part) : readTradingDayIndexFrom(reader, part);
   };
   std::vector<TradingDayIndex> parts;
-  SegmentedRead ended = segmented::readInSegments(pool, file, 0, segmentBytes, read, parts);
+  SegmentedRead ended =
+      segmented::readInSegments(pool, file, 0, segmentBytes, read, parts, readers);
   if (ended == SegmentedRead::read) joinIndexes(parts, index);
   return ended;
 }

@@ -75,9 +75,11 @@ struct TradingDayIndex {
 // or more; cannotRead when the file cannot be read.
 ReadResult readTradingDayIndex(LineReader& reader, TradingDayIndex& index);
 
-// The index of the whole open file `file`, read in segments (segments.h) and joined.
+// The index of the whole open file `file`, read in segments (segments.h) on up to `readers`
+// threads, and joined.
 SegmentedRead readTradingDayIndexInSegments(ReadingPool& pool, platform::Handle file,
                                             TradingDayIndex& index,
-                                            std::uint64_t segmentBytes = kSegmentBytes);
+                                            std::uint64_t segmentBytes = kSegmentBytes,
+                                            unsigned readers = segmented::kSegmentReaders);
 
 }  // namespace stockscreen

@@ -131,7 +131,11 @@ ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {
   std::optional<std::uint64_t> size = platform::regularFileSizeOf(file);
   if (!size) return ReadResult::read;
   TradingDayIndex index;
-  SegmentedRead read = readTradingDayIndexInSegments(readings_.pool_, file, index);
+  // Under a memory limit, the readers' buffers would take the room the days need later.
+  unsigned readers =
+      platform::memoryIsLimited() ? segmented::kSegmentReaders : segmented::kIndexReaders;
+  SegmentedRead read =
+      readTradingDayIndexInSegments(readings_.pool_, file, index, kSegmentBytes, readers);
   if (read == SegmentedRead::readError) return ReadResult::cannotRead;
   if (read == SegmentedRead::readAlone) {
     index = TradingDayIndex();

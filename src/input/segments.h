@@ -40,25 +40,30 @@ inline bool isRegularFile(platform::Handle file) {
 }
 
 // Reading in segments: the lines of a file from a line start on are read in segments of about
-// S bytes, on up to kSegmentReaders threads at once. Segment k > 0 starts after the first LF
-// at or after byte k * S - 1 from the start, and each segment ends where the next one starts
-// or at the end of the file; since a line starts after every LF, the lines of each segment
-// read as they do in the whole file. The calling thread takes part: a read error on it is
-// reported as the reading alone would report it, while anything else that fails, on any
-// thread (memory running out included), only leaves the file to the reading alone.
+// S bytes, on up to kSegmentReaders threads at once (kIndexReaders for a whole file's index,
+// which a range reads before its first day, with threads to spare, where memory is not
+// limited). Segment k > 0 starts after the first LF at or after byte k * S - 1 from the start,
+// and each segment ends where the next one starts or at the end of the file; since a line
+// starts after every LF, the lines of each segment read as they do in the whole file. The calling
+// thread takes part: a read error on it is reported as the reading alone would report it, while
+// anything else that fails, on any thread (memory running out included), only leaves the file to
+// the reading alone.
 inline constexpr unsigned kSegmentReaders = 4;
+inline constexpr unsigned kIndexReaders = 8;
 inline constexpr std::size_t kMaxSegments = 4096;  // the last one reads on to the end of the file
-static_assert(kSegmentReaders <= SegmentClaims::kMostStripes,
+static_assert(kSegmentReaders <= SegmentClaims::kMostStripes &&
+                  kIndexReaders <= SegmentClaims::kMostStripes,
               "each reader of a file starts on a run of segments of its own");
 
 enum class SegmentEnd { read, notOpened, readError };
 
 // Reads the lines of the open file `file` from the line start `from` on in segments, with
-// `read(reader, result, first)` for each (`first` for the one at `from`; a ReadResult), and
-// appends the results in file order.
+// `read(reader, result, first)` for each (`first` for the one at `from`; a ReadResult), on up to
+// `readers` threads, and appends the results in file order.
 template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
-                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results) {
+                             std::uint64_t segmentBytes, Read read, std::vector<Result>& results,
+                             unsigned readers = kSegmentReaders) {
   if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
   // Each thread reads its segments in rising offsets (see SegmentClaims).
   platform::adviseSequentialReading(file);
@@ -84,7 +89,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
   const std::size_t segments = static_cast<std::size_t>(std::min<std::uint64_t>(
       kMaxSegments, platform::regularFileSizeOf(file).value_or(0) / segmentBytes + 2));
   std::vector<std::unique_ptr<Result>> slots(segments);
-  SegmentClaims claims(segments);
+  SegmentClaims claims(segments, readers);
   SegmentEnd callerEnd = SegmentEnd::read;  // of the calling thread's segments
   auto readSegment = [&](LineReader& segment, std::size_t k) {
     std::uint64_t begin = from, stop = 0;
@@ -142,7 +147,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     }
   };
   auto helper = [&] { work(nullptr); };
-  pool.runOnThreads(kSegmentReaders - 1, helper, [&] { work(&reader); });
+  pool.runOnThreads(readers - 1, helper, [&] { work(&reader); });
   if (callerEnd == SegmentEnd::readError) return SegmentedRead::readError;
   if (claims.failed()) return SegmentedRead::readAlone;
   for (std::size_t k = 0; k < claims.end(); ++k) results.push_back(std::move(*slots[k]));

@@ -13,7 +13,9 @@ constexpr std::size_t kShortForm = 46;  // bytes up to the ranking class
 constexpr std::size_t kLongForm = 51;   // bytes up to the group letter
 
 void trimTrailingBlanks(std::string& text) {
-  while (!text.empty() && isBlank(text.back())) text.pop_back();
+  std::size_t length = text.size();
+  while (length > 0 && isBlank(text[length - 1])) --length;
+  text.resize(length);
 }
 
 void trimBlank(char& c) {
@@ -27,12 +29,11 @@ ReadResult loadStockList(LineReader& reader, std::vector<ListedStock>& stocks) {
   ReadStatus status;
   while ((status = reader.next(line)) == ReadStatus::line) {
     if (line.size() < kShortForm) continue;
-    ListedStock stock;
+    ListedStock& stock = stocks.emplace_back();
     stock.code.assign(line.substr(0, 10));
     stock.name.assign(line.substr(10, 20));
     stock.rankClass = line[kShortForm - 1];
     if (line.size() >= kLongForm) stock.groupLetter = line[kLongForm - 1];
-    stocks.push_back(std::move(stock));
   }
   return readResultOf(status != ReadStatus::error);
 }

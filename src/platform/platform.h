@@ -32,6 +32,10 @@ void setUpProcess();
 // stays address space given back.
 void reuseFreedMemory();
 
+// True when the process's address space or its data is limited (on POSIX systems); never on
+// Windows.
+bool memoryIsLimited();
+
 // A thread started with a stack of a chosen size; joined, at the latest, when destroyed.
 class Thread {
  public:

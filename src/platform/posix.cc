@@ -124,12 +124,17 @@ void setUpProcess() {
   takeRunStack();
 }
 
-void reuseFreedMemory() {
-#ifdef __GLIBC__
+bool memoryIsLimited() {
   for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
     rlimit limit;
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return;
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY) return true;
   }
+  return false;
+}
+
+void reuseFreedMemory() {
+#ifdef __GLIBC__
+  if (memoryIsLimited()) return;
   // Every block of a day's run is smaller, so that the next day's blocks take the place of its.
   constexpr int kHeapBlockBytes = 8 * 1024 * 1024;
   ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);

@@ -130,6 +130,8 @@ unsigned spareDescriptors(unsigned most) { return most; }
 
 void reuseFreedMemory() {}
 
+bool memoryIsLimited() { return false; }
+
 bool addressSpaceLeft(std::size_t) { return true; }
 
 // The clock's time in UTC turned into the local date of the system's time zone, as

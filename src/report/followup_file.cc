@@ -1,6 +1,8 @@
 // The follow-up file's rows, put together field by field.
 #include "report/followup_file.h"
 
+#include <atomic>
+
 #include "report/csv_file.h"
 #include "text/format.h"
 
@@ -27,6 +29,16 @@ void appendCountAndAverage(std::string& out, const ChangeAverage& average) {
 }
 
 }  // namespace
+
+std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& followup) {
+  std::vector<FollowupLine> lines(followup.dayCount());
+  std::atomic<std::size_t> next{0};
+  auto makeLines = [&]() noexcept {
+    for (std::size_t k; (k = next++) < lines.size();) lines[k] = followup.line(k);
+  };
+  pool.runOnThreads(kFollowupThreads - 1, makeLines, makeLines);
+  return lines;
+}
 
 std::string followupText(const std::vector<FollowupLine>& lines) {
   std::string out = kFollowupHeader;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eval/followup.h"
+#include "threads/pool.h"
 
 namespace stockscreen {
 
@@ -15,6 +16,11 @@ inline constexpr const char* kFollowupHeader =
     "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
     "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
     "unmarked_followed,unmarked_followup_percent";
+
+// The lines of the file, the days shared among up to kFollowupThreads threads of `pool`, the
+// calling thread's included: each line takes a pass over a day's ranked stocks.
+inline constexpr unsigned kFollowupThreads = 8;
+std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& followup);
 
 // The whole text of the file: the header, then a row per line, every row ending in CR LF. The
 // dates as "%08u", the counts in decimal, an average as the shortest decimal that reads back as

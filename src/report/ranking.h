@@ -13,7 +13,7 @@ namespace stockscreen {
 // the status of one whose target price gets no report line becomes notReported.
 std::vector<std::size_t> keepRankedRows(StockTable& table);
 
-// Sorts the ranked rows by their sortKey (ranking_key.h), ascending; rows with equal keys keep
+// Sorts the ranked rows by their ranking keys (ranking_key.h), ascending; rows with equal keys keep
 // their order.
 void sortRankedRows(const StockTable& table, std::vector<std::size_t>& ranked);
 

@@ -2,13 +2,14 @@
 // writer to the unnamed new file, which is named only once flushed.
 #include "report/report_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/prefetch.h"
-#include "text/crlf_writer.h"
 #include "text/fields.h"
 #include "text/format.h"
+#include "text/numbers.h"
 
 namespace stockscreen {
 
@@ -37,16 +38,44 @@ char* putLeftAligned(char* out, const std::string& text, std::size_t width) {
   return out + length;
 }
 
-// The report line of a ranked row, "%-10s%-20s%10.2f\n" and its wider forms for 3 and 4
-// decimals, into `line` (kReportLineBytes long); returns its length, or 0 for a row whose
-// price text gets no line.
+// A price text of plain digits: an integer part without a leading zero (a lone "0" aside), "."
+// and one to four decimals, fifteen digits at most. It converts exactly, and back to the same
+// shortest decimal, so that its report number is the text itself, its decimals padded with
+// zeros to the report's decimals and the whole right-aligned in its width. Writes that at
+// `out` and returns the length, or 0 for any other text.
+std::size_t putPlainPrice(char* out, std::string_view text) {
+  constexpr std::size_t kMostDigits = 15, kMostDecimals = 4;
+  std::size_t point = text.find('.');
+  if (point == 0 || point == std::string_view::npos || text.size() - 1 > kMostDigits ||
+      (text[0] == '0' && point != 1)) {
+    return 0;
+  }
+  std::size_t decimals = text.size() - point - 1;
+  if (decimals == 0 || decimals > kMostDecimals) return 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != point && !isDigit(text[i])) return 0;
+  }
+  std::size_t places = std::max<std::size_t>(decimals, 2);
+  std::size_t width = 8 + places;
+  std::size_t length = text.size() + places - decimals;
+  std::size_t pad = width > length ? width - length : 0;
+  std::memset(out, ' ', pad);
+  std::memcpy(out + pad, text.data(), text.size());
+  std::memset(out + pad + text.size(), '0', places - decimals);
+  return pad + length;
+}
+
+// The report line of a ranked row, "%-10s%-20s%10.2f" and its wider forms for 3 and 4
+// decimals, into `line` (kReportLineBytes long), without its line end: it holds no LF, since
+// code and name are columns of a line of the stock list. Returns its length, or 0 for a row
+// whose price text gets no line.
 std::size_t formatReportLine(char* line, const StockRow& row) {
   int decimals = reportDecimals(row.targetPrice);
   if (decimals == 0) return 0;
   char* end = putLeftAligned(line, row.code, 10);
   end = putLeftAligned(end, row.name, 20);
-  end += formatFixed(end, row.targetNumber, 8 + decimals, decimals);
-  *end++ = '\n';
+  std::size_t price = putPlainPrice(end, row.targetPrice);
+  end += price > 0 ? price : formatFixed(end, row.targetNumber, 8 + decimals, decimals);
   return static_cast<std::size_t>(end - line);
 }
 
@@ -71,15 +100,21 @@ void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ran
   if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
 }
 
-bool writeReportLines(platform::NewFile& file, const StockTable& table,
-                      const std::vector<std::size_t>& ranked) {
-  CrLfWriter out(file.handle);
+bool putReportLines(CrLfWriter& out, const StockTable& table,
+                    const std::vector<std::size_t>& ranked) {
   char line[kReportLineBytes];
   for (std::size_t k = 0; k < ranked.size(); ++k) {
     prefetchRanked(table, ranked, k);
-    out.write(std::string_view(line, formatReportLine(line, table.stocks[ranked[k]])));
+    std::size_t length = formatReportLine(line, table.stocks[ranked[k]]);
+    if (length > 0) out.writeLine(std::string_view(line, length));
   }
-  if (!out.flush()) {
+  return out.ok();
+}
+
+bool writeReportLines(platform::NewFile& file, const StockTable& table,
+                      const std::vector<std::size_t>& ranked) {
+  CrLfWriter out(file.handle);
+  if (!putReportLines(out, table, ranked) || !out.flush()) {
     platform::discardNewFile(file);
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "report/ranking.h"
+#include "text/crlf_writer.h"
 
 namespace stockscreen {
 
@@ -31,5 +32,13 @@ void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ran
 // nothing of the new file is left then.
 bool writeReportLines(platform::NewFile& file, const StockTable& table,
                       const std::vector<std::size_t>& ranked);
+
+// The same lines put through `out`, a writer to the new file, whose buffer may still hold the
+// last of them; false when a write failed.
+bool putReportLines(CrLfWriter& out, const StockTable& table,
+                    const std::vector<std::size_t>& ranked);
+
+// The bytes a report of `lines` lines of the usual widths takes, CR LF included.
+inline constexpr std::size_t kUsualReportLineBytes = 48;
 
 }  // namespace stockscreen

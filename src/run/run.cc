@@ -2,10 +2,12 @@
 // reading objects and printing what came of them; every message of a run is printed here.
 #include "run/run.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,11 +53,16 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 // alone, without the files beside it, which are named after it). What the console writes
 // meanwhile is held back behind the day's lines, and the day's part of the follow-up file
 // waits, until the naming is known: the held-back text then follows the error of a report that
-// could not be named, and the follow-up keeps the day only when its report has its name.
+// could not be named, and the follow-up keeps the day only when its report has its name. Where
+// memory is not limited, the report's lines are held in memory and written there as well.
 struct NamingDay final : CrLfWriter::Insert {
   NamingDay(CrLfWriter& out, ReadingPool& pool, Followup& days)
-      : console(out), naming(pool), followup(days) {}
+      : console(out), naming(pool), followup(days), holdsLines(!platform::memoryIsLimited()) {}
   ~NamingDay() { finish(); }
+
+  // Room for the lines of a report of `lines` lines, at least a CR LF writer's buffer; none
+  // where memory is limited or could not be had. The naming of the day before has ended.
+  std::span<char> roomForLines(std::size_t lines) noexcept;
 
   // Waits for the naming, if a day's is under way, and gives the text that belongs before
   // what the console held back since.
@@ -71,6 +78,8 @@ struct NamingDay final : CrLfWriter::Insert {
   std::uint32_t date = 0;
   bool followupLost = false;  // memory ran out as the day was taken aside for the follow-up
   char error[64] = {};
+  const bool holdsLines;
+  std::vector<char> lines;  // what a report's naming writes on its thread
 };
 
 // The state of one run, from the argument to the report.
@@ -92,12 +101,14 @@ struct Run {
   TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
-  CodeIndex codes;               // of the stock rows of the table
-  GroupTable groups;             // the groups' statistics, for the CSV file and the chart
-  Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
-  Run* dayAfter = nullptr;       // a day of a range: the run of the range's next day, if any
-  NamingDay* naming = nullptr;   // a day of a range: where its report may be named meanwhile
-  char dayText[11] = {};         // a day of a range: its date, the run's argument
+  CodeIndex codes;                // of the stock rows of the table
+  LastQuotes lastTargetQuotes;    // each stock row's, once no target quote names a new stock
+  GroupTable groups;              // the groups' statistics, for the CSV file and the chart
+  Followup* followup = nullptr;   // a day of a range: what the follow-up file takes of it
+  Run* dayAfter = nullptr;        // a day of a range: the run of the range's next day, if any
+  Run* secondDayAfter = nullptr;  // and of the day after that
+  NamingDay* naming = nullptr;    // a day of a range: where its report may be named meanwhile
+  char dayText[11] = {};          // a day of a range: its date, the run's argument
 };
 
 // Each phase returns false when it stopped the run, after printing its message.
@@ -224,7 +235,7 @@ bool loadReferenceQuotes(Run& run) {
 }
 
 bool checkForNewStocks(Run& run) {
-  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes);
+  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes, run.lastTargetQuotes);
   if (!newStock) return true;
   run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
   run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
@@ -233,7 +244,6 @@ bool checkForNewStocks(Run& run) {
 
 void matchAndCompute(Run& run) {
   const CodeIndex& codes = run.codes;
-  initialiseStatus(run.table);
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
@@ -241,7 +251,8 @@ void matchAndCompute(Run& run) {
   run.console.print("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
-  matchTargetPrices(run.table, codes, skipped);
+  matchTargetPrices(run.table, codes, run.lastTargetQuotes, skipped);
+  LastQuotes().swap(run.lastTargetQuotes);
   printSkipped(run, skipped);
   releaseQuotes(run.table);
 
@@ -265,19 +276,42 @@ std::string_view NamingDay::text() noexcept {
   return {};
 }
 
-// Names the written report, on a thread while the next days run when the run is a day of a
-// range that writes the report alone; false when the naming failed here.
-bool nameReport(Run& run, platform::NewFile& file, const char* name) {
-  NamingDay* naming = run.naming;
-  if (naming != nullptr && !run.arguments.csv && !run.arguments.chart &&
-      naming->naming.start(file, name)) {
-    naming->underWay = true;
-    naming->date = run.targetDate;
-    naming->followupLost = false;
-    run.console.holdBack(*naming);
-    return true;
+std::span<char> NamingDay::roomForLines(std::size_t count) noexcept {
+  if (!holdsLines) return {};
+  std::size_t bytes = std::max(count * kUsualReportLineBytes, CrLfWriter::kBufferBytes);
+  try {
+    if (lines.size() < bytes) lines.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return {};
   }
-  return platform::publishNewFile(file, name);
+  return lines;
+}
+
+// Writes the report's lines and names the file. For a day of a range that writes the report
+// alone, it is named on a thread while the next days run, after its last lines, held in memory,
+// are written there; false when the writing or the naming failed here.
+bool writeAndNameReport(Run& run, platform::NewFile& file, const std::vector<std::size_t>& ranked,
+                        const char* name) {
+  NamingDay* naming = run.naming;
+  if (naming == nullptr || run.arguments.csv || run.arguments.chart) {
+    return writeReportLines(file, run.table, ranked) && platform::publishNewFile(file, name);
+  }
+  std::span<char> room = naming->roomForLines(ranked.size());
+  CrLfWriter out(file.handle, room);
+  if (!putReportLines(out, run.table, ranked) || (room.empty() && !out.flush())) {
+    platform::discardNewFile(file);
+    return false;
+  }
+  if (!naming->naming.start(file, name, room.empty() ? std::string_view() : out.unwritten())) {
+    if (out.flush()) return platform::publishNewFile(file, name);
+    platform::discardNewFile(file);
+    return false;
+  }
+  naming->underWay = true;
+  naming->date = run.targetDate;
+  naming->followupLost = false;
+  run.console.holdBack(*naming);
+  return true;
 }
 
 bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& files) {
@@ -296,7 +330,7 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   removeOlderFiles(files);
-  if (!writeReportLines(file, run.table, ranked) || !nameReport(run, file, name)) {
+  if (!writeAndNameReport(run, file, ranked, name)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
   }
@@ -383,6 +417,18 @@ void readInputsAhead(Run& run) noexcept {
   }
 }
 
+// A day of a range that has loaded its stock list: the stock lists of the next two days, the
+// input that takes longest to make ready, are read ahead, unless they are already.
+void readStockListsOfDaysAfterAhead(Run& run) noexcept {
+  for (Run* day : {run.dayAfter, run.secondDayAfter}) {
+    if (day == nullptr) continue;
+    try {
+      day->stockListReadings.willLoad(run.names.stockList);  // one file for every day
+    } catch (...) {
+    }
+  }
+}
+
 // A day of a range that has read its input files, or stopped before: the next day's files are
 // read ahead while this day goes on. Read only after this day's readings, they are of the same
 // version of each file or a newer one.
@@ -413,10 +459,9 @@ void keepDayForFollowup(Run& run) {
 
 // The phases from the stock list to the report file.
 void runStockPhases(Run& run) {
-  if (!loadStocks(run) || !loadTargetQuotes(run) || !checkForNewStocks(run) ||
-      !loadReferenceQuotes(run)) {
-    return;
-  }
+  if (!loadStocks(run)) return;
+  readStockListsOfDaysAfterAhead(run);
+  if (!loadTargetQuotes(run) || !checkForNewStocks(run) || !loadReferenceQuotes(run)) return;
   readDayAfterAhead(run);
   matchAndCompute(run);
 
@@ -468,14 +513,14 @@ void screenDay(CrLfWriter& console, const Arguments& arguments) {
 // The days of a range, found before any of them is screened, and the indexes of the trading
 // days of its quote files.
 struct RangeDays {
-  explicit RangeDays(CrLfWriter& out, QuoteFileIndexes& kept) : console(out), indexes(kept) {
+  RangeDays(CrLfWriter& out, ReadingPool& threads, QuoteFileIndexes& kept)
+      : console(out), indexes(kept), quoteReadings(threads) {
     quoteReadings.useIndexes(indexes);
   }
 
   CrLfWriter& console;
   QuoteFileIndexes& indexes;
-  ReadingPool pool{ReadingPool::ofMachine()};
-  QuoteReadings quoteReadings{pool};
+  QuoteReadings quoteReadings;
   std::uint32_t from = 0;
   std::uint32_t to = 0;
   std::vector<std::uint32_t> days;
@@ -559,10 +604,10 @@ bool findRangeDays(RangeDays& range) {
 
 // The days of the range given by `arguments`, and the indexes of its quote files; false when
 // the run stopped before any of them.
-bool rangeDaysOf(CrLfWriter& console, const Arguments& arguments, std::vector<std::uint32_t>& days,
-                 QuoteFileIndexes& indexes) {
+bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& arguments,
+                 std::vector<std::uint32_t>& days, QuoteFileIndexes& indexes) {
   try {
-    RangeDays range(console, indexes);
+    RangeDays range(console, pool, indexes);
     if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
     days = std::move(range.days);
     return true;
@@ -584,7 +629,8 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   }
   ReadingPool pool(ReadingPool::ofMachine());
   FileAhead file(pool);
-  file.prepare(name, [&followup] { return followupText(followup.lines()); });
+  // Made here, in result(), with the pool's threads making the lines.
+  file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
   finishExtraFile(console, file);
 }
 
@@ -601,28 +647,43 @@ void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
   run.quoteReadings.useIndexes(indexes);
 }
 
-// Every day of a range screened in turn, each as a run of that date alone, on the threads of one
-// pool. Two runs are at hand at a time: the day's, and the next day's, whose input files are
-// read ahead once the day has read its own; and a day's report may be named while the days
-// after it run, the last of them named before the range goes on.
+// The runs of a range at hand at a time: the day's and those of the next two days; or of the
+// next day alone where memory is limited, so that the range holds little more than a day, and
+// in a range of more than half a year of days, whose follow-up then holds more than a run.
+constexpr std::size_t kRangeRuns = 3;
+constexpr std::size_t kMostDaysWithThreeRuns = 130;
+std::size_t rangeRunsAtHand(std::size_t days) {
+  return platform::memoryIsLimited() || days > kMostDaysWithThreeRuns ? 2 : kRangeRuns;
+}
+
+// Every day of a range screened in turn, each as a run of that date alone, on the threads of
+// the range's pool. `atHand` runs are at hand at a time: the day's, and those of the next
+// days, whose stock lists are read ahead once the day has loaded its own, and the next day's
+// quote files too once the day has read its own; and a day's report may be named while the
+// days after it run, the last of them named before the range goes on. The first days' runs may
+// be made already, their stock lists read ahead while the range looked for its days.
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup) {
-  ReadingPool pool(ReadingPool::ofMachine());
+                Followup& followup, ReadingPool& pool, std::optional<Run> (&runs)[kRangeRuns],
+                std::size_t atHand) {
   NamingDay naming(console, pool, followup);
-  std::optional<Run> runs[2];
+  for (std::size_t k = 0; k < atHand && k < days.size(); ++k) {
+    if (!runs[k]) runs[k].emplace(console, pool);
+    makeDayRun(*runs[k], arguments, days[k], indexes, followup, naming);
+  }
   for (std::size_t i = 0; i < days.size(); ++i) {
-    std::optional<Run>& run = runs[i % 2];
-    if (!run) {
-      run.emplace(console, pool);
-      makeDayRun(*run, arguments, days[i], indexes, followup, naming);
+    std::optional<Run>& run = runs[i % atHand];
+    Run* after[kRangeRuns - 1] = {};
+    for (std::size_t ahead = 1; ahead < atHand && i + ahead < days.size(); ++ahead) {
+      std::optional<Run>& later = runs[(i + ahead) % atHand];
+      if (!later) {
+        later.emplace(console, pool);
+        makeDayRun(*later, arguments, days[i + ahead], indexes, followup, naming);
+      }
+      after[ahead - 1] = &*later;
     }
-    std::optional<Run>& next = runs[(i + 1) % 2];
-    if (i + 1 < days.size()) {
-      next.emplace(console, pool);
-      makeDayRun(*next, arguments, days[i + 1], indexes, followup, naming);
-      run->dayAfter = &*next;
-    }
+    run->dayAfter = after[0];
+    run->secondDayAfter = after[1];
     screen(*run);
     readDayAfterAhead(*run);
     run.reset();
@@ -634,9 +695,17 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
 // follow-up file.
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
+  ReadingPool pool(ReadingPool::ofMachine());
+  // The stock list, whose name is the same for every day, is read ahead for the first days:
+  // for the first day where memory is limited, else for the first two.
+  std::optional<Run> runs[kRangeRuns];
+  for (std::size_t k = 0; k < (platform::memoryIsLimited() ? 1u : 2u); ++k) {
+    runs[k].emplace(console, pool);
+    runs[k]->stockListReadings.willLoad(fileNamesFor(0).stockList);
+  }
   std::vector<std::uint32_t> days;
   QuoteFileIndexes indexes;
-  if (!rangeDaysOf(console, arguments, days, indexes)) return;
+  if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
   // The follow-up file's name, named after the days, needs no memory once they are screened.
   std::string followupName;
   try {
@@ -646,7 +715,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup);
+  screenDays(console, arguments, days, indexes, followup, pool, runs, rangeRunsAtHand(days.size()));
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   try {

@@ -14,7 +14,7 @@ void CrLfWriter::write(std::string_view text) {
   // Runs of bytes other than LF are copied whole; the buffer goes out once it has no room left
   // for a CR LF, the same points at which a byte-by-byte copy would send it.
   while (!text.empty()) {
-    if (used_ + 2 > kBufferBytes) {
+    if (used_ + 2 > capacity_) {
       if (insert_ != nullptr) release(insert_->text());
       flush();
     }
@@ -25,11 +25,23 @@ void CrLfWriter::write(std::string_view text) {
       continue;
     }
     std::size_t run = std::min(text.find('\n'), text.size());
-    run = std::min(run, kBufferBytes - 1 - used_);
+    run = std::min(run, capacity_ - 1 - used_);
     std::memcpy(buffer_ + used_, text.data(), run);
     used_ += run;
     text.remove_prefix(run);
   }
+}
+
+void CrLfWriter::writeLine(std::string_view line) {
+  if (used_ + line.size() + 2 > capacity_) {
+    write(line);
+    write("\n");
+    return;
+  }
+  std::memcpy(buffer_ + used_, line.data(), line.size());
+  used_ += line.size();
+  buffer_[used_++] = '\r';
+  buffer_[used_++] = '\n';
 }
 
 void CrLfWriter::print(const char* format, ...) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "platform/compiler.h"
@@ -15,11 +16,25 @@ namespace stockscreen {
 class CrLfWriter {
  public:
   explicit CrLfWriter(platform::Handle file) : file_(file) {}
+  // A writer whose buffer is `buffer`, of at least kBufferBytes, instead of its own (which an
+  // empty one leaves it); the caller keeps it for as long as what is left unwritten in it is
+  // wanted.
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  CrLfWriter(platform::Handle file, std::span<char> buffer) : file_(file) {
+    if (buffer.size() >= kBufferBytes) {
+      buffer_ = buffer.data();
+      capacity_ = buffer.size();
+    }
+  }
   CrLfWriter(const CrLfWriter&) = delete;
   CrLfWriter& operator=(const CrLfWriter&) = delete;
 
   // Appends text, turning each LF into CR LF; writes out the buffer whenever it fills.
   void write(std::string_view text);
+
+  // Appends a line that holds no LF, then its CR LF: the same as write() of the line and an LF,
+  // without looking for LFs in it.
+  void writeLine(std::string_view line);
 
   // Formats as formatText does and writes the result.
   void print(const char* format, ...) STOCKSCREEN_PRINTF_FORMAT(2, 3);
@@ -27,6 +42,12 @@ class CrLfWriter {
   // Writes out what is buffered. Returns false if this or any earlier write failed; a failed
   // piece is dropped and later writes still go out. What is held back stays.
   bool flush();
+
+  // False once a write failed.
+  bool ok() const { return !failed_; }
+
+  // What is buffered and not written yet, for the caller to write, while nothing is held back.
+  std::string_view unwritten() const { return {buffer_, used_}; }
 
   // What belongs where the writer holds back: asked for once the buffer is full of held-back
   // text, when it must be given at once.
@@ -49,8 +70,6 @@ class CrLfWriter {
   void release(std::string_view text);
 
  private:
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
-
   // Writes out the buffer up to `end`, and keeps the rest at its start.
   void writeOut(std::size_t end);
   // Writes bytes out, noting a failure.
@@ -61,7 +80,9 @@ class CrLfWriter {
   bool failed_ = false;
   Insert* insert_ = nullptr;  // while holding back
   std::size_t held_ = 0;      // where the held-back text starts
-  char buffer_[kBufferBytes];
+  char ownBuffer_[kBufferBytes];
+  char* buffer_ = ownBuffer_;
+  std::size_t capacity_ = kBufferBytes;
 };
 
 }  // namespace stockscreen

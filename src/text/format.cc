@@ -51,9 +51,9 @@ std::size_t padLeft(char* out, const char* text, std::size_t length, int width) 
 // shortest decimal lies within 2^-10 of the value (both scaled by 10^decimals), and so does the
 // scaled product, so wherever the product's fraction is more than 2^-8 away from one half, the
 // shortest decimal rounds half away from zero to the same whole number as the product does.
-// Writes the magnitude with `decimals` decimals and returns true then; returns false for every
-// other value, which takes the digits of the shortest decimal itself.
-bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int decimals) {
+// Gives that whole number and returns true then; returns false for every other value, which
+// takes the digits of the shortest decimal itself.
+bool usualMagnitudeDigits(double magnitude, int decimals, std::uint64_t& digits) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
   constexpr int kMostDecimals = 6;
   constexpr double kNearHalf = 0x1p-8;
@@ -63,7 +63,15 @@ bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int 
   double whole = std::floor(scaled);
   double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) <= kNearHalf) return false;
-  auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Writes a usual magnitude (above) with `decimals` decimals and returns true; false for any
+// other magnitude.
+bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int decimals) {
+  std::uint64_t digits;
+  if (!usualMagnitudeDigits(magnitude, decimals, digits)) return false;
 
   char text[24];
   char* end = std::to_chars(text, text + sizeof text, digits).ptr;
@@ -86,6 +94,11 @@ bool formatUsualMagnitude(char* out, std::size_t& length, double magnitude, int 
 }
 
 }  // namespace
+
+bool fixedDigits(double value, int decimals, std::uint64_t& digits) {
+  if (std::signbit(value) || std::isnan(value) || std::isinf(value)) return false;
+  return usualMagnitudeDigits(value, decimals, digits);
+}
 
 std::size_t formatFixed(char* out, double value, int width, int decimals) {
   char text[kFormatBufferBytes];

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 namespace stockscreen {
 
@@ -17,6 +18,12 @@ inline constexpr std::size_t kFormatBufferBytes = 1024;
 // converts back to `value`, rounded half away from zero; the minus sign follows the sign bit;
 // infinity and not-a-number print as "infinity" and "nan" without decimals.
 std::size_t formatFixed(char* out, double value, int width, int decimals);
+
+// The digits formatFixed() writes for `value` with `decimals` decimals, as one whole number (the
+// value in units of its last decimal), for the usual values that need no search of their
+// shortest decimal: true then, false for all others, which include every value with its sign
+// bit set.
+bool fixedDigits(double value, int decimals, std::uint64_t& digits);
 
 // Formats like snprintf for the conversions s, u, c and f with the flags "-" and "0", a width
 // and a precision; "%1c" writes exactly one byte, a zero byte too. Returns the length; output

@@ -9,29 +9,31 @@
 namespace stockscreen {
 
 // The claims of the segments of one reading by the threads that read them, until a failure or
-// the end of the file stops them all. The segments are cut into kMostStripes runs of adjacent
-// ones; each thread starts on a run of its own and claims its segments in file order, then
-// goes on with the next run that has segments left. So the file is read as a few streams of
-// rising offsets, each of which the system's read-ahead follows (one thread alone reads the
-// file from start to end), rather than as one stream cut into pieces that each start anew.
+// the end of the file stops them all. The segments are cut into one run of adjacent ones per
+// thread that reads them (at most kMostStripes); each thread starts on a run of its own and claims
+// its segments in file order, then goes on with the next run that has segments left. So the file is
+// read as a few streams of rising offsets, each of which the system's read-ahead follows (one
+// thread alone reads the file from start to end), rather than as one stream cut into pieces that
+// each start anew.
 class SegmentClaims {
  public:
-  static constexpr std::size_t kMostStripes = 4;
+  static constexpr std::size_t kMostStripes = 8;
 
-  explicit SegmentClaims(std::size_t most)
-      : end_(most), stripeLength_((most + kMostStripes - 1) / kMostStripes) {}
+  // The claims of `most` segments read by `stripes` threads (1 to kMostStripes).
+  SegmentClaims(std::size_t most, std::size_t stripes)
+      : end_(most), stripes_(stripes), stripeLength_((most + stripes - 1) / stripes) {}
 
-  // The run a thread starts on, one of its own for each of the first kMostStripes threads.
-  std::size_t firstStripe() { return readers_++ % kMostStripes; }
+  // The run a thread starts on, one of its own for each of the first `stripes` threads.
+  std::size_t firstStripe() { return readers_++ % stripes_; }
 
   // Claims the next segment of the thread now on run `stripe`: true and its number in `k`, or
   // false when none is left.
   bool claim(std::size_t& stripe, std::size_t& k) {
-    for (std::size_t tried = 0; tried < kMostStripes && !failed_.load();) {
+    for (std::size_t tried = 0; tried < stripes_ && !failed_.load();) {
       std::size_t next = claimed_[stripe]++;
       k = stripe * stripeLength_ + next;
       if (next < stripeLength_ && k < end_.load()) return true;
-      stripe = (stripe + 1) % kMostStripes;  // this run is read, or past the end of the file
+      stripe = (stripe + 1) % stripes_;  // this run is read, or past the end of the file
       ++tried;
     }
     return false;
@@ -55,6 +57,7 @@ class SegmentClaims {
   std::atomic<std::size_t> readers_{0};
   std::atomic<std::size_t> end_;  // the first segment past the end of the file
   std::atomic<bool> failed_{false};
+  const std::size_t stripes_;
   const std::size_t stripeLength_;  // the segments of each run
 };
 

@@ -207,17 +207,19 @@ TEST_F(RangeTest, OnALargeExchangeEachDayTakesWhatWasReadAheadForIt) {
   expectSameAsLoop({"--csv"}, {"19980528", "19980602"}, days, followupName(days));
 }
 
-// A report that cannot be flushed to disk, or whose directory cannot, on a day of a range: that
-// day ends with "Error: cannot write file" right after the line announcing its report, before
-// any line of the next day, which goes on as in the loop where that day alone meets the
-// failure; the follow-up file leaves the day out. The range names each report on a thread
-// while the next day runs, the loop on the run's own thread.
+// A report that cannot be written, flushed to disk, or whose directory cannot be flushed, on a
+// day of a range: that day ends with "Error: cannot write file" right after the line announcing
+// its report, before any line of the next day, which goes on as in the loop where that day
+// alone meets the failure; the follow-up file leaves the day out. The range writes the last of
+// each report's lines and names it on a thread while the next day runs, the loop on the run's
+// own thread.
 TEST_F(RangeTest, AReportThatCannotBeWrittenStopsOnlyItsDay) {
-  if (kOnWindows) GTEST_SKIP() << "the flushes are failed with LD_PRELOAD, on Linux only";
+  if (kOnWindows) GTEST_SKIP() << "the writes are failed with LD_PRELOAD, on Linux only";
   copyExamples();
   const std::vector<std::string> days = exampleDays("20261201", "20261204");
   ASSERT_EQ(days.size(), 4u);
-  for (const std::string kind : {"flush-file", "flush-directory"}) {
+  // Each report, a few lines long, is written with one write.
+  for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
     SCOPED_TRACE(kind);
     for (std::size_t failing : {0u, 1u, 3u}) {
       RunOptions range, alone;

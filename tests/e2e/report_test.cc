@@ -108,6 +108,7 @@ TEST_F(ReportTest, PriceDecimalsChooseTheLineFormat) {
   // Ranking classes in list order keep the report in list order.
   const struct {
     std::string price, field;  // the price text and the report's price field, "" for no line
+    std::string reference = "10.00";
   } cases[] = {
       {"12.5", "     12.50"},
       {"12.125", "     12.125"},
@@ -122,13 +123,21 @@ TEST_F(ReportTest, PriceDecimalsChooseTheLineFormat) {
       {"1..25", "      1.00"},
       {"0000000000012.50", "     12.50"},  // longer than the old 15 characters
       {"1e2.5", "    100.00"},
+      // Plain digits print as they stand, up to fifteen digits; others as their number does.
+      {"0.05", "      0.05"},
+      {"0.0", "      0.00"},
+      {"00.5", "      0.50"},
+      {"12345678901234.5", "12345678901234.50", "12345678901234.5"},
+      {"99999999999.9999", "99999999999.9999", "99999999999.9999"},
+      {"123456789012345.5", "123456789012345.50", "123456789012345.5"},
+      {"999999999999.9997", "999999999999.9998", "999999999999.9997"},  // sixteen digits
   };
   std::vector<Listed> stocks;
   std::string expected;
   char rankClass = 'A';
   for (const auto& c : cases) {
     std::string code = "S" + std::string(1, rankClass);
-    stocks.push_back({code, "Stock", rankClass++, 'X', "10.00", c.price});
+    stocks.push_back({code, "Stock", rankClass++, 'X', c.reference, c.price});
     if (!c.field.empty())
       expected += code + std::string(8, ' ') + "Stock" + std::string(15, ' ') + c.field + "\n";
   }

@@ -58,7 +58,7 @@ TEST(Followup, FollowsEveryPriceFromTheVeryDoubleOfItsDay) {
       Followup followup;
       followup.addDay(oneRankedStock(price), 19980302, 19970301);
       followup.addDay(oneRankedStock(last), 19980303, 19970301);
-      const FollowupLine line = followup.lines().front();
+      const FollowupLine line = followup.line(0);
       float change = 0;
       if (!computeChange(last, price, change)) {
         EXPECT_EQ(line.unmarkedFollowup.count, 0u) << price;

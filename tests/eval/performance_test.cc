@@ -107,7 +107,7 @@ Result compute(const std::vector<Stock>& stocks) {
   Result result;
   computePerformance(table, result.skipped);
   for (const StockRow& row : table.stocks) {
-    result.keys.push_back(isRanked(row) ? row.sortKey : "-");
+    result.keys.push_back(isRanked(row) ? rankingKeyText(row) : "-");
   }
   return result;
 }

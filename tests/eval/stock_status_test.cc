@@ -45,10 +45,11 @@ TEST(StockStatus, EachPhaseNotesWhatBecameOfTheStock) {
     if (c.target != nullptr) table.targetQuotes.push_back({c.code, c.target});
   }
   CodeIndex codes(table.stocks);
-  initialiseStatus(table);
   std::vector<std::size_t> reference, target, performance;
   matchReferencePrices(table, codes, reference);
-  matchTargetPrices(table, codes, target);
+  LastQuotes last;
+  ASSERT_FALSE(findNewStock(table, codes, last));
+  matchTargetPrices(table, codes, last, target);
   computePerformance(table, performance);
   std::vector<std::size_t> ranked = keepRankedRows(table);
   EXPECT_EQ(ranked, (std::vector<std::size_t>{0, 1, 8}));

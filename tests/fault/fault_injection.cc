@@ -2,8 +2,8 @@
 // Nth call of one kind fail, the way a failing disk or an exhausted memory would, and notes where
 // that call stood, so that a test can tell what the run owes it.
 //
-//   FAULT_KIND   read, malloc, write, close, open, thread, thread-memory, flush-file,
-//                flush-directory, rename, or kill
+//   FAULT_KIND   read, malloc, write, write-file, close, open, thread, thread-memory,
+//                flush-file, flush-directory, rename, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_AHEAD  "1": only the calls on threads other than main's count and fail
 //   FAULT_ERRNO  the error number of a failed flush (EIO when unset)
@@ -25,7 +25,8 @@
 //                before it returns: the other threads open their files first and hold their
 //                descriptors while main's thread opens its own, the way a slow disk would
 //
-// read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC and close with
+// read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC (write-file:
+// only the writes of a file, not those of standard output or error, count) and close with
 // EIO, open with EMFILE, the start of a thread (pthread_create) with EAGAIN, and fsync or
 // fdatasync of a file that is no directory (flush-file) or of a directory (flush-directory) with
 // FAULT_ERRNO; the calls before and after the failing one go through. The note of a failed read,
@@ -77,6 +78,7 @@ enum Kind {
   kRead,
   kMalloc,
   kWrite,
+  kWriteFile,
   kClose,
   kOpen,
   kThread,
@@ -386,6 +388,7 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "read") == 0) kind = kRead;
   if (std::strcmp(name, "malloc") == 0) kind = kMalloc;
   if (std::strcmp(name, "write") == 0) kind = kWrite;
+  if (std::strcmp(name, "write-file") == 0) kind = kWriteFile;
   if (std::strcmp(name, "close") == 0) kind = kClose;
   if (std::strcmp(name, "open") == 0) kind = kOpen;
   if (std::strcmp(name, "thread") == 0) kind = kThread;
@@ -507,7 +510,7 @@ ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
   killPoint();
-  if (failsNow(kWrite)) {
+  if (failsNow(kWrite) || (fd > 2 && failsNow(kWriteFile))) {
     noteDescriptor(fd, count);
     errno = ENOSPC;
     return -1;

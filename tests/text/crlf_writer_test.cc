@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "test_files.h"
@@ -71,6 +72,60 @@ TEST(CrLfWriter, TurnsEveryLfIntoCrLfAcrossTheBufferEnd) {
   pieces.push_back(std::string(65535, 'y') + "\n\n");
   all += pieces.back();
   EXPECT_EQ(writtenBytes(pieces), withCrLf(all));
+}
+
+// A writer with its caller's buffer writes out only what that buffer cannot hold and leaves
+// the rest to the caller, who writes it later: a buffer larger than the text holds all of it.
+TEST(CrLfWriter, LeavesWhatItsCallersBufferHoldsUnwritten) {
+  std::mt19937 random(7);
+  std::string all;
+  std::vector<std::string> pieces;
+  while (all.size() < 200000) {
+    std::string piece(random() % 100, 'x');
+    for (char& c : piece) c = random() % 9 == 0 ? '\n' : c;
+    all += piece;
+    pieces.push_back(std::move(piece));
+  }
+  for (std::size_t size :
+       {std::size_t{0}, CrLfWriter::kBufferBytes, std::size_t{100000}, std::size_t{400000}}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    std::string path = dir.file("out");
+    platform::NewFile file;
+    ASSERT_TRUE(platform::createNewFile(path.c_str(), file));
+    std::vector<char> buffer(size);
+    CrLfWriter out(file.handle, buffer);
+    for (const std::string& piece : pieces) out.write(piece);
+    std::string_view unwritten = out.unwritten();
+    EXPECT_TRUE(out.ok());
+    if (size > withCrLf(all).size()) {
+      EXPECT_EQ(unwritten.size(), withCrLf(all).size());
+    } else {
+      EXPECT_LE(unwritten.size(), size == 0 ? CrLfWriter::kBufferBytes : size);
+    }
+    ASSERT_TRUE(platform::writeAll(file.handle, unwritten.data(), unwritten.size()));
+    ASSERT_TRUE(platform::publishNewFile(file, path.c_str()));
+    EXPECT_EQ(readFile(path), withCrLf(all));
+  }
+}
+
+// Lines without an LF, of every length around the buffer's end and beyond it, followed by
+// their CR LF as written text and its LF would be.
+TEST(CrLfWriter, WritesALineAndItsCrLf) {
+  std::mt19937 random(11);
+  std::vector<std::string> lines;
+  std::string all;
+  for (std::size_t total = 0; total < 300000;) {
+    std::string line(random() % 5 == 0 ? random() % 70000 : random() % 60, 'x');
+    if (!line.empty() && random() % 3 == 0) line[random() % line.size()] = '\r';
+    all += line + "\n";
+    total += line.size() + 1;
+    lines.push_back(std::move(line));
+  }
+  EXPECT_EQ(writtenBy([&](CrLfWriter& out) {
+              for (const std::string& line : lines) out.writeLine(line);
+            }),
+            withCrLf(all));
 }
 
 TEST(CrLfWriter, PrintsFormattedText) {

@@ -16,6 +16,7 @@ struct ClaimsCase {
   std::size_t segments;  // as many as the reading allows for
   std::size_t end;       // the first segment past the end of the file, found while claiming
   unsigned readers;
+  unsigned stripes = 4;  // the readers the claims are made for
 };
 
 // Lets the readers claim in turn, one segment each, as threads of equal speed would; the end
@@ -23,7 +24,7 @@ struct ClaimsCase {
 // each reader, and all of them in the order made in `order`.
 std::vector<std::vector<std::size_t>> claimInTurn(const ClaimsCase& c,
                                                   std::vector<std::size_t>* order = nullptr) {
-  SegmentClaims claims(c.segments);
+  SegmentClaims claims(c.segments, c.stripes);
   std::vector<std::size_t> stripes;
   for (unsigned r = 0; r < c.readers; ++r) stripes.push_back(claims.firstStripe());
   std::vector<std::vector<std::size_t>> taken(c.readers);
@@ -48,19 +49,20 @@ std::vector<std::vector<std::size_t>> claimInTurn(const ClaimsCase& c,
 
 TEST(SegmentClaims, EverySegmentBeforeTheEndOnceEachRunInRisingOrder) {
   const ClaimsCase cases[] = {
-      {1, 1, 1},   {2, 2, 4},  {3, 1, 4},   {5, 5, 2},    {7, 6, 3},       {9, 9, 4},
-      {33, 31, 4}, {33, 2, 4}, {64, 64, 5}, {100, 60, 4}, {4096, 4000, 4}, {10, 10, 12},
+      {1, 1, 1},       {2, 2, 4},          {3, 1, 4},    {5, 5, 2},       {7, 6, 3},
+      {9, 9, 4},       {33, 31, 4},        {33, 2, 4},   {64, 64, 5},     {100, 60, 4},
+      {4096, 4000, 4}, {10, 10, 12},       {9, 9, 8, 8}, {100, 60, 8, 8}, {5, 5, 3, 8},
+      {64, 64, 12, 8}, {4096, 4000, 8, 8},
   };
   for (const ClaimsCase& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.segments << " segments, end " << c.end << ", " << c.readers << " readers");
+    SCOPED_TRACE(testing::Message() << c.segments << " segments, end " << c.end << ", " << c.readers
+                                    << " readers, " << c.stripes << " runs");
     std::vector<std::size_t> all;
     claimInTurn(c, &all);
-    // The runs are a quarter of the segments each; each is read as one stream.
-    const std::size_t length =
-        (c.segments + SegmentClaims::kMostStripes - 1) / SegmentClaims::kMostStripes;
-    std::vector<std::size_t> lastOfRun(SegmentClaims::kMostStripes, 0);
-    std::vector<bool> started(SegmentClaims::kMostStripes, false);
+    // The runs are an equal part of the segments each; each is read as one stream.
+    const std::size_t length = (c.segments + c.stripes - 1) / c.stripes;
+    std::vector<std::size_t> lastOfRun(c.stripes, 0);
+    std::vector<bool> started(c.stripes, false);
     for (std::size_t k : all) {
       std::size_t run = k / length;
       EXPECT_TRUE(!started[run] || k > lastOfRun[run]) << "segment " << k;
@@ -86,17 +88,19 @@ TEST(SegmentClaims, OneReaderClaimsTheFileFromStartToEnd) {
   }
 }
 
-TEST(SegmentClaims, FourReadersStartOnRunsAQuarterOfTheFileApart) {
-  std::vector<std::vector<std::size_t>> taken = claimInTurn({40, 40, 4});
-  for (unsigned r = 0; r < 4; ++r) {
-    ASSERT_FALSE(taken[r].empty());
-    EXPECT_EQ(taken[r].front(), r * 10);
-    EXPECT_EQ(taken[r].size(), 10u);
+TEST(SegmentClaims, EachReaderStartsOnARunOfItsOwnAnEqualPartOfTheFileApart) {
+  for (unsigned readers : {4u, 8u}) {
+    std::vector<std::vector<std::size_t>> taken = claimInTurn({80, 80, readers, readers});
+    for (unsigned r = 0; r < readers; ++r) {
+      ASSERT_FALSE(taken[r].empty());
+      EXPECT_EQ(taken[r].front(), r * (80 / readers)) << readers << " readers";
+      EXPECT_EQ(taken[r].size(), 80 / readers) << readers << " readers";
+    }
   }
 }
 
 TEST(SegmentClaims, AFailureStopsEveryReader) {
-  SegmentClaims claims(16);
+  SegmentClaims claims(16, 4);
   std::size_t stripe = claims.firstStripe(), k;
   ASSERT_TRUE(claims.claim(stripe, k));
   claims.fail();
