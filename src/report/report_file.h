@@ -38,7 +38,7 @@ bool writeReportLines(platform::NewFile& file, const StockTable& table,
 bool putReportLines(CrLfWriter& out, const StockTable& table,
                     const std::vector<std::size_t>& ranked);
 
-// The bytes a report of `lines` lines of the usual widths takes, CR LF included.
+// The bytes a report line of the usual widths takes at most, CR LF included.
 inline constexpr std::size_t kUsualReportLineBytes = 48;
 
 }  // namespace stockscreen

@@ -302,7 +302,8 @@ bool writeAndNameReport(Run& run, platform::NewFile& file, const std::vector<std
     platform::discardNewFile(file);
     return false;
   }
-  if (!naming->naming.start(file, name, room.empty() ? std::string_view() : out.unwritten())) {
+  // Without room, the writer's own buffer is written out already and nothing is left unwritten.
+  if (!naming->naming.start(file, name, out.unwritten())) {
     if (out.flush()) return platform::publishNewFile(file, name);
     platform::discardNewFile(file);
     return false;

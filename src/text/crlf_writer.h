@@ -15,11 +15,13 @@ namespace stockscreen {
 
 class CrLfWriter {
  public:
+  // The size of the writer's own buffer.
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
   explicit CrLfWriter(platform::Handle file) : file_(file) {}
   // A writer whose buffer is `buffer`, of at least kBufferBytes, instead of its own (which an
   // empty one leaves it); the caller keeps it for as long as what is left unwritten in it is
   // wanted.
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
   CrLfWriter(platform::Handle file, std::span<char> buffer) : file_(file) {
     if (buffer.size() >= kBufferBytes) {
       buffer_ = buffer.data();
