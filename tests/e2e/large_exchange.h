@@ -1,6 +1,7 @@
 // An exchange large enough for the readings ahead and in segments on further threads: quote
 // files of a whole year of trading days of some 14 MB each, for the runs short of resources
-// and the runs whose quote files are replaced while they read them.
+// and the runs whose quote files are replaced while they read them; or of a few days of many
+// stocks, for the ranges short of memory.
 #pragma once
 
 #include <cstdio>
@@ -27,13 +28,14 @@ inline std::vector<std::string> tradingDaysOf(const std::string& year) {
   return days;
 }
 
-// A quote file of `stocks` stocks S0, S1, ... on every trading day of `year`, each day's index
-// line first. A second version of it has other prices, in shorter lines, so that the lines of
-// a day start earlier in it than in the first.
-inline std::string largeQuoteFile(const std::string& year, int stocks, bool secondVersion = false) {
+// A quote file of `stocks` stocks S0, S1, ... on each of `days`, each day's index line first.
+// A second version of it has other prices, in shorter lines, so that the lines of a day start
+// earlier in it than in the first.
+inline std::string quoteFileOfDays(const std::vector<std::string>& days, int stocks,
+                                   bool secondVersion = false) {
   std::string file = kHeader;
   int day = 0;
-  for (const std::string& date : tradingDaysOf(year)) {
+  for (const std::string& date : days) {
     file += indexLine(date);
     for (int i = 0; i < stocks; ++i) {
       std::string price = secondVersion ? std::to_string(10 + (7 * i + day) % 17)
@@ -43,6 +45,11 @@ inline std::string largeQuoteFile(const std::string& year, int stocks, bool seco
     ++day;
   }
   return file;
+}
+
+// The quote file of `stocks` stocks on every trading day of `year`.
+inline std::string largeQuoteFile(const std::string& year, int stocks, bool secondVersion = false) {
+  return quoteFileOfDays(tradingDaysOf(year), stocks, secondVersion);
 }
 
 // The stock list of the stocks S0, S1, ... in two groups.

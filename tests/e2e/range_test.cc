@@ -155,12 +155,16 @@ TEST_F(RangeTest, ARangeWhoseDaysAllStopWritesNoFollowupFile) {
 }
 
 // Quote files out of order, with a repeated index date, a junk one, one with a sign, and one of
-// another year in 1998.PRN; a stock without a target quote on the last day, a day without
-// marked stocks and a day that stops with "*** New". The follow-up file is computed by hand:
-// changes (target / reference - 1) x 100 as floats, averages sum / count as floats.
+// another year in 1998.PRN; a stock without a target quote on the last day, one quoted on the
+// last day but not on its reference trading day, a day without marked stocks and a day that
+// stops with "*** New". The follow-up file is computed by hand: changes (target / reference - 1)
+// x 100 as floats, averages sum / count as floats. The same again with more dates in 1998.PRN
+// than the index of a quote file keeps, so that the range's days are read from its lines, where
+// the repeated index date comes twice: each day is still screened once.
 TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
   std::string list = listLine("A", "Alpha", '1', 'A') + listLine("B", "Beta", '1', 'A') +
-                     listLine("C", "Gamma", '1', 'A') + listLine("D", "Delta", '1', 'B');
+                     listLine("C", "Gamma", '1', 'A') + listLine("D", "Delta", '1', 'B') +
+                     listLine("E", "Epsilon", '1', 'B');
   auto quotes = [](const std::string& date, const std::vector<std::string>& stocks) {
     std::string lines;
     for (std::size_t i = 0; i + 1 < stocks.size(); i += 2) {
@@ -168,27 +172,42 @@ TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
     }
     return lines;
   };
-  std::string previous = kHeader + indexLine("19970301") +
-                         quotes("19970301", {"A", "10", "B", "10", "C", "10", "D", "10"}) +
-                         indexLine("19970316") +
-                         quotes("19970316", {"A", "20", "B", "20", "C", "20", "D", "20"});
+  std::string previous =
+      kHeader + indexLine("19970301") +
+      quotes("19970301", {"A", "10", "B", "10", "C", "10", "D", "10", "E", "10"}) +
+      indexLine("19970316") + quotes("19970316", {"A", "20", "B", "20", "C", "20", "D", "20"});
   std::string current =
-      kHeader + indexLine("19980317") + quotes("19980317", {"A", "30", "B", "10", "D", "20"}) +
-      indexLine("19980305") + quotes("19980305", {"A", "11", "B", "9", "C", "10", "D", "10"}) +
+      kHeader + indexLine("19980317") +
+      quotes("19980317", {"A", "30", "B", "10", "D", "20", "E", "15"}) + indexLine("19980305") +
+      quotes("19980305", {"A", "11", "B", "9", "C", "10", "D", "10", "E", "10"}) +
       "AEX,I,junk,1\n" + indexLine("19980317") + indexLine("19971231") + indexLine("+19980320") +
       quotes("19980320", {"NEW", "5", "A", "1"}) + indexLine("19980316") +
       quotes("19980316", {"A", "20", "B", "20", "C", "20", "D", "20"});
-  writeInputs({{"AANDELEN.LST", list}, {"1997.PRN", previous}, {"1998.PRN", current}});
-  std::string followup =
-      expectSameAsLoop({}, {"19970320", "19980331"},
-                       {"19980305", "19980316", "19980317", "19980320"}, "19980305-19980317.csv");
-  // 19980305: A +10, B -10 (marked), C 0, D 0; followed to 19980317: A 30/11 -> 172.72728,
-  // B 10/9 -> 11.111111, C has no price there, D 100; (172.72728 + 100) / 2 = 136.36365.
-  // 19980316: every change 0, nothing marked. 19980317: A +50, B -50 (marked), C skipped, D 0.
-  EXPECT_EQ(followup, kFollowupHeader +
-                          "19980305,19970301,4,1,-10,3.3333333,19980317,1,11.111111,2,136.36365\r\n"
-                          "19980316,19970316,4,0,,0,19980317,0,,3,0\r\n"
-                          "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
+  // Quotes of 2,000 dates before the range, where an index keeps 1,024 dates at most.
+  std::string tooManyDates;
+  for (int date = 10000000; date < 10002000; ++date) {
+    tooManyDates += quoteLine("A", std::to_string(date), "1");
+  }
+  const std::vector<std::string> days = {"19980305", "19980316", "19980317", "19980320"};
+  const std::string name = "19980305-19980317.csv";
+  for (const std::string& more : {std::string(), tooManyDates}) {
+    SCOPED_TRACE(more.empty() ? "1998.PRN indexed" : "1998.PRN with too many dates to index");
+    for (const std::string& file : {days[0], days[1], days[2], name}) {
+      std::remove(dir.file(file).c_str());
+      std::remove(loopDir.file(file).c_str());
+    }
+    writeInputs({{"AANDELEN.LST", list}, {"1997.PRN", previous}, {"1998.PRN", current + more}});
+    std::string followup = expectSameAsLoop({}, {"19970320", "19980331"}, days, name);
+    // 19980305: A +10, B -10 (marked), C 0, D 0, E 0; followed to 19980317: A 30/11 ->
+    // 172.72728, B 10/9 -> 11.111111, C has no price there, D 100, E 50, quoted there though
+    // not on that day's reference trading day; (172.72728 + 100 + 50) / 3 = 107.57577.
+    // 19980316: every change 0, nothing marked, E without quotes. 19980317: A +50, B -50
+    // (marked), C and E skipped, D 0.
+    EXPECT_EQ(followup, kFollowupHeader +
+                            "19980305,19970301,5,1,-10,2.5,19980317,1,11.111111,3,107.57577\r\n"
+                            "19980316,19970316,4,0,,0,19980317,0,,3,0\r\n"
+                            "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
+  }
 }
 
 // On an exchange large enough for the readings ahead, each day's run takes what was read ahead

@@ -2,10 +2,13 @@
 // on further threads: thread starts followed by an allocation that fails, and limits of the
 // address space. Every run ends normally with nothing on standard error, and shows either the
 // complete report or, for memory that ran out, the memory message and no report. Under a limit
-// of open files, even of four, the run is the same as without one.
+// of open files, even of four, the run is the same as without one. A range of days of many
+// stocks under a limit of the data size alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
@@ -147,6 +150,50 @@ TEST_F(ResourcesTest, UnderAnAddressSpaceLimitThreadsChangeNothing) {
       }
       if (HasFailure()) return;
     }
+  }
+}
+
+// A range of the last seven trading days of 1998 on an exchange of 10,000 stocks, under a limit
+// of the data size alone (ulimit -d): memory is limited as under a limit of the address space,
+// so the range keeps fewer runs at hand and memory freed is given back at once, and from 10 MB
+// on it completes every day as without a limit.
+using RangeResourcesTest = RunTest;
+
+TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
+  if (kOnWindows) GTEST_SKIP() << "resource limits need POSIX";
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+  GTEST_SKIP() << "the sanitizer or the emulator needs memory of its own";
+#endif
+  constexpr int kStocks = 10000;
+  std::vector<std::string> days = tradingDaysOf("1998");
+  days.erase(days.begin(), days.end() - 7);
+  write("AANDELEN.LST", largeStockList(kStocks));
+  write("1997.PRN", quoteFileOfDays({"19971216"}, kStocks));
+  write("1998.PRN", quoteFileOfDays(days, kStocks));
+  const std::vector<std::string> args = {"--from", days.front(), days.back()};
+  std::vector<std::string> outputs = days;
+  outputs.push_back(days.front() + "-" + days.back() + ".csv");
+  // The files the range wrote, removed once read.
+  auto written = [&] {
+    std::string all;
+    for (const std::string& name : outputs) {
+      all += name + ":\n" + (exists(name) ? read(name) : "-") + "\n";
+      std::remove(dir.file(name).c_str());
+    }
+    return all;
+  };
+  const RunResult complete = run(args);
+  ASSERT_TRUE(exists(outputs.back()));
+  const std::string completeFiles = written();
+  for (long megabytes : {10, 11, 12, 16}) {
+    RunOptions limited;
+    limited.dataSizeLimit = megabytes << 20;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      RunResult result = run(args, limited);
+      EXPECT_EQ(result.out, complete.out) << megabytes << " MB";
+      EXPECT_TRUE(written() == completeFiles) << megabytes << " MB";
+    }
+    if (HasFailure()) return;
   }
 }
 

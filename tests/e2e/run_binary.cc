@@ -85,8 +85,8 @@ HANDLE openInheritable(const std::string& path, DWORD access, DWORD disposition)
 
 RunResult runStockscreen(const std::string& directory, const std::vector<std::string>& args,
                          const RunOptions& options) {
-  if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0 || options.openFileLimit >= 0 ||
-      options.measurePeak || options.processors > 0) {
+  if (options.fileSizeLimit >= 0 || options.addressSpaceLimit >= 0 || options.dataSizeLimit >= 0 ||
+      options.openFileLimit >= 0 || options.measurePeak || options.processors > 0) {
     throw std::runtime_error("resource limits and peak memory are measured on POSIX only");
   }
   // Resolved against the folder the tests started in, before any child has another one.
@@ -275,6 +275,7 @@ RunResult runStockscreen(const std::string& directory, const std::vector<std::st
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     setLimit(RLIMIT_AS, options.addressSpaceLimit);
+    setLimit(RLIMIT_DATA, options.dataSizeLimit);
     setLimit(RLIMIT_NOFILE, options.openFileLimit);
     for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     ::execvp(argv[0], argv.data());

@@ -44,6 +44,7 @@ struct RunResult {
 struct RunOptions {
   long fileSizeLimit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ at its default; -1: none
   long addressSpaceLimit = -1;  // RLIMIT_AS in bytes; -1: none
+  long dataSizeLimit = -1;      // RLIMIT_DATA in bytes; -1: none
   long openFileLimit =
       -1;  // RLIMIT_NOFILE, with no descriptor open but the standard ones; -1: none
   std::vector<std::string> environment;  // extra NAME=VALUE entries

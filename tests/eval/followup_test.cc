@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "eval/performance.h"
 #include "text/numbers.h"
@@ -69,6 +70,87 @@ TEST(Followup, FollowsEveryPriceFromTheVeryDoubleOfItsDay) {
                 std::bit_cast<std::uint32_t>(change))
           << price << " to " << last;
     }
+  }
+}
+
+// A stock row of a day with its status, its mark and its target price text, converted as a
+// ranked row's is.
+StockRow stockRow(StockStatus status, const char* targetPrice, char mark = 'N') {
+  StockRow row;
+  row.status = status;
+  row.targetPrice = targetPrice;
+  if (isRanked(row)) row.targetNumber = parsePrice(targetPrice);
+  row.mark = mark;
+  return row;
+}
+
+// A stock ranked on a day is followed when the last day has its quote, whatever became of it
+// there, and each one from its own prices, whether they have a short decimal form or not.
+TEST(Followup, FollowsEachStockRankedOnTheDayAndQuotedOnTheLastDay) {
+  using enum StockStatus;
+  struct Case {
+    const char* what;
+    std::vector<StockRow> day, last;  // by stock-list row
+    std::vector<bool> followed;
+  };
+  const Case cases[] = {
+      {"quoted on the last day without a reference quote",
+       {stockRow(ranked, "10"), stockRow(ranked, "20", 'J'), stockRow(ranked, "30")},
+       {stockRow(ranked, "11"), stockRow(noReferenceQuote, "25"), stockRow(noReferenceQuote, "3")},
+       {true, true, true}},
+      {"quoted on the last day, with no change ranked there or no report line",
+       {stockRow(ranked, "10"), stockRow(notReported, "20", 'J')},
+       {stockRow(cannotBeRanked, "12"), stockRow(notReported, "18.12345")},
+       {true, true}},
+      {"without a quote on the last day",
+       {stockRow(ranked, "10"), stockRow(ranked, "20", 'J'), stockRow(ranked, "30"),
+        stockRow(ranked, "40")},
+       {stockRow(noTargetQuote, "Not found!"), stockRow(noQuotes, "Not found!"),
+        stockRow(listed, "Not found!"), stockRow(ranked, "44")},
+       {false, false, false, true}},
+      {"not ranked on the day",
+       {stockRow(noReferenceQuote, "10"), stockRow(cannotBeRanked, "20"),
+        stockRow(noTargetQuote, "Not found!"), stockRow(ranked, "40", 'J')},
+       {stockRow(ranked, "11"), stockRow(ranked, "22"), stockRow(ranked, "33"),
+        stockRow(ranked, "44")},
+       {false, false, false, true}},
+      {"two prices of no short decimal form",
+       {stockRow(ranked, "0.0017605633"), stockRow(ranked, "1.2500000001", 'J')},
+       {stockRow(ranked, "1.25"), stockRow(ranked, "1.25")},
+       {true, true}},
+      {"prices of no short decimal form around short ones",
+       {stockRow(ranked, "0.1234567891"), stockRow(ranked, "61.73"),
+        stockRow(ranked, "9.8765432101", 'J'), stockRow(ranked, "7"),
+        stockRow(ranked, "26843545.61", 'J')},
+       {stockRow(ranked, "1"), stockRow(ranked, "2"), stockRow(ranked, "3"), stockRow(ranked, "4"),
+        stockRow(ranked, "5")},
+       {true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    StockTable day, last;
+    day.stocks = c.day;
+    last.stocks = c.last;
+    Followup followup;
+    followup.addDay(day, 19980302, 19970301);
+    followup.addDay(last, 19980303, 19970301);
+    ChangeAverage marked, unmarked;
+    for (std::size_t i = 0; i < c.followed.size(); ++i) {
+      if (!c.followed[i]) continue;
+      float change = 0;
+      ASSERT_TRUE(computeChange(parsePrice(c.last[i].targetPrice), parsePrice(c.day[i].targetPrice),
+                                change))
+          << c.what;
+      (c.day[i].mark == 'J' ? marked : unmarked).add(change);
+    }
+    const FollowupLine line = followup.line(0);
+    EXPECT_EQ(line.markedFollowup.count, marked.count) << c.what;
+    EXPECT_EQ(line.unmarkedFollowup.count, unmarked.count) << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(line.markedFollowup.sum),
+              std::bit_cast<std::uint32_t>(marked.sum))
+        << c.what;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(line.unmarkedFollowup.sum),
+              std::bit_cast<std::uint32_t>(unmarked.sum))
+        << c.what;
   }
 }
 
