@@ -124,6 +124,17 @@ TEST_F(RangeTest, ARangeAcrossNewYearReadsBothYearsFiles) {
   expectSameAsLoop({}, {"20251222", "20260109"}, days, followupName(reported));
 }
 
+// A range of one day, its first date its last, is that day alone, followed to itself: every
+// ranked stock followed, by a change of 0.
+TEST_F(RangeTest, ARangeOfOneDayIsThatDayAlone) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::string followup =
+      expectSameAsLoop({}, {"20261218", "20261218"}, {"20261218"}, "20261218-20261218.csv");
+  EXPECT_EQ(followup, kFollowupHeader +
+                          "20261218,20251216,34,18,-15.434004,27.854443,20261218,18,0,16,0\r\n");
+}
+
 TEST_F(RangeTest, CsvAndChartOfEveryDayAsAlone) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
   copyExamples();
@@ -285,14 +296,21 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
       {{"--from", "+2026120", "20261231"},
        "Error: +2026120 is not a date YYYYMMDD of eight digits\n"},
       {{"--from", "--csv", "20261231"}, "Error: --csv is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "202612011", "20261218"},
+       "Error: 202612011 is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "20261201", "202612181"},
+       "Error: 202612181 is not a date YYYYMMDD of eight digits\n"},
       {{"--from", "20261231", "20261201"},
        "Error: the range's first date 20261231 is after its last date 20261201\n"},
+      {{"--from", "20261219", "20261218"},
+       "Error: the range's first date 20261219 is after its last date 20261218\n"},
       {{"--from", "20261201", "20261231", "20261231"},
        "Error: only YYYYMMDD can be used as an argument\n"},
       {{"--csv", "--csv", "--from", "20261201"},
        "Error: only YYYYMMDD can be used as an argument\n"},
       {{"20261201", "--from", "20261231"}, "Error: only YYYYMMDD can be used as an argument\n"},
       {{"--from", "20261225", "20261227"}, "Error: no trading day from 20261225 to 20261227\n"},
+      {{"--from", "20261225", "20261225"}, "Error: no trading day from 20261225 to 20261225\n"},
       {{"--from", "20231201", "20250110"}, "Error: file 2023.PRN does not exist\n"},
       {{"--from", "20261201", "20270110"}, "Error: file 2027.PRN does not exist\n"},
   };
