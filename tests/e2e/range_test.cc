@@ -223,32 +223,68 @@ TEST_F(RangeTest, OnALargeExchangeEachDayTakesWhatWasReadAheadForIt) {
 // its report, before any line of the next day, which goes on as in the loop where that day
 // alone meets the failure; the follow-up file leaves the day out. The range writes the last of
 // each report's lines and names it on a thread while the next day runs, the loop on the run's
-// own thread.
+// own thread. With --csv or --chart the day's file beside the report is named after it, its
+// directory flushed then too, and so never left without its report.
 TEST_F(RangeTest, AReportThatCannotBeWrittenStopsOnlyItsDay) {
   if (kOnWindows) GTEST_SKIP() << "the writes are failed with LD_PRELOAD, on Linux only";
   copyExamples();
   const std::vector<std::string> days = exampleDays("20261201", "20261204");
   ASSERT_EQ(days.size(), 4u);
-  // Each report, a few lines long, is written with one write.
-  for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
-    SCOPED_TRACE(kind);
+  const struct {
+    std::vector<std::string> options;
+    std::string kind;
+    std::size_t callsPerDay;  // of the kind; the day's report makes the first
+  } cases[] = {
+      // Each report, a few lines long, is written with one write.
+      {{}, "write-file", 1},
+      {{}, "flush-file", 1},
+      {{}, "flush-directory", 1},
+      {{"--chart"}, "flush-directory", 2},
+      {{"--csv"}, "flush-directory", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + (c.options.empty() ? "" : " " + c.options.front()));
     for (std::size_t failing : {0u, 1u, 3u}) {
       RunOptions range, alone;
       range.environment = faultLibraryEnvironment(
-          {"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(failing + 1)});
-      alone.environment = faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=1"});
+          {"FAULT_KIND=" + c.kind, "FAULT_AT=" + std::to_string(failing * c.callsPerDay + 1)});
+      alone.environment = faultLibraryEnvironment({"FAULT_KIND=" + c.kind, "FAULT_AT=1"});
       std::vector<RunOptions> dayRuns(days.size());
       dayRuns[failing] = alone;
       std::vector<std::string> reported = days;
       reported.erase(reported.begin() + static_cast<long>(failing));
-      std::string followup = expectSameAsLoop({}, {days.front(), days.back()}, days,
+      std::string followup = expectSameAsLoop(c.options, {days.front(), days.back()}, days,
                                               followupName(reported), range, dayRuns);
       EXPECT_EQ(followup.find(days[failing] + ","), std::string::npos) << followup;
-      EXPECT_FALSE(exists(days[failing]));
-      for (const std::string& day : reported) std::remove(dir.file(day).c_str());
-      for (const std::string& day : reported) std::remove(loopDir.file(day).c_str());
+      for (const char* extension : {"", ".csv", ".svg"}) {
+        EXPECT_FALSE(exists(days[failing] + extension)) << extension;
+        for (const std::string& day : days) {
+          std::remove(dir.file(day + extension).c_str());
+          std::remove(loopDir.file(day + extension).c_str());
+        }
+      }
       std::remove(dir.file(followupName(reported)).c_str());
     }
+  }
+}
+
+// On one processor, or two, the pool has no thread, or one, to name a report on: the report is
+// then named on the run's own thread, after the last of its lines held in memory are written
+// there, as a day alone names it.
+TEST_F(RangeTest, WithoutAThreadToNameItOnEachReportIsNamedAsADayAloneNamesIt) {
+  if (kOnWindows) GTEST_SKIP() << "the processors are chosen on Linux only";
+  copyExamples();
+  const std::vector<std::string> days = exampleDays("20261201", "20261204");
+  for (unsigned processors : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(processors) + " processors");
+    RunOptions range;
+    range.processors = processors;
+    expectSameAsLoop({}, {days.front(), days.back()}, days, followupName(days), range);
+    for (const std::string& day : days) {
+      std::remove(dir.file(day).c_str());
+      std::remove(loopDir.file(day).c_str());
+    }
+    std::remove(dir.file(followupName(days)).c_str());
   }
 }
 
