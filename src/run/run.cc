@@ -618,21 +618,28 @@ bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& argume
   }
 }
 
-// The follow-up file of the days that wrote their reports, written whole or not at all, an
-// older one replaced; one that cannot be made deletes the older one, which would not agree
-// with the reports.
-void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
-  if (!followup.complete()) {
-    console.print("File %s is being created\n", name.c_str());
-    if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
-    console.print("Error: cannot write file %s\n", name.c_str());
-    return;
+// Makes, writes and names the follow-up file `name` here, its lines made on the pool's threads;
+// false when any of it failed, memory included, and then nothing of the new file is left.
+bool makeFollowupFile(const Followup& followup, const std::string& name) {
+  try {
+    ReadingPool pool(ReadingPool::ofMachine());
+    FileAhead file(pool);
+    file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
+    return file.result();
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  ReadingPool pool(ReadingPool::ofMachine());
-  FileAhead file(pool);
-  // Made here, in result(), with the pool's threads making the lines.
-  file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
-  finishExtraFile(console, file);
+}
+
+// The follow-up file of the days that wrote their reports, announced first, then written whole
+// or not at all, an older one replaced; one that cannot be made, for whatever reason, deletes
+// the older one, which would not agree with the reports.
+void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
+  console.print("File %s is being created\n", name.c_str());
+  console.flush();
+  if (followup.complete() && makeFollowupFile(followup, name)) return;
+  if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+  console.print("Error: cannot write file %s\n", name.c_str());
 }
 
 // Makes `run` the run of the range's day `day` alone, as given with the range's options, its
@@ -719,11 +726,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   screenDays(console, arguments, days, indexes, followup, pool, runs, rangeRunsAtHand(days.size()));
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
-  try {
-    writeFollowupFile(console, followup, followupName);
-  } catch (const std::bad_alloc&) {
-    console.print("Error: cannot write file %s\n", followupName.c_str());
-  }
+  writeFollowupFile(console, followup, followupName);
 }
 
 }  // namespace

@@ -124,6 +124,17 @@ TEST_F(RangeTest, ARangeAcrossNewYearReadsBothYearsFiles) {
   expectSameAsLoop({}, {"20251222", "20260109"}, days, followupName(reported));
 }
 
+// A range of one day, its first date its last, is that day alone, followed to itself: every
+// ranked stock followed, by a change of 0.
+TEST_F(RangeTest, ARangeOfOneDayIsThatDayAlone) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  std::string followup =
+      expectSameAsLoop({}, {"20261218", "20261218"}, {"20261218"}, "20261218-20261218.csv");
+  EXPECT_EQ(followup, kFollowupHeader +
+                          "20261218,20251216,34,18,-15.434004,27.854443,20261218,18,0,16,0\r\n");
+}
+
 TEST_F(RangeTest, CsvAndChartOfEveryDayAsAlone) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
   copyExamples();
@@ -231,32 +242,68 @@ TEST_F(RangeTest, OnALargeExchangeEachDayTakesWhatWasReadAheadForIt) {
 // its report, before any line of the next day, which goes on as in the loop where that day
 // alone meets the failure; the follow-up file leaves the day out. The range writes the last of
 // each report's lines and names it on a thread while the next day runs, the loop on the run's
-// own thread.
+// own thread. With --csv or --chart the day's file beside the report is named after it, its
+// directory flushed then too, and so never left without its report.
 TEST_F(RangeTest, AReportThatCannotBeWrittenStopsOnlyItsDay) {
   if (kOnWindows) GTEST_SKIP() << "the writes are failed with LD_PRELOAD, on Linux only";
   copyExamples();
   const std::vector<std::string> days = exampleDays("20261201", "20261204");
   ASSERT_EQ(days.size(), 4u);
-  // Each report, a few lines long, is written with one write.
-  for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
-    SCOPED_TRACE(kind);
+  const struct {
+    std::vector<std::string> options;
+    std::string kind;
+    std::size_t callsPerDay;  // of the kind; the day's report makes the first
+  } cases[] = {
+      // Each report, a few lines long, is written with one write.
+      {{}, "write-file", 1},
+      {{}, "flush-file", 1},
+      {{}, "flush-directory", 1},
+      {{"--chart"}, "flush-directory", 2},
+      {{"--csv"}, "flush-directory", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind + (c.options.empty() ? "" : " " + c.options.front()));
     for (std::size_t failing : {0u, 1u, 3u}) {
       RunOptions range, alone;
       range.environment = faultLibraryEnvironment(
-          {"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(failing + 1)});
-      alone.environment = faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=1"});
+          {"FAULT_KIND=" + c.kind, "FAULT_AT=" + std::to_string(failing * c.callsPerDay + 1)});
+      alone.environment = faultLibraryEnvironment({"FAULT_KIND=" + c.kind, "FAULT_AT=1"});
       std::vector<RunOptions> dayRuns(days.size());
       dayRuns[failing] = alone;
       std::vector<std::string> reported = days;
       reported.erase(reported.begin() + static_cast<long>(failing));
-      std::string followup = expectSameAsLoop({}, {days.front(), days.back()}, days,
+      std::string followup = expectSameAsLoop(c.options, {days.front(), days.back()}, days,
                                               followupName(reported), range, dayRuns);
       EXPECT_EQ(followup.find(days[failing] + ","), std::string::npos) << followup;
-      EXPECT_FALSE(exists(days[failing]));
-      for (const std::string& day : reported) std::remove(dir.file(day).c_str());
-      for (const std::string& day : reported) std::remove(loopDir.file(day).c_str());
+      for (const char* extension : {"", ".csv", ".svg"}) {
+        EXPECT_FALSE(exists(days[failing] + extension)) << extension;
+        for (const std::string& day : days) {
+          std::remove(dir.file(day + extension).c_str());
+          std::remove(loopDir.file(day + extension).c_str());
+        }
+      }
       std::remove(dir.file(followupName(reported)).c_str());
     }
+  }
+}
+
+// On one processor, or two, the pool has no thread, or one, to name a report on: the report is
+// then named on the run's own thread, after the last of its lines held in memory are written
+// there, as a day alone names it.
+TEST_F(RangeTest, WithoutAThreadToNameItOnEachReportIsNamedAsADayAloneNamesIt) {
+  if (kOnWindows) GTEST_SKIP() << "the processors are chosen on Linux only";
+  copyExamples();
+  const std::vector<std::string> days = exampleDays("20261201", "20261204");
+  for (unsigned processors : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(processors) + " processors");
+    RunOptions range;
+    range.processors = processors;
+    expectSameAsLoop({}, {days.front(), days.back()}, days, followupName(days), range);
+    for (const std::string& day : days) {
+      std::remove(dir.file(day).c_str());
+      std::remove(loopDir.file(day).c_str());
+    }
+    std::remove(dir.file(followupName(days)).c_str());
   }
 }
 
@@ -286,6 +333,50 @@ TEST_F(RangeTest, AnOlderFollowupFileIsReplaced) {
   EXPECT_EQ(read("20261230-20261231.csv").substr(0, kFollowupHeader.size()), kFollowupHeader);
 }
 
+// A follow-up file that cannot be written, flushed to disk, or whose directory cannot be
+// flushed: its announcement is followed by the error, and no file of its name is left, an older
+// one included, beside the days' reports. It is the range's last file, so the last call of each
+// kind is its own.
+TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
+  if (kOnWindows) GTEST_SKIP() << "the writes are failed with LD_PRELOAD, on Linux only";
+  copyExamples();
+  const std::map<std::string, std::string> inputs = files();
+  const std::vector<std::string> days = exampleDays("20261228", "20261231");
+  const std::vector<std::string> args = {"--from", days.front(), days.back()};
+  const std::string followup = followupName(days);
+  // Only the inputs and an older follow-up file before each run.
+  auto startOver = [&] {
+    for (const auto& entry : files()) {
+      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+    }
+    write(followup, "old\n");
+  };
+  startOver();
+  const std::string whole = run(args).out;
+  std::map<std::string, std::string> reports = files();
+  ASSERT_EQ(reports.erase(followup), 1u);
+  TempDir counts;
+  for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
+    SCOPED_TRACE(kind);
+    startOver();
+    RunOptions counting;
+    counting.environment = faultLibraryEnvironment(
+        {"FAULT_KIND=" + kind, "FAULT_AT=0", "FAULT_COUNT=" + counts.file(kind)});
+    run(args, counting);
+    const unsigned long calls = std::stoul(readFile(counts.file(kind)));
+    ASSERT_GT(calls, days.size());
+    startOver();
+    RunOptions failing;
+    failing.environment =
+        faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(calls)});
+    EXPECT_EQ(run(args, failing).out,
+              whole + console("Error: cannot write file " + followup + "\n"));
+    std::map<std::string, std::string> left = files();
+    EXPECT_EQ(left.erase(followup), 0u);
+    EXPECT_TRUE(left == reports);  // the days' reports stay, and nothing else is there
+  }
+}
+
 // What stops a range before any day: its arguments, a missing year's file, no trading day.
 TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
@@ -304,14 +395,21 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
       {{"--from", "+2026120", "20261231"},
        "Error: +2026120 is not a date YYYYMMDD of eight digits\n"},
       {{"--from", "--csv", "20261231"}, "Error: --csv is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "202612011", "20261218"},
+       "Error: 202612011 is not a date YYYYMMDD of eight digits\n"},
+      {{"--from", "20261201", "202612181"},
+       "Error: 202612181 is not a date YYYYMMDD of eight digits\n"},
       {{"--from", "20261231", "20261201"},
        "Error: the range's first date 20261231 is after its last date 20261201\n"},
+      {{"--from", "20261219", "20261218"},
+       "Error: the range's first date 20261219 is after its last date 20261218\n"},
       {{"--from", "20261201", "20261231", "20261231"},
        "Error: only YYYYMMDD can be used as an argument\n"},
       {{"--csv", "--csv", "--from", "20261201"},
        "Error: only YYYYMMDD can be used as an argument\n"},
       {{"20261201", "--from", "20261231"}, "Error: only YYYYMMDD can be used as an argument\n"},
       {{"--from", "20261225", "20261227"}, "Error: no trading day from 20261225 to 20261227\n"},
+      {{"--from", "20261225", "20261225"}, "Error: no trading day from 20261225 to 20261225\n"},
       {{"--from", "20231201", "20250110"}, "Error: file 2023.PRN does not exist\n"},
       {{"--from", "20261201", "20270110"}, "Error: file 2027.PRN does not exist\n"},
   };
@@ -321,76 +419,113 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
   }
 }
 
-// Memory running out at any allocation of a range: every run ends normally; once a day has
-// announced its report, nothing but its other files' lines follows before the next day (the
-// follow-up losing its memory then is the follow-up file's failure, not the day's); and the
-// follow-up file is there whole when announced without an error, and not there otherwise.
+// Memory running out at any allocation of a range, with --csv and, on one processor, without it:
+// every run ends normally; once a day has announced its report, nothing but its other files'
+// lines follows before the next day (the follow-up losing its memory then is the follow-up
+// file's failure, not the day's); the follow-up file is announced after the first and the last
+// day whose report has its name, a day whose follow-up ran out of memory included, and is there
+// whole when announced without an error; after its error no file of its name is left, an older
+// one included. An older file of another name is left alone.
 TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOrAbsent) {
   if (kOnWindows) GTEST_SKIP() << "the allocations are failed with LD_PRELOAD, on Linux only";
 #ifdef STOCKSCREEN_SANITIZED
   GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
 #endif
   copyExamples();
+  const std::map<std::string, std::string> inputs = files();
   const std::vector<std::string> days = {"20260105", "20260106", "20260107"};
-  const std::vector<std::string> args = {"--csv", "--from", days.front(), days.back()};
   const std::string followup = followupName(days);
-  auto removeOutputs = [&] {
-    for (const std::string& day : days) {
-      std::remove(dir.file(day).c_str());
-      std::remove(dir.file(day + ".csv").c_str());
+  // Only the inputs and an older follow-up file of the whole range's name before each run.
+  auto startOver = [&] {
+    for (const auto& entry : files()) {
+      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
     }
-    std::remove(dir.file(followup).c_str());
+    write(followup, "old\n");
   };
-  run(args);
-  const std::string wholeFollowup = read(followup);
-  removeOutputs();
-  RunOptions counting;
-  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc", "FAULT_AT=0",
-                          "FAULT_COUNT=" + dir.file("count")};
-  run(args, counting);
-  const unsigned long allocations = std::stoul(read("count"));
-  ASSERT_GT(allocations, 100u);
-  for (unsigned long at = 1; at <= allocations; ++at) {
-    removeOutputs();
-    RunOptions failing;
-    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
-                           "FAULT_AT=" + std::to_string(at)};
-    RunResult result = run(args, failing);
-    std::string what = "allocation " + std::to_string(at);
-    ASSERT_EQ(result.exitStatus, 0) << what;
-    std::size_t reported = 0;
-    bool afterReport = false, followupAnnounced = false, followupFailed = false;
-    std::size_t start = 0;
-    for (std::size_t end; (end = result.out.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      std::string line = result.out.substr(start, end - start);
-      if (line == "File " + followup + " is being created") {
-        followupAnnounced = true;
-      } else if (line == "Error: cannot write file " + followup) {
-        followupFailed = true;
-      } else if (line.rfind("Searching ", 0) == 0 ||
-                 line == "Error: cannot allocate enough memory") {
-        afterReport = false;  // the next day's first line
-      } else if (afterReport) {
-        const std::string csv = ".csv is being created";
-        bool csvLine = line.rfind("File ", 0) == 0 && line.size() > csv.size() &&
-                       line.compare(line.size() - csv.size(), csv.size(), csv) == 0;
-        EXPECT_TRUE(csvLine || line.rfind("Error: cannot write file ", 0) == 0)
-            << what << ": after the report, " << line;
-      } else if (line.rfind("File 2026", 0) == 0 && line.size() == 5 + 8 + 17) {
-        afterReport = true;
-        ++reported;
+  // The name in `line` = `before` NAME `after`, NAME a follow-up file's; empty when none.
+  auto followupIn = [](const std::string& line, const std::string& before,
+                       const std::string& after) {
+    const std::size_t size = 8 + 1 + 8 + 4;  // "FIRST-LAST.csv"
+    bool is = line.size() == before.size() + size + after.size() && line.rfind(before, 0) == 0 &&
+              line[before.size() + 8] == '-' &&
+              line.compare(line.size() - after.size() - 4, std::string::npos, ".csv" + after) == 0;
+    return is ? line.substr(before.size(), size) : std::string();
+  };
+  TempDir counts;
+  const struct {
+    std::vector<std::string> options;
+    unsigned processors;  // 0: all
+  } configurations[] = {{{"--csv"}, 0}, {{}, 1}};
+  for (const auto& configuration : configurations) {
+    SCOPED_TRACE(configuration.options.empty() ? "one processor" : "--csv");
+    std::vector<std::string> args = configuration.options;
+    args.insert(args.end(), {"--from", days.front(), days.back()});
+    RunOptions plain;
+    plain.processors = configuration.processors;
+    startOver();
+    run(args, plain);
+    const std::string wholeFollowup = read(followup);
+    ASSERT_NE(wholeFollowup, "old\n");
+    startOver();
+    RunOptions counting = plain;
+    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                            "FAULT_AT=0", "FAULT_COUNT=" + counts.file("count")};
+    run(args, counting);
+    const unsigned long allocations = std::stoul(readFile(counts.file("count")));
+    ASSERT_GT(allocations, 100u);
+    for (unsigned long at = 1; at <= allocations; ++at) {
+      startOver();
+      RunOptions failing = plain;
+      failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                             "FAULT_AT=" + std::to_string(at)};
+      RunResult result = run(args, failing);
+      std::string what = "allocation " + std::to_string(at);
+      ASSERT_EQ(result.exitStatus, 0) << what;
+      std::vector<std::string> reported;  // the days whose report has its name
+      std::string announced;              // the follow-up file's name, once announced
+      bool afterReport = false, followupFailed = false;
+      std::size_t start = 0;
+      for (std::size_t end; (end = result.out.find("\r\n", start)) != std::string::npos;
+           start = end + 2) {
+        std::string line = result.out.substr(start, end - start);
+        if (std::string name = followupIn(line, "File ", " is being created"); !name.empty()) {
+          EXPECT_EQ(announced, "") << what << ": announced twice";
+          announced = name;
+          afterReport = false;
+        } else if (name = followupIn(line, "Error: cannot write file ", ""); !name.empty()) {
+          EXPECT_EQ(name, announced) << what << ": the follow-up file's error, not after it";
+          followupFailed = true;
+        } else if (line.rfind("Searching ", 0) == 0 ||
+                   line == "Error: cannot allocate enough memory") {
+          afterReport = false;  // the next day's first line
+        } else if (afterReport) {
+          const std::string csv = ".csv is being created";
+          bool csvLine = line.rfind("File ", 0) == 0 && line.size() > csv.size() &&
+                         line.compare(line.size() - csv.size(), csv.size(), csv) == 0;
+          EXPECT_TRUE(csvLine || line.rfind("Error: cannot write file ", 0) == 0)
+              << what << ": after the report, " << line;
+          if (!reported.empty() && line == "Error: cannot write file " + reported.back()) {
+            reported.pop_back();
+          }
+        } else if (line.rfind("File 2026", 0) == 0 && line.size() == 5 + 8 + 17) {
+          afterReport = true;
+          reported.push_back(line.substr(5, 8));
+        }
       }
-    }
-    if (followupAnnounced && !followupFailed) {
-      ASSERT_TRUE(exists(followup)) << what;
-      if (reported == days.size()) {
-        EXPECT_EQ(read(followup), wholeFollowup) << what;
+      EXPECT_EQ(announced, reported.empty() ? "" : followupName(reported)) << what;
+      if (!announced.empty() && !followupFailed) {
+        ASSERT_TRUE(exists(announced)) << what;
+        if (reported.size() == days.size()) {
+          EXPECT_EQ(read(announced), wholeFollowup) << what;
+        }
+      } else if (!announced.empty()) {
+        EXPECT_FALSE(exists(announced)) << what;
       }
-    } else {
-      EXPECT_FALSE(exists(followup)) << what;
+      if (announced != followup) {
+        EXPECT_EQ(read(followup), "old\n") << what;
+      }
+      if (HasFailure()) return;
     }
-    if (HasFailure()) return;
   }
 }
 

@@ -1,9 +1,11 @@
 // The command line's table: the two options first, in either order and each at most once, then
-// at most one date; "--help" and "--version" (and "-h", "-V") only alone; no other "--" text.
+// at most one date, or "--from" and one or two dates of exactly eight digits; "--help" and
+// "--version" (and "-h", "-V") only alone; no other "--" text.
 #include "run/arguments.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,66 @@ TEST(ArgumentsTest, ReadsTheOptionsBeforeAtMostOneDate) {
     EXPECT_EQ(read.date == nullptr ? "<none>" : std::string(read.date),
               c.date == nullptr ? "<none>" : std::string(c.date))
         << args;
+  }
+}
+
+// After "--from" stand one or two dates of exactly eight digits, the first and the last day of a
+// range, whatever their order (the range's own check); none, a third, or one of another length or
+// with a byte that is no digit is no range. The first such date is the one named. The options
+// before "--from" are read as before a date.
+TEST(ArgumentsTest, ReadsARangeOfOneOrTwoDatesOfEightDigits) {
+  const struct {
+    std::vector<std::string> args;
+    Kind kind;
+    const char* from;  // with Kind::badRangeDate the date named; nullptr: none
+    const char* to;
+  } cases[] = {
+      {{"--from", "19980325"}, Kind::screen, "19980325", nullptr},
+      {{"--from", "19980301", "19980325"}, Kind::screen, "19980301", "19980325"},
+      {{"--from", "19980325", "19980325"}, Kind::screen, "19980325", "19980325"},
+      {{"--from", "19980325", "19970101"}, Kind::screen, "19980325", "19970101"},
+      {{"--from", "00000000", "99999999"}, Kind::screen, "00000000", "99999999"},
+      {{"--chart", "--from", "19980301"}, Kind::screen, "19980301", nullptr},
+      {{"--csv", "--chart", "--from", "19980301", "19980325"},
+       Kind::screen,
+       "19980301",
+       "19980325"},
+      {{"--from"}, Kind::noRangeDate, nullptr, nullptr},
+      {{"--chart", "--from"}, Kind::noRangeDate, nullptr, nullptr},
+      // Nine digits, seven, none, and eight bytes that are not all digits.
+      {{"--from", "199803251"}, Kind::badRangeDate, "199803251", nullptr},
+      {{"--from", "199803011", "19980325"}, Kind::badRangeDate, "199803011", nullptr},
+      {{"--from", "19980301", "199803251"}, Kind::badRangeDate, "199803251", nullptr},
+      {{"--from", "1998030", "19980325"}, Kind::badRangeDate, "1998030", nullptr},
+      {{"--from", ""}, Kind::badRangeDate, "", nullptr},
+      {{"--from", "1998032/"}, Kind::badRangeDate, "1998032/", nullptr},
+      {{"--from", "19980301", ":9980325"}, Kind::badRangeDate, ":9980325", nullptr},
+      {{"--from", "+1998030"}, Kind::badRangeDate, "+1998030", nullptr},
+      {{"--from", " 1998030"}, Kind::badRangeDate, " 1998030", nullptr},
+      {{"--from", "199803251", "1998030"}, Kind::badRangeDate, "199803251", nullptr},
+      {{"--csv", "--from", "--chart"}, Kind::badRangeDate, "--chart", nullptr},
+      // A third date, or an option given twice before "--from".
+      {{"--from", "19980301", "19980325", "19980326"}, Kind::tooMany, nullptr, nullptr},
+      {{"--csv", "--csv", "--from", "19980301"}, Kind::tooMany, nullptr, nullptr},
+  };
+  auto text = [](const char* date) { return date == nullptr ? "<none>" : std::string(date); };
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& arg : c.args) args += "[" + arg + "]";
+    Arguments read = readFrom(c.args);
+    EXPECT_EQ(read.kind, c.kind) << args;
+    if (read.kind == Kind::tooMany) continue;
+    auto options = std::find(c.args.begin(), c.args.end(), "--from");
+    EXPECT_TRUE(read.range) << args;
+    EXPECT_EQ(read.csv, std::find(c.args.begin(), options, "--csv") != options) << args;
+    EXPECT_EQ(read.chart, std::find(c.args.begin(), options, "--chart") != options) << args;
+    EXPECT_EQ(text(read.date), "<none>") << args;
+    if (read.kind == Kind::badRangeDate) {
+      EXPECT_EQ(text(read.badDate), text(c.from)) << args;
+    } else {
+      EXPECT_EQ(text(read.from), text(c.from)) << args;
+      EXPECT_EQ(text(read.to), text(c.to)) << args;
+    }
   }
 }
 
