@@ -319,6 +319,8 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   // The report of the day before, if it is still being named, has its name first.
   if (run.naming != nullptr) run.naming->finish();
   const char* name = run.names.reportFile.c_str();
+  // The older CSV file and chart go first: no instant leaves them without their report.
+  removeOlderFiles(files);
   if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
     if (unsigned error = platform::deleteFile(name)) {
@@ -330,7 +332,6 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   if (!platform::createNewFile(name, file)) return reportOpenError(run, name);
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
-  removeOlderFiles(files);
   if (!writeAndNameReport(run, file, ranked, name)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
