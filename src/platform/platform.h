@@ -83,6 +83,10 @@ bool entryExists(const char* path);
 // say, whose bytes only one reading may take) or cannot be looked up.
 std::optional<std::uint64_t> regularFileSize(const char* path);
 
+// True when the name, its links followed, is neither a regular file nor a directory: a pipe or
+// a device, whose bytes only one reading may take, and whose opening may wait for a writer.
+bool isStreamEntry(const char* path);
+
 // Opens a file for reading in binary mode. Returns kNoHandle for a name that cannot be opened
 // and for a directory.
 Handle openInput(const char* path);

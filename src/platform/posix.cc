@@ -230,6 +230,11 @@ bool entryExists(const char* path) {
   return ::lstat(path, &info) == 0;
 }
 
+bool isStreamEntry(const char* path) {
+  struct stat info;
+  return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 std::optional<std::uint64_t> regularFileSize(const char* path) {
   struct stat info;
   if (::stat(path, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;

@@ -153,6 +153,11 @@ bool entryExists(const char* path) {
   return !meansNoEntry(::GetLastError());
 }
 
+bool isStreamEntry(const char* /*path*/) {
+  // Named pipes have a namespace of their own there (\\.\pipe\), never an entry of a folder.
+  return false;
+}
+
 std::optional<std::uint64_t> regularFileSize(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::nullopt;
