@@ -158,6 +158,24 @@ bool isStreamEntry(const char* /*path*/) {
   return false;
 }
 
+std::vector<std::string> currentDirectoryEntries() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA("*", &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  try {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    } while (::FindNextFileA(search, &found));
+  } catch (...) {
+    ::FindClose(search);
+    throw;
+  }
+  ::FindClose(search);
+  return names;
+}
+
 std::optional<std::uint64_t> regularFileSize(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::nullopt;

@@ -646,6 +646,25 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   finishExtraFile(console, file);
 }
 
+// A follow-up file named after other days than the range's first and last, since days of it
+// wrote no report: each older follow-up file of the range's days is named, left as it was,
+// since it does not follow the new reports. Memory that runs out leaves them unnamed.
+void reportOlderFollowupFiles(CrLfWriter& console, const std::vector<std::uint32_t>& days,
+                              const std::string& written) {
+  try {
+    std::string rangeName;
+    followupFileName(days.front(), days.back(), rangeName);
+    if (written == rangeName) return;
+    std::vector<std::string> names = platform::currentDirectoryEntries();
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (name == written || !isFollowupFileWithin(name, days.front(), days.back())) continue;
+      console.print("Older follow-up file %s was left alone\n", name.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Makes `run` the run of the range's day `day` alone, as given with the range's options, its
 // quote files answered from `indexes`, what the follow-up file takes of it kept in `followup`.
 void makeDayRun(Run& run, const Arguments& arguments, std::uint32_t day,
@@ -736,6 +755,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   } catch (const std::bad_alloc&) {
     console.print("Error: cannot write file %s\n", followupName.c_str());
   }
+  reportOlderFollowupFiles(console, days, followupName);
 }
 
 }  // namespace
