@@ -41,6 +41,8 @@ inline constexpr std::string_view kConsoleLines[] = {
     "Error: %s is not a date YYYYMMDD of eight digits",
     "Error: the range's first date %08u is after its last date %08u",
     "Error: no trading day from %08u to %08u",
+    "Error: file %s is not a regular file, and a range reads it more than once",
+    "Older follow-up file %s was left alone",
 };
 // clang-format on
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace stockscreen::platform {
 
@@ -82,6 +83,14 @@ bool entryExists(const char* path);
 // The size of the regular file of that name; nothing when the name is no regular file (a pipe,
 // say, whose bytes only one reading may take) or cannot be looked up.
 std::optional<std::uint64_t> regularFileSize(const char* path);
+
+// True when the name, its links followed, is neither a regular file nor a directory: a pipe or
+// a device, whose bytes only one reading may take, and whose opening may wait for a writer.
+bool isStreamEntry(const char* path);
+
+// The names of the current directory's entries, "." and ".." left out, in no order; none when
+// it cannot be read.
+std::vector<std::string> currentDirectoryEntries();
 
 // Opens a file for reading in binary mode. Returns kNoHandle for a name that cannot be opened
 // and for a directory.

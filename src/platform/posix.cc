@@ -1,5 +1,6 @@
 // The platform interface on POSIX systems (Linux): descriptors, lstat and unlink, and a report
 // that is written as an unnamed file (O_TMPFILE) and linked under its name once it is complete.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -228,6 +229,28 @@ unsigned localYear() {
 bool entryExists(const char* path) {
   struct stat info;
   return ::lstat(path, &info) == 0;
+}
+
+bool isStreamEntry(const char* path) {
+  struct stat info;
+  return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> currentDirectoryEntries() {
+  std::vector<std::string> names;
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return names;
+  try {
+    while (const dirent* entry = ::readdir(folder)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+  } catch (...) {
+    ::closedir(folder);
+    throw;
+  }
+  ::closedir(folder);
+  return names;
 }
 
 std::optional<std::uint64_t> regularFileSize(const char* path) {

@@ -153,6 +153,29 @@ bool entryExists(const char* path) {
   return !meansNoEntry(::GetLastError());
 }
 
+bool isStreamEntry(const char* /*path*/) {
+  // Named pipes have a namespace of their own there (\\.\pipe\), never an entry of a folder.
+  return false;
+}
+
+std::vector<std::string> currentDirectoryEntries() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA("*", &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  try {
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    } while (::FindNextFileA(search, &found));
+  } catch (...) {
+    ::FindClose(search);
+    throw;
+  }
+  ::FindClose(search);
+  return names;
+}
+
 std::optional<std::uint64_t> regularFileSize(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return std::nullopt;

@@ -1,6 +1,7 @@
-// The files beside the report that the options ask for, each made and written on a thread of
-// the run's pool while the report is: the chart, which draws each group's stocks in list order,
-// from before the ranked rows are sorted, and the CSV file once they are.
+// The files beside the report that the options ask for, each made on a thread of the run's pool
+// while the report is written, and written once the report is on disk: the chart, which draws
+// each group's stocks in list order, from before the ranked rows are sorted, and the CSV file
+// once they are.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +44,7 @@ void prepareCsv(ExtraFiles& files, const std::string& path, const std::vector<st
 // needs until the report is written.
 void launchExtraFiles(ExtraFiles& files);
 
-// Deletes the older files of the started files' names, before the report takes its name.
+// Deletes the older files of the prepared files' names, before the older report is deleted.
 void removeOlderFiles(ExtraFiles& files);
 
 }  // namespace stockscreen

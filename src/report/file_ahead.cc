@@ -17,13 +17,20 @@ void FileAhead::prepare(const std::string& path, std::function<std::string()> ma
 }
 
 void FileAhead::launch() {
-  if (make_) (void)task_.start([this]() noexcept { onThread([this] { write(); }); }, true);
+  if (make_) (void)task_.start([this]() noexcept { onThread([this] { make(); }); }, true);
 }
 
 void FileAhead::release() {
   wait();
-  if (state_ == State::written) {
-    (void)task_.start([this]() noexcept { onThread([this] { name(); }); }, true);
+  if (state_ == State::made) {
+    (void)task_.start(
+        [this]() noexcept {
+          onThread([this] {
+            write();
+            name();
+          });
+        },
+        true);
   }
 }
 
@@ -35,19 +42,30 @@ void FileAhead::onThread(Step step) noexcept {
     if (state_ == State::written) platform::discardNewFile(file_);
     state_ = State::failed;
   }
-  // Anything but the named file is done again on the caller's thread, which alone reports.
-  if (state_ == State::failed) state_ = State::none;
+  // Anything but the made text or the named file is done again on the caller's thread, which
+  // alone reports.
+  if (state_ == State::failed) {
+    std::string().swap(text_);
+    state_ = State::none;
+  }
 }
 
 bool FileAhead::result() {
   wait();
-  if (state_ == State::none) write();
+  if (state_ == State::none || state_ == State::made) write();
   if (state_ != State::named) name();
   return state_ == State::named;
 }
 
+void FileAhead::make() {
+  text_ = make_();
+  state_ = State::made;
+}
+
 void FileAhead::write() {
-  std::string text = make_();
+  if (state_ != State::made) make();
+  std::string text = std::move(text_);
+  std::string().swap(text_);
   if (!platform::createNewFile(path_.c_str(), file_)) {
     state_ = State::failed;
   } else if (!platform::writeAll(file_.handle, text.data(), text.size()) ||

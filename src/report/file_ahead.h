@@ -1,7 +1,8 @@
-// A file beside the report, made and written on a thread of the run's pool while the report is
-// written, and named there once the report is, each step a start-then-take task of the pool: so
-// the run waits for little more than the report. Until it is named, no reader sees it; a file
-// never named is removed.
+// A file beside the report, made on a thread of the run's pool while the report is written, and
+// written, flushed and named there once the report is on disk, each step a start-then-take task
+// of the pool: so the run waits for little more than the report, and the file never takes the
+// disk space that the report needs. Until it is named, no reader sees it; a file never named is
+// removed.
 #pragma once
 
 #include <functional>
@@ -24,23 +25,23 @@ class FileAhead {
   // thread allocates nothing while they run: the name `path` and `make`, which makes the text.
   void prepare(const std::string& path, std::function<std::string()> make);
 
-  // Starts making the text with `make` and writing it to a new file for `path`, flushed to
-  // disk, on a thread of the pool, once prepared. `make` must read nothing that the run changes
-  // meanwhile.
-  // Whatever fails there (no thread, no memory, no descriptor, a failed write) leaves the whole
-  // file to result(), on the caller's thread, where a failure is the run's to report and
-  // running out of memory throws std::bad_alloc as elsewhere in the run.
+  // Starts making the text with `make` on a thread of the pool, once prepared. `make` must read
+  // nothing that the run changes meanwhile.
+  // Whatever fails there (no thread, no memory) leaves the whole file to result(), on the
+  // caller's thread, where a failure is the run's to report and running out of memory throws
+  // std::bad_alloc as elsewhere in the run.
   void launch();
 
-  // Deletes an older entry of the file's name (a link itself), if it was started: called before
-  // the new report takes its name, so that no older file is ever left beside it. A failure
-  // shows at the naming.
+  // Deletes an older entry of the file's name (a link itself), if it was prepared: called before
+  // the older report is deleted, so that no older file is ever left without its report or beside
+  // a new one. A failure shows at the naming.
   void removeOlder() { deleteOlder(); }
 
-  // Lets the file be named, once the report is: waits for its writing, then names it on a
-  // thread of the pool. An older entry of the name is deleted (a link itself, never what it points
-  // to; also when the new file could not be written, since it belongs to an older report) and the
-  // new file takes the name. Without this the file is removed.
+  // Lets the file be written and named, once the report is on disk: waits for its text, then
+  // writes it to a new file, flushes it and names it on a thread of the pool. An older entry of
+  // the name is deleted (a link itself, never what it points to; also when the new file could
+  // not be written, since it belongs to an older report) and the new file takes the name.
+  // Without this the file is removed.
   void release();
 
   // Waits for the thread, if one was started.
@@ -51,15 +52,16 @@ class FileAhead {
   // out while the file is made here throws std::bad_alloc.
   bool result();
 
-  // The name the file takes, as given to start().
+  // The name the file takes, as given to prepare().
   const std::string& path() const { return path_; }
 
  private:
-  enum class State { none, written, failed, named };
+  enum class State { none, made, written, failed, named };
 
   // Runs a step on the thread: whatever fails leaves the whole file to result().
   template <typename Step>
   void onThread(Step step) noexcept;
+  void make();
   void write();
   void name();
   bool deleteOlder();  // true when the name is free
@@ -67,6 +69,7 @@ class FileAhead {
   PoolTask task_;
   std::string path_;
   std::function<std::string()> make_;
+  std::string text_;           // made, not yet written
   State state_ = State::none;  // written by the thread, read after it is joined
   platform::NewFile file_;
 };

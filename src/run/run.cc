@@ -319,6 +319,8 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   // The report of the day before, if it is still being named, has its name first.
   if (run.naming != nullptr) run.naming->finish();
   const char* name = run.names.reportFile.c_str();
+  // The older CSV file and chart go first: no instant leaves them without their report.
+  removeOlderFiles(files);
   if (platform::entryExists(name)) {
     run.console.print("Already existing file %s will be deleted.\n", name);
     if (unsigned error = platform::deleteFile(name)) {
@@ -330,7 +332,6 @@ bool writeReport(Run& run, const std::vector<std::size_t>& ranked, ExtraFiles& f
   if (!platform::createNewFile(name, file)) return reportOpenError(run, name);
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
-  removeOlderFiles(files);
   if (!writeAndNameReport(run, file, ranked, name)) {
     run.console.print("Error: cannot write file %s\n", name);
     return false;
@@ -527,6 +528,15 @@ struct RangeDays {
   std::vector<std::uint32_t> days;
 };
 
+// A range reads each of its input files more than once: a pipe or a device, whose bytes only
+// one reading may take and whose opening may wait for ever, stops it before its first day.
+bool checkReadableAgain(CrLfWriter& console, const std::string& name) {
+  if (!platform::isStreamEntry(name.c_str())) return true;
+  console.print("Error: file %s is not a regular file, and a range reads it more than once\n",
+                name.c_str());
+  return false;
+}
+
 // Opens a quote file that the range needs, with today's messages for a missing one and for
 // one that cannot be opened, and reads the index of its trading days unless it has one.
 bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
@@ -534,6 +544,7 @@ bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
     range.console.print("Error: file %s does not exist\n", name.c_str());
     return false;
   }
+  if (!checkReadableAgain(range.console, name)) return false;
   if (file.open(name) != ReadResult::read) {
     range.console.print("Error: cannot open file %s\n", name.c_str());
     return false;
@@ -546,15 +557,18 @@ bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
 }
 
 // The quote file of the year before the range's first day, which its first days' runs search:
-// indexed too when it can be, each of those runs reporting what stops it.
-void indexFileBeforeRange(RangeDays& range) {
+// indexed too when it can be, each of those runs reporting what stops it; false when it is no
+// file to read more than once.
+bool indexFileBeforeRange(RangeDays& range) {
   std::string name = quoteFileName(range.from / 10000 - 1u);
-  if (range.indexes.has(name) || !platform::entryExists(name.c_str())) return;
+  if (range.indexes.has(name) || !platform::entryExists(name.c_str())) return true;
+  if (!checkReadableAgain(range.console, name)) return false;
   try {
     QuoteFile file(range.quoteReadings);
     if (file.open(name) == ReadResult::read) (void)file.indexTradingDays(range.indexes);
   } catch (const std::bad_alloc&) {
   }
+  return true;
 }
 
 bool reportRangeReadError(RangeDays& range, const std::string& name) {
@@ -595,10 +609,7 @@ bool findRangeDays(RangeDays& range) {
     addRangeDays(year, indexDates, range.days);
   }
   orderRangeDays(range.days);
-  if (!range.days.empty()) {
-    indexFileBeforeRange(range);
-    return true;
-  }
+  if (!range.days.empty()) return indexFileBeforeRange(range);
   range.console.print("Error: no trading day from %08u to %08u\n", range.from, range.to);
   return false;
 }
@@ -640,6 +651,25 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   if (followup.complete() && makeFollowupFile(followup, name)) return;
   if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
   console.print("Error: cannot write file %s\n", name.c_str());
+}
+
+// A follow-up file named after other days than the range's first and last, since days of it
+// wrote no report: each older follow-up file of the range's days is named, left as it was,
+// since it does not follow the new reports. Memory that runs out leaves them unnamed.
+void reportOlderFollowupFiles(CrLfWriter& console, const std::vector<std::uint32_t>& days,
+                              const std::string& written) {
+  try {
+    std::string rangeName;
+    followupFileName(days.front(), days.back(), rangeName);
+    if (written == rangeName) return;
+    std::vector<std::string> names = platform::currentDirectoryEntries();
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (name == written || !isFollowupFileWithin(name, days.front(), days.back())) continue;
+      console.print("Older follow-up file %s was left alone\n", name.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // Makes `run` the run of the range's day `day` alone, as given with the range's options, its
@@ -702,6 +732,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
 // Every trading day of a range screened in turn, each as a run of that date alone, then the
 // follow-up file.
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
+  if (!checkReadableAgain(console, fileNamesFor(0).stockList)) return;
   platform::reuseFreedMemory();
   ReadingPool pool(ReadingPool::ofMachine());
   // The stock list, whose name is the same for every day, is read ahead for the first days:
@@ -727,6 +758,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   writeFollowupFile(console, followup, followupName);
+  reportOlderFollowupFiles(console, days, followupName);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "run/trading_dates.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/format.h"
 #include "text/numbers.h"
@@ -14,6 +15,17 @@ namespace {
 std::string formatName(const char* format, std::uint32_t number) {
   char text[kFormatBufferBytes];
   return std::string(text, formatText(text, sizeof text, format, number));
+}
+
+// The date of eight digits at the start of `text`, or nothing.
+std::optional<std::uint32_t> eightDigitDate(std::string_view text) {
+  if (text.size() < 8) return std::nullopt;
+  std::uint32_t date = 0;
+  for (char c : text.substr(0, 8)) {
+    if (!isDigit(c)) return std::nullopt;
+    date = date * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  return date;
 }
 
 }  // namespace
@@ -42,6 +54,12 @@ void followupFileName(std::uint32_t first, std::uint32_t last, std::string& name
   name += '-';
   name += formatName("%08u", last);
   name += ".csv";
+}
+
+bool isFollowupFileWithin(std::string_view name, std::uint32_t first, std::uint32_t last) {
+  if (name.size() != 21 || name[8] != '-' || name.substr(17) != ".csv") return false;
+  std::optional<std::uint32_t> from = eightDigitDate(name), to = eightDigitDate(name.substr(9));
+  return from && to && first <= *from && *from <= *to && *to <= last;
 }
 
 void addRangeDays(std::uint32_t year, const std::vector<std::uint32_t>& indexDates,

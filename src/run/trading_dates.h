@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stockscreen {
@@ -42,6 +43,10 @@ FileNames fileNamesFor(std::uint32_t targetDate);
 // in `name`; with room for kFollowupNameBytes there it allocates nothing.
 inline constexpr std::size_t kFollowupNameBytes = 32;
 void followupFileName(std::uint32_t first, std::uint32_t last, std::string& name);
+
+// True when `name` is a follow-up file of days from `first` to `last`: "%08u-%08u.csv" of two
+// dates of that span, the first not after the second.
+bool isFollowupFileWithin(std::string_view name, std::uint32_t first, std::uint32_t last);
 
 // The days of a range from `from` to `to` are, for each year Y from the first date's to the
 // last's, the dates of the index lines of Y's quote file that lie in the range and whose year

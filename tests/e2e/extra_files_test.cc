@@ -330,6 +330,57 @@ TEST_F(ExtraFilesTest, AFailedWriteLeavesNoPartOfTheFile) {
   }
 }
 
+// A disk that fills up costs the files beside the report, never the report: the report is on
+// disk before they take any of its space. Whatever space is left, the report is whole, or
+// there is none and nothing beside it; each of the other two files is whole, or absent and
+// announced as not written. The files' threads open theirs first where they can, the way a slow
+// disk would let them, and take what they can get.
+TEST_F(ExtraFilesTest, ANearlyFullDiskCostsOnlyTheFilesBesideTheReport) {
+  if (kOnWindows) GTEST_SKIP() << "the disk's space is limited with LD_PRELOAD, on Linux only";
+  std::vector<Listed> many;
+  for (int i = 0; i < 3000; ++i) {
+    many.push_back({"S" + std::to_string(i), "Stock " + std::to_string(i), 'A', i % 2 ? 'B' : 'C',
+                    std::to_string(10 + i % 7) + ".00", std::to_string(11 + i % 5) + ".25"});
+  }
+  writeExchange(many);
+  const std::vector<std::string> args = {"--csv", "--chart", kTarget};
+  const std::string normalOut = run(args).out;
+  const std::map<std::string, std::string> normal = files();
+  const std::size_t report = normal.at(kTarget).size(), csv = normal.at(kCsv).size(),
+                    svg = normal.at(kSvg).size();
+  ASSERT_GT(report, 64u * 1024u);
+  for (std::size_t space : {report / 2, report - 1, report, report + 1, report + csv / 2,
+                            report + csv, report + svg, report + csv + svg - 1}) {
+    SCOPED_TRACE("space for " + std::to_string(space) + " bytes");
+    for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
+    RunOptions options;
+    options.environment =
+        faultLibraryEnvironment({"FAULT_SPACE=" + std::to_string(space), "FAULT_HOLD_MAIN=50"});
+    std::string out = run(args, options).out;
+    std::map<std::string, std::string> left = files();
+    if (space < report) {
+      std::string created = creating(kTarget);
+      ASSERT_NE(normalOut.find(created), std::string::npos);
+      EXPECT_EQ(out, normalOut.substr(0, normalOut.find(created) + created.size()) +
+                         cannotWrite(kTarget));
+      EXPECT_FALSE(left.count(kTarget) || left.count(kCsv) || left.count(kSvg));
+      continue;
+    }
+    EXPECT_EQ(left[kTarget], normal.at(kTarget));
+    std::string expected = normalOut;
+    for (const std::string& name : {kCsv, kSvg}) {
+      if (left.count(name)) {
+        EXPECT_EQ(left[name], normal.at(name)) << name;
+      } else {
+        std::size_t at = expected.find(creating(name)) + creating(name).size();
+        expected.insert(at, cannotWrite(name));
+      }
+    }
+    EXPECT_EQ(out, expected);
+    if (HasFailure()) return;
+  }
+}
+
 // Whatever fails on the thread that makes a file (an open, a write, a flush, memory) leaves the
 // whole file to the run's own thread, which writes it as a run without threads would.
 TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
@@ -365,7 +416,8 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
 }
 
 // Killed anywhere, a run with the options leaves beside a new report the new CSV file and
-// chart or none, never the older run's; a run without them leaves the older files alone.
+// chart or none, never the older run's, beside the older report the older files or none, and
+// without a report neither; a run without them leaves the older files alone.
 TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
   if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
   writeExchange(market);
@@ -400,9 +452,17 @@ TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
       writeOlderFiles();
       killAt(at);
       std::map<std::string, std::string> left = files();
-      if (left[kTarget] != marketReport) continue;
-      EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
-      EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+      if (!left.count(kTarget)) {
+        EXPECT_FALSE(left.count(kCsv)) << "a CSV file without its report: " << left[kCsv];
+        EXPECT_FALSE(left.count(kSvg)) << "a chart without its report: " << left[kSvg];
+      } else if (left[kTarget] == oldReport) {
+        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == oldCsv) << left[kCsv];
+        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == oldSvg) << left[kSvg];
+      } else {
+        EXPECT_EQ(left[kTarget], marketReport);
+        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
+        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+      }
       if (HasFailure()) return;
     }
   }
@@ -474,9 +534,11 @@ TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
     EXPECT_EQ(files(), before) << c.what;
   }
   // The report's name taken by a directory: the report stops the run, and nothing follows it.
+  // The older CSV file went before it, as it goes before every older report.
   ASSERT_EQ(::mkdir(dir.file(kTarget).c_str(), 0755), 0);
   write(kTarget + "/inside", "x");
   before = files();
+  before.erase(kCsv);
   EXPECT_EQ(run({"--csv", "--chart", kTarget}).out,
             consoleUpToSorting("19970316") +
                 console("Already existing file " + kTarget +

@@ -119,5 +119,38 @@ TEST_F(PipeTest, AQuoteFileThatIsAPipeIsReadAsAFile) {
   }
 }
 
+// A range reads each input file more than once, so a pipe among them stops it before its first
+// day, with a message that names it, instead of waiting for ever for a second writer. A pipe
+// that no one writes shows that nothing is opened before.
+TEST_F(PipeTest, ARangeStopsAtAnInputThatIsAPipe) {
+  std::string current = std::to_string(clockYear()), previous = std::to_string(clockYear() - 1);
+  const std::vector<std::vector<std::string>> ranges = {{current + "0301", current + "0331"},
+                                                        {current + "0301"}};
+  for (const std::string& piped :
+       {current + ".PRN", previous + ".PRN", std::string("AANDELEN.LST")}) {
+    for (const std::vector<std::string>& range : ranges) {
+      SCOPED_TRACE(piped + " in a range of " + std::to_string(range.size()) + " dates");
+      TempDir fresh;
+      for (const auto& [name, bytes] : exchange()) {
+        if (name != piped) writeFile(fresh.file(name), bytes);
+      }
+      ASSERT_EQ(::mkfifo(fresh.file(piped).c_str(), 0644), 0);
+      std::vector<std::string> args = {"--csv", "--from"};
+      args.insert(args.end(), range.begin(), range.end());
+      RunOptions options;
+      options.timeLimit = 10;
+      RunResult result = runStockscreen(fresh.path(), args, options);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.err, "");
+      EXPECT_EQ(result.out, console("Error: file " + piped +
+                                    " is not a regular file, and a range reads it more than "
+                                    "once\n"));
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh.path()),
+                              std::filesystem::directory_iterator()),
+                3);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

@@ -377,6 +377,36 @@ TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
   }
 }
 
+// A follow-up file named after other days than the range's first and last leaves the older
+// follow-up files of the range's days as they were, and names each after its own line; one of
+// other days, or any follow-up file beside a range's own name, goes unnamed.
+TEST_F(RangeTest, OlderFollowupFilesOfTheRangeLeftAloneAreNamed) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  copyExamples();
+  const std::vector<std::string> older = {"20261201-20261231.csv",     "20261228-20261230.csv",
+                                          "20261228-20261231.csv",     "20261229-20261231.csv",
+                                          "20261228-20261231.csv.bak", "20261229-2026123.csv"};
+  for (const std::string& name : older) write(name, "old\n");
+  // The first day stops, since a folder holds its report's name.
+  ASSERT_EQ(::mkdir(dir.file("20261228").c_str(), 0755), 0);
+  std::string out = run({"--from", "20261228", "20261231"}).out;
+  const std::string tail = console(
+      "File 20261229-20261231.csv is being created\n"
+      "Older follow-up file 20261228-20261230.csv was left alone\n"
+      "Older follow-up file 20261228-20261231.csv was left alone\n");
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  for (const std::string& name : older) {
+    if (name == "20261229-20261231.csv") continue;  // replaced
+    EXPECT_EQ(read(name), "old\n") << name;
+  }
+  // The range's own name: the older files of some of its days stay unnamed.
+  std::string whole = run({"--from", "20261229", "20261231"}).out;
+  const std::string created = console("File 20261229-20261231.csv is being created\n");
+  EXPECT_EQ(whole.substr(whole.size() - created.size()), created);
+  EXPECT_EQ(whole.find("Older follow-up file"), std::string::npos);
+}
+
 // What stops a range before any day: its arguments, a missing year's file, no trading day.
 TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";

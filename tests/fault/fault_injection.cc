@@ -20,6 +20,12 @@
 //                way a library's warning would be written there
 //   FAULT_CLOCK  seconds since 1970 UTC that time and clock_gettime of the real-time clock
 //                return instead of the system clock's
+//   FAULT_HOLD_MAIN  milliseconds that each open for writing on main's thread waits before it
+//                goes to the system, without holding the other threads: theirs write first
+//   FAULT_SPACE  the bytes that the writes of files (descriptors above the standard ones) may
+//                write in all, the way a nearly full disk takes them: the write that passes it
+//                writes what still fits, and each write after it fails with ENOSPC; whatever
+//                FAULT_KIND says
 //   FAULT_HOLD_AHEAD  milliseconds that each open for writing on main's thread waits before
 //                it goes to the system, and each open that succeeds on another thread waits
 //                before it returns: the other threads open their files first and hold their
@@ -59,6 +65,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -100,6 +107,7 @@ const char* message = nullptr;
 bool aheadOnly = false;
 bool noTmpFile = false;
 long holdAheadMilliseconds = 0;
+long holdMainMilliseconds = 0;
 int flushErrno = EIO;
 bool clockSet = false;
 std::time_t clockSeconds = 0;
@@ -342,6 +350,10 @@ void renameBeforeRead(int fd) {
   if (from != nullptr && to != nullptr) real.rename(from, to);
 }
 
+// The disk space that the writes of files may still take (FAULT_SPACE); threads write at the
+// same time, so each write takes its part atomically. Negative: no limit.
+std::atomic<long long> spaceLeft{-1};
+
 // Looked up before any call is counted, so that a lookup never meets a failure.
 __attribute__((constructor)) void start() {
   real.read.get();
@@ -376,7 +388,9 @@ __attribute__((constructor)) void start() {
   aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
   noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
   if (const char* hold = std::getenv("FAULT_HOLD_AHEAD")) holdAheadMilliseconds = std::atol(hold);
+  if (const char* hold = std::getenv("FAULT_HOLD_MAIN")) holdMainMilliseconds = std::atol(hold);
   if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
+  if (const char* bytes = std::getenv("FAULT_SPACE")) spaceLeft = std::atoll(bytes);
   if (const char* seconds = std::getenv("FAULT_CLOCK")) {
     clockSet = true;
     clockSeconds = static_cast<std::time_t>(std::strtoll(seconds, nullptr, 10));
@@ -425,15 +439,18 @@ mode_t modeOf(int flags, va_list args) {
              : 0;
 }
 
-// Waits for FAULT_HOLD_AHEAD.
-void hold() {
-  timespec time{holdAheadMilliseconds / 1000, holdAheadMilliseconds % 1000 * 1000000};
+// Waits for FAULT_HOLD_AHEAD, or `milliseconds`.
+void hold(long milliseconds = holdAheadMilliseconds) {
+  timespec time{milliseconds / 1000, milliseconds % 1000 * 1000000};
   ::nanosleep(&time, nullptr);
 }
 
-// Before an open: main's thread lets the other threads open theirs first (FAULT_HOLD_AHEAD).
+// Before an open: main's thread lets the other threads open theirs first (FAULT_HOLD_AHEAD,
+// FAULT_HOLD_MAIN).
 void waitOnMain(int flags) {
-  if (holdAheadMilliseconds > 0 && (flags & O_ACCMODE) != O_RDONLY && onMainThread()) hold();
+  if ((flags & O_ACCMODE) == O_RDONLY || !onMainThread()) return;
+  if (holdAheadMilliseconds > 0) hold();
+  if (holdMainMilliseconds > 0) hold(holdMainMilliseconds);
 }
 
 // After an open: a thread other than main's holds the descriptor it got (FAULT_HOLD_AHEAD).
@@ -508,6 +525,18 @@ ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
   return readAtOffset(realRead, fd, buffer, count, offset);
 }
 
+// How much of a write of `count` bytes to `fd` the disk takes.
+std::size_t spaceFor(int fd, std::size_t count) {
+  if (fd <= 2) return count;
+  long long left = spaceLeft.load();
+  long long taken;
+  do {
+    if (left < 0) return count;
+    taken = std::min(left, static_cast<long long>(count));
+  } while (!spaceLeft.compare_exchange_weak(left, left - taken));
+  return static_cast<std::size_t>(taken);
+}
+
 ssize_t write(int fd, const void* buffer, std::size_t count) {
   killPoint();
   if (failsNow(kWrite) || (fd > 2 && failsNow(kWriteFile))) {
@@ -515,7 +544,12 @@ ssize_t write(int fd, const void* buffer, std::size_t count) {
     errno = ENOSPC;
     return -1;
   }
-  return real.write(fd, buffer, count);
+  std::size_t fits = spaceFor(fd, count);
+  if (fits == 0 && count > 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real.write(fd, buffer, fits);
 }
 
 int close(int fd) {
