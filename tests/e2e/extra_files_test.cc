@@ -632,5 +632,33 @@ TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList)
   expectWellFormedXml(dir.file(date + ".svg"));
 }
 
+// The example exchange's chart of 20261218: its axis, from -60 to +100 percent in steps of 20,
+// holds every ranked stock up to the largest change (DRENTRAN, +94.20 percent), which is within
+// three interquartile ranges of the upper quartile, so none is drawn beyond it.
+TEST_F(ExtraFilesTest, TheExampleExchangesChartHoldsEveryStockOnItsAxis) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::string date = "20261218", svgName = date + ".svg";
+  std::string out = run({"--chart", date}).out;
+  ASSERT_NE(out.find(creating(svgName)), std::string::npos) << out;
+  std::string svg = read(svgName);
+  const std::pair<const char*, const char*> ticks[] = {
+      {"150.0", "-60%"}, {"251.3", "-40%"}, {"352.5", "-20%"},
+      {"453.8", "0%"},   {"555.0", "+20%"}, {"656.3", "+40%"},
+      {"757.5", "+60%"}, {"858.8", "+80%"}, {"960.0", "+100%"},
+  };
+  std::string upperRow;
+  for (const auto& [x, value] : ticks) {
+    upperRow += "<text x=\"" + std::string(x) + "\" y=\"100.0\">" + value + "</text>";
+  }
+  std::size_t upper = svg.rfind('\n', svg.find(" y=\"100.0\">")) + 1;
+  EXPECT_EQ(svg.substr(upper, svg.find('\n', upper) - upper), upperRow);
+  EXPECT_NE(svg.find("<title>DRENTRAN: +94.20%</title></circle>"), std::string::npos);
+  EXPECT_EQ(svg.find("(beyond the axis)"), std::string::npos);
+  expectWellFormedXml(dir.file(svgName));
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

@@ -44,6 +44,14 @@ TEST(ChartFile, TheAxisHoldsTheBulkAndZeroAndClipsTheExtremesAndFallsNoLowerThan
       {"all falls", {-30, -20, -25}, {-30, 0, 5}},
       {"a step beyond -100 stops there", {-99, 0, 500, 1000, 1500}, {-100, 1600, 200}},
       {"changes below -100 are clipped", {-400, -300, -200, -100, 0}, {-100, 0, 20}},
+      // Of six changes the quartiles are the 2nd and the 5th smallest (0 and 20): 50 is within
+      // three interquartile ranges of them, beyond those of the 4th smallest.
+      {"the upper quartile of six", {50, 0, 20, 0, 10, 0}, {0, 50, 10}},
+      // Of seven the 2nd and the 6th smallest (-20 and 0): -50 is within reach of them.
+      {"the lower quartile of seven", {0, -20, 0, -50, 0, -10, 0}, {-50, 0, 10}},
+      // Quartiles of 0 reach 3 percent beyond them, and no further.
+      {"the least reach around the bulk", {0, 0, 2, 0, 0, -2, 0, 0}, {-2, 2, 0.5}},
+      {"the least reach holds its bound", {0, 0, 3, 0, 0, -3.5f, 0, 0}, {0, 3, 0.5}},
   };
   for (const auto& c : cases) {
     ChartAxis axis = chartAxis(c.changes);
