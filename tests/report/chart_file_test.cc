@@ -231,8 +231,49 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   }
 }
 
-// A code that is valid UTF-8 shows as UTF-8; one with any other byte shows each byte as
-// Latin-1; XML's forbidden characters never get through.
+// The tick values: each multiple of the step on the axis, in whole percent or the step's
+// decimals, "+" before a positive one and none before 0, at its grid line; the same in the row
+// above the bands and the one below them.
+TEST(ChartFile, TheTickValuesAreTheStepsMultiplesWithTheirSign) {
+  const struct {
+    const char* what;
+    std::vector<float> changes;
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {"no stock", {}, {"0%", "+0.2%", "+0.4%", "+0.6%", "+0.8%", "+1%"}},
+      {"equal stocks", {3, 3, 3}, {"0%", "+0.5%", "+1%", "+1.5%", "+2%", "+2.5%", "+3%"}},
+      {"all falls", {-30, -20, -25}, {"-30%", "-25%", "-20%", "-15%", "-10%", "-5%", "0%"}},
+      {"no tick at -100, no multiple of 200",
+       {-99, 0, 500, 1000, 1500},
+       {"0%", "+200%", "+400%", "+600%", "+800%", "+1000%", "+1200%", "+1400%", "+1600%"}},
+      {"a tick at -100", {-400, -100, 0}, {"-100%", "-80%", "-60%", "-40%", "-20%", "0%"}},
+  };
+  static const std::regex tick("<text x=\"([0-9.]+)\" y=\"([0-9.]+)\">([-+0-9.]+%)</text>");
+  for (const auto& c : cases) {
+    std::vector<StockRow> rows;
+    for (float change : c.changes) rows.push_back(ranked("S", "x", 'A', change, 'N'));
+    Screened s = screened(rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+    std::map<std::string, std::vector<std::string>> byRow;  // y: the values from left to right
+    std::vector<double> xs;
+    for (std::sregex_iterator t(svg.begin(), svg.end(), tick), end; t != end; ++t) {
+      byRow[(*t)[2]].push_back((*t)[3]);
+      xs.push_back(std::stod((*t)[1]));
+    }
+    ASSERT_EQ(byRow.size(), 2u) << c.what;
+    for (const auto& [y, values] : byRow) EXPECT_EQ(values, c.ticks) << c.what << " at y " << y;
+    // The grid lines open the axis's group, after the legend.
+    std::size_t axis = svg.find("<g font-size=\"11\" text-anchor=\"middle\">");
+    ASSERT_NE(axis, std::string::npos) << c.what;
+    std::vector<double> grid = numbersAfter(svg.substr(axis), "<line x1=\"");
+    grid.resize(std::min(grid.size(), c.ticks.size()));
+    xs.resize(std::min(xs.size(), c.ticks.size()));
+    EXPECT_EQ(xs, grid) << c.what;
+  }
+}
+
+// A code that is valid UTF-8 shows as UTF-8, in its tooltip and its label; one with any other
+// byte shows each byte as Latin-1; XML's forbidden characters never get through.
 TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
   const struct {
     std::string code, shown;
