@@ -173,6 +173,7 @@ TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
 }
 
 TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
+  const std::string nonXmlCode = std::string("\xef\xbf\xbf") + "FF";  // U+FFFF: no XML character
   writeExchange({
       {"COMMA", "Smith, Jones", 'A', 'B', "10.00", "11.00"},
       {"QUOTE", "Say \"cheese\"", 'A', 'B', "10.00", "9.00"},
@@ -180,10 +181,11 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
       {"TAGS", "<svg>&amp;</svg>", 'A', 'B', "10.00", "8.00"},
       {"BYTES", "Caf\xe9 \x01\x7f\xff", 'A', 'B', "10.00", "10.50"},
       {"A\"B", "Odd code", 'A', 'B', "10.00", "10.20"},
+      {nonXmlCode, "Noncharacter", 'A', 'B', "10.00", "10.40"},
   });
   EXPECT_EQ(run({"--csv", "--chart", kTarget}).out, upToReport() + creating(kCsv) + creating(kSvg));
   std::vector<Row> rows = parseCsv(read(kCsv));
-  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), 8u);
   std::map<std::string, std::string> names;
   for (const Row& row : rows) {
     ASSERT_EQ(row.size(), 13u);
@@ -195,8 +197,11 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
   EXPECT_EQ(names["TAGS"], "<svg>&amp;</svg>");
   EXPECT_EQ(names["BYTES"], "Caf\xe9 \x01\x7f\xff");
   EXPECT_EQ(names["A\"B"], "Odd code");
+  EXPECT_EQ(names[nonXmlCode], "Noncharacter");
   std::string svg = read(kSvg);
   EXPECT_NE(svg.find("<title>A&quot;B: +2.00%</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>&#xFFFD;FF: +4.00%</title>"), std::string::npos);
+  EXPECT_EQ(svg.find("\xef\xbf\xbf"), std::string::npos);
   expectWellFormedXml(dir.file(kSvg));
 }
 

@@ -88,6 +88,31 @@ Screened screened(std::vector<StockRow> rows) {
   return s;
 }
 
+// True when the text is UTF-8 of characters that XML allows: tab, line ends, U+0020 to U+D7FF,
+// U+E000 to U+FFFD and U+10000 to U+10FFFF.
+bool holdsOnlyXmlCharacters(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    std::size_t length = byte(at) < 0x80   ? 1
+                         : byte(at) < 0xC2 ? 0
+                         : byte(at) < 0xE0 ? 2
+                         : byte(at) < 0xF0 ? 3
+                                           : 4;
+    if (length == 0 || at + length > text.size()) return false;
+    char32_t point = length == 1 ? byte(at) : byte(at) & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((byte(at + k) & 0xC0) != 0x80) return false;
+      point = (point << 6) | (byte(at + k) & 0x3F);
+    }
+    bool allowed = point == '\t' || point == '\n' || point == '\r' ||
+                   (point >= 0x20 && point <= 0xD7FF) || (point >= 0xE000 && point <= 0xFFFD) ||
+                   (point >= 0x10000 && point <= 0x10FFFF);
+    if (!allowed) return false;
+    at += length;
+  }
+  return true;
+}
+
 // True when every byte sequence is UTF-8 of at most two bytes and every "&" starts an entity.
 bool isPlainUtf8WithEntities(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -285,12 +310,21 @@ TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
       {"\xc0\xaf", "\xc3\x80\xc2\xaf"},              // overlong
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
       {"\xef\xbf\xbeX&", "&#xFFFD;X&amp;"},          // U+FFFE
+      {"\xef\xbf\xbf", "&#xFFFD;"},                  // U+FFFF
+      // U+FFFD, U+FFFF, U+1FFFF and U+10FFFF: only U+FFFF is no XML character
+      {"\xef\xbf\xbd\xef\xbf\xbf\xf0\x9f\xbf\xbf\xf4\x8f\xbf\xbf",
+       "\xef\xbf\xbd&#xFFFD;\xf0\x9f\xbf\xbf\xf4\x8f\xbf\xbf"},
+      {"\xee\x80\x80\xed\x9f\xbf", "\xee\x80\x80\xed\x9f\xbf"},  // U+E000 and U+D7FF
       {"\xc3\x89\x01", "\xc3\x89&#xFFFD;"},
+      {"\t\n\r\x7f", "&#xFFFD;&#xFFFD;&#xFFFD;\x7f"},            // control bytes, DEL kept
+      {"\xef\xbf\xbf\xff", "\xc3\xaf\xc2\xbf\xc2\xbf\xc3\xbf"},  // U+FFFF's bytes, not UTF-8
   };
   for (const auto& c : cases) {
-    Screened s = screened({ranked(c.code, "Name", 'A', 5, 'N')});
+    Screened s = screened({ranked(c.code, "Name", 'A', 5, 'J')});
     std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
     EXPECT_NE(svg.find("<title>" + c.shown + ": +5.00%</title>"), std::string::npos) << c.shown;
+    EXPECT_NE(svg.find("\">" + c.shown + "</text>"), std::string::npos) << c.shown;  // its label
+    EXPECT_TRUE(holdsOnlyXmlCharacters(svg)) << c.shown;
   }
 }
 
