@@ -173,6 +173,7 @@ TEST_F(ExtraFilesTest, EveryStockGetsItsRowWithTheReasonItIsNotRanked) {
 }
 
 TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
+  const std::string nonXmlCode = std::string("\xef\xbf\xbf") + "FF";  // U+FFFF: no XML character
   writeExchange({
       {"COMMA", "Smith, Jones", 'A', 'B', "10.00", "11.00"},
       {"QUOTE", "Say \"cheese\"", 'A', 'B', "10.00", "9.00"},
@@ -180,10 +181,11 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
       {"TAGS", "<svg>&amp;</svg>", 'A', 'B', "10.00", "8.00"},
       {"BYTES", "Caf\xe9 \x01\x7f\xff", 'A', 'B', "10.00", "10.50"},
       {"A\"B", "Odd code", 'A', 'B', "10.00", "10.20"},
+      {nonXmlCode, "Noncharacter", 'A', 'B', "10.00", "10.40"},
   });
   EXPECT_EQ(run({"--csv", "--chart", kTarget}).out, upToReport() + creating(kCsv) + creating(kSvg));
   std::vector<Row> rows = parseCsv(read(kCsv));
-  ASSERT_EQ(rows.size(), 7u);
+  ASSERT_EQ(rows.size(), 8u);
   std::map<std::string, std::string> names;
   for (const Row& row : rows) {
     ASSERT_EQ(row.size(), 13u);
@@ -195,8 +197,11 @@ TEST_F(ExtraFilesTest, HostileNamesAreQuotedInTheCsvAndCodesEscapedInTheChart) {
   EXPECT_EQ(names["TAGS"], "<svg>&amp;</svg>");
   EXPECT_EQ(names["BYTES"], "Caf\xe9 \x01\x7f\xff");
   EXPECT_EQ(names["A\"B"], "Odd code");
+  EXPECT_EQ(names[nonXmlCode], "Noncharacter");
   std::string svg = read(kSvg);
   EXPECT_NE(svg.find("<title>A&quot;B: +2.00%</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>&#xFFFD;FF: +4.00%</title>"), std::string::npos);
+  EXPECT_EQ(svg.find("\xef\xbf\xbf"), std::string::npos);
   expectWellFormedXml(dir.file(kSvg));
 }
 
@@ -692,6 +697,34 @@ TEST_F(ExtraFilesTest, TheExampleExchangesCsvAgreesWithTheReportAndTheStockList)
   std::string rest;
   EXPECT_FALSE(std::getline(report, rest)) << "a report line without its CSV row: " << rest;
   expectWellFormedXml(dir.file(date + ".svg"));
+}
+
+// The example exchange's chart of 20261218: its axis, from -60 to +100 percent in steps of 20,
+// holds every ranked stock up to the largest change (DRENTRAN, +94.20 percent), which is within
+// three interquartile ranges of the upper quartile, so none is drawn beyond it.
+TEST_F(ExtraFilesTest, TheExampleExchangesChartHoldsEveryStockOnItsAxis) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::string date = "20261218", svgName = date + ".svg";
+  std::string out = run({"--chart", date}).out;
+  ASSERT_NE(out.find(creating(svgName)), std::string::npos) << out;
+  std::string svg = read(svgName);
+  const std::pair<const char*, const char*> ticks[] = {
+      {"150.0", "-60%"}, {"251.3", "-40%"}, {"352.5", "-20%"},
+      {"453.8", "0%"},   {"555.0", "+20%"}, {"656.3", "+40%"},
+      {"757.5", "+60%"}, {"858.8", "+80%"}, {"960.0", "+100%"},
+  };
+  std::string upperRow;
+  for (const auto& [x, value] : ticks) {
+    upperRow += "<text x=\"" + std::string(x) + "\" y=\"100.0\">" + value + "</text>";
+  }
+  std::size_t upper = svg.rfind('\n', svg.find(" y=\"100.0\">")) + 1;
+  EXPECT_EQ(svg.substr(upper, svg.find('\n', upper) - upper), upperRow);
+  EXPECT_NE(svg.find("<title>DRENTRAN: +94.20%</title></circle>"), std::string::npos);
+  EXPECT_EQ(svg.find("(beyond the axis)"), std::string::npos);
+  expectWellFormedXml(dir.file(svgName));
 }
 
 }  // namespace

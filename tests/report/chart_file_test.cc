@@ -44,6 +44,14 @@ TEST(ChartFile, TheAxisHoldsTheBulkAndZeroAndClipsTheExtremesAndFallsNoLowerThan
       {"all falls", {-30, -20, -25}, {-30, 0, 5}},
       {"a step beyond -100 stops there", {-99, 0, 500, 1000, 1500}, {-100, 1600, 200}},
       {"changes below -100 are clipped", {-400, -300, -200, -100, 0}, {-100, 0, 20}},
+      // Of six changes the quartiles are the 2nd and the 5th smallest (0 and 20): 50 is within
+      // three interquartile ranges of them, beyond those of the 4th smallest.
+      {"the upper quartile of six", {50, 0, 20, 0, 10, 0}, {0, 50, 10}},
+      // Of seven the 2nd and the 6th smallest (-20 and 0): -50 is within reach of them.
+      {"the lower quartile of seven", {0, -20, 0, -50, 0, -10, 0}, {-50, 0, 10}},
+      // Quartiles of 0 reach 3 percent beyond them, and no further.
+      {"the least reach around the bulk", {0, 0, 2, 0, 0, -2, 0, 0}, {-2, 2, 0.5}},
+      {"the least reach holds its bound", {0, 0, 3, 0, 0, -3.5f, 0, 0}, {0, 3, 0.5}},
   };
   for (const auto& c : cases) {
     ChartAxis axis = chartAxis(c.changes);
@@ -78,6 +86,31 @@ Screened screened(std::vector<StockRow> rows) {
   s.table.stocks = std::move(rows);
   for (std::size_t i = 0; i < s.table.stocks.size(); ++i) s.ranked.push_back(i);
   return s;
+}
+
+// True when the text is UTF-8 of characters that XML allows: tab, line ends, U+0020 to U+D7FF,
+// U+E000 to U+FFFD and U+10000 to U+10FFFF.
+bool holdsOnlyXmlCharacters(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    std::size_t length = byte(at) < 0x80   ? 1
+                         : byte(at) < 0xC2 ? 0
+                         : byte(at) < 0xE0 ? 2
+                         : byte(at) < 0xF0 ? 3
+                                           : 4;
+    if (length == 0 || at + length > text.size()) return false;
+    char32_t point = length == 1 ? byte(at) : byte(at) & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((byte(at + k) & 0xC0) != 0x80) return false;
+      point = (point << 6) | (byte(at + k) & 0x3F);
+    }
+    bool allowed = point == '\t' || point == '\n' || point == '\r' ||
+                   (point >= 0x20 && point <= 0xD7FF) || (point >= 0xE000 && point <= 0xFFFD) ||
+                   (point >= 0x10000 && point <= 0x10FFFF);
+    if (!allowed) return false;
+    at += length;
+  }
+  return true;
 }
 
 // True when every byte sequence is UTF-8 of at most two bytes and every "&" starts an entity.
@@ -223,8 +256,49 @@ TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   }
 }
 
-// A code that is valid UTF-8 shows as UTF-8; one with any other byte shows each byte as
-// Latin-1; XML's forbidden characters never get through.
+// The tick values: each multiple of the step on the axis, in whole percent or the step's
+// decimals, "+" before a positive one and none before 0, at its grid line; the same in the row
+// above the bands and the one below them.
+TEST(ChartFile, TheTickValuesAreTheStepsMultiplesWithTheirSign) {
+  const struct {
+    const char* what;
+    std::vector<float> changes;
+    std::vector<std::string> ticks;
+  } cases[] = {
+      {"no stock", {}, {"0%", "+0.2%", "+0.4%", "+0.6%", "+0.8%", "+1%"}},
+      {"equal stocks", {3, 3, 3}, {"0%", "+0.5%", "+1%", "+1.5%", "+2%", "+2.5%", "+3%"}},
+      {"all falls", {-30, -20, -25}, {"-30%", "-25%", "-20%", "-15%", "-10%", "-5%", "0%"}},
+      {"no tick at -100, no multiple of 200",
+       {-99, 0, 500, 1000, 1500},
+       {"0%", "+200%", "+400%", "+600%", "+800%", "+1000%", "+1200%", "+1400%", "+1600%"}},
+      {"a tick at -100", {-400, -100, 0}, {"-100%", "-80%", "-60%", "-40%", "-20%", "0%"}},
+  };
+  static const std::regex tick("<text x=\"([0-9.]+)\" y=\"([0-9.]+)\">([-+0-9.]+%)</text>");
+  for (const auto& c : cases) {
+    std::vector<StockRow> rows;
+    for (float change : c.changes) rows.push_back(ranked("S", "x", 'A', change, 'N'));
+    Screened s = screened(rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+    std::map<std::string, std::vector<std::string>> byRow;  // y: the values from left to right
+    std::vector<double> xs;
+    for (std::sregex_iterator t(svg.begin(), svg.end(), tick), end; t != end; ++t) {
+      byRow[(*t)[2]].push_back((*t)[3]);
+      xs.push_back(std::stod((*t)[1]));
+    }
+    ASSERT_EQ(byRow.size(), 2u) << c.what;
+    for (const auto& [y, values] : byRow) EXPECT_EQ(values, c.ticks) << c.what << " at y " << y;
+    // The grid lines open the axis's group, after the legend.
+    std::size_t axis = svg.find("<g font-size=\"11\" text-anchor=\"middle\">");
+    ASSERT_NE(axis, std::string::npos) << c.what;
+    std::vector<double> grid = numbersAfter(svg.substr(axis), "<line x1=\"");
+    grid.resize(std::min(grid.size(), c.ticks.size()));
+    xs.resize(std::min(xs.size(), c.ticks.size()));
+    EXPECT_EQ(xs, grid) << c.what;
+  }
+}
+
+// A code that is valid UTF-8 shows as UTF-8, in its tooltip and its label; one with any other
+// byte shows each byte as Latin-1; XML's forbidden characters never get through.
 TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
   const struct {
     std::string code, shown;
@@ -236,12 +310,21 @@ TEST(ChartFile, ShowsUtf8TextsAsUtf8AndOthersAsLatin1) {
       {"\xc0\xaf", "\xc3\x80\xc2\xaf"},              // overlong
       {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},  // a surrogate
       {"\xef\xbf\xbeX&", "&#xFFFD;X&amp;"},          // U+FFFE
+      {"\xef\xbf\xbf", "&#xFFFD;"},                  // U+FFFF
+      // U+FFFD, U+FFFF, U+1FFFF and U+10FFFF: only U+FFFF is no XML character
+      {"\xef\xbf\xbd\xef\xbf\xbf\xf0\x9f\xbf\xbf\xf4\x8f\xbf\xbf",
+       "\xef\xbf\xbd&#xFFFD;\xf0\x9f\xbf\xbf\xf4\x8f\xbf\xbf"},
+      {"\xee\x80\x80\xed\x9f\xbf", "\xee\x80\x80\xed\x9f\xbf"},  // U+E000 and U+D7FF
       {"\xc3\x89\x01", "\xc3\x89&#xFFFD;"},
+      {"\t\n\r\x7f", "&#xFFFD;&#xFFFD;&#xFFFD;\x7f"},            // control bytes, DEL kept
+      {"\xef\xbf\xbf\xff", "\xc3\xaf\xc2\xbf\xc2\xbf\xc3\xbf"},  // U+FFFF's bytes, not UTF-8
   };
   for (const auto& c : cases) {
-    Screened s = screened({ranked(c.code, "Name", 'A', 5, 'N')});
+    Screened s = screened({ranked(c.code, "Name", 'A', 5, 'J')});
     std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
     EXPECT_NE(svg.find("<title>" + c.shown + ": +5.00%</title>"), std::string::npos) << c.shown;
+    EXPECT_NE(svg.find("\">" + c.shown + "</text>"), std::string::npos) << c.shown;  // its label
+    EXPECT_TRUE(holdsOnlyXmlCharacters(svg)) << c.shown;
   }
 }
 
