@@ -621,7 +621,7 @@ bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& argume
 // The follow-up file of the days that wrote their reports, written whole or not at all, an
 // older one replaced; one that cannot be made deletes the older one, which would not agree
 // with the reports.
-void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
+void writeFollowupFile(CrLfWriter& console, Followup& followup, const std::string& name) {
   if (!followup.complete()) {
     console.print("File %s is being created\n", name.c_str());
     if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
@@ -631,7 +631,10 @@ void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std:
   ReadingPool pool(ReadingPool::ofMachine());
   FileAhead file(pool);
   // Made here, in result(), with the pool's threads making the lines.
-  file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
+  file.prepare(name, [&pool, &followup] {
+    followup.pairWithLastDay();
+    return followupText(followupLines(pool, followup));
+  });
   finishExtraFile(console, file);
 }
 
