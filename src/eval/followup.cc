@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "eval/extended.h"
@@ -56,6 +58,15 @@ double expandPrice(std::uint32_t code) {
   return quotientOf(code >> 4, static_cast<int>(code & 0xf));
 }
 
+// True when the stock rows hold these codes, in this order.
+bool haveCodes(const std::vector<StockRow>& stocks, const std::vector<std::string>& codes) {
+  if (stocks.size() != codes.size()) return false;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (stocks[i].code != codes[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ChangeAverage::add(float change) {
@@ -78,6 +89,8 @@ void Followup::giveUp(std::uint32_t date) noexcept {
   gaveUp_ = true;
   std::vector<Day>().swap(days_);
   std::vector<std::optional<double>>().swap(lastPrices_);
+  std::vector<std::vector<std::string>>().swap(lists_);
+  std::vector<std::vector<std::size_t>>().swap(rowsOnLastDay_);
 }
 
 void Followup::addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay) {
@@ -119,6 +132,14 @@ void Followup::prepareDay(const StockTable& table, std::uint32_t date, std::uint
   day.wholePrices.shrink_to_fit();
   day.line.markedChange.finish();
   day.line.unmarkedChange.finish();
+  // The day's stock list: the one before, or another one, whose codes are kept.
+  preparedNewList_ = lists_.empty() || !haveCodes(table.stocks, lists_.back());
+  if (preparedNewList_) {
+    preparedCodes_.reserve(rows);
+    for (const StockRow& row : table.stocks) preparedCodes_.push_back(row.code);
+    lists_.reserve(lists_.size() + 1);
+  }
+  day.list = lists_.size() - (preparedNewList_ ? 0 : 1);
   // The room the day takes among the days, so that keeping it allocates nothing.
   days_.reserve(days_.size() + 1);
   preparedDay_ = std::move(day);
@@ -131,6 +152,7 @@ void Followup::keepPreparedDay() noexcept {
   if (!gaveUp_) {
     days_.push_back(std::move(preparedDay_));
     lastPrices_.swap(preparedPrices_);
+    if (preparedNewList_) lists_.push_back(std::move(preparedCodes_));
   }
   noteDate(preparedDate_);
   dropPreparedDay();
@@ -140,6 +162,34 @@ void Followup::dropPreparedDay() noexcept {
   prepared_ = false;
   preparedDay_ = Day();
   std::vector<std::optional<double>>().swap(preparedPrices_);
+  std::vector<std::string>().swap(preparedCodes_);
+  preparedNewList_ = false;
+}
+
+void Followup::pairWithLastDay() {
+  rowsOnLastDay_.clear();
+  if (days_.empty() || lists_.size() < 2) return;
+  const std::size_t lastList = days_.back().list;
+  // The first row of each code on the last day, as every row of a code has its prices.
+  std::unordered_map<std::string_view, std::size_t> lastRows;
+  const std::vector<std::string>& lastCodes = lists_[lastList];
+  for (std::size_t row = lastCodes.size(); row-- > 0;) lastRows[lastCodes[row]] = row;
+  rowsOnLastDay_.resize(lists_.size());
+  for (std::size_t list = 0; list < lists_.size(); ++list) {
+    if (list == lastList) continue;
+    std::vector<std::size_t>& rows = rowsOnLastDay_[list];
+    rows.reserve(lists_[list].size());
+    for (const std::string& code : lists_[list]) {
+      auto found = lastRows.find(code);
+      rows.push_back(found == lastRows.end() ? kNoRow : found->second);
+    }
+  }
+}
+
+std::size_t Followup::rowOnLastDay(const Day& day, std::size_t row) const noexcept {
+  if (day.list == days_.back().list) return row;
+  if (day.list >= rowsOnLastDay_.size() || rowsOnLastDay_[day.list].empty()) return kNoRow;
+  return rowsOnLastDay_[day.list][row];
 }
 
 FollowupLine Followup::line(std::size_t k) const noexcept {
@@ -152,10 +202,10 @@ FollowupLine Followup::line(std::size_t k) const noexcept {
     if (!day.ranked[i]) continue;
     std::uint32_t code = day.prices[next++];
     double price = code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code);
-    // The stock list is the same file for every day, so a row is the same stock.
-    if (i >= lastPrices_.size() || !lastPrices_[i]) continue;
+    std::size_t last = rowOnLastDay(day, i);
+    if (last >= lastPrices_.size() || !lastPrices_[last]) continue;
     float change;
-    if (!computeChange(*lastPrices_[i], price, change)) continue;
+    if (!computeChange(*lastPrices_[last], price, change)) continue;
     (day.marked[i] ? line.markedFollowup : line.unmarkedFollowup).add(change);
   }
   line.markedFollowup.finish();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "eval/stock_table.h"
@@ -35,7 +36,8 @@ struct FollowupLine {
 };
 
 // The days of a range that wrote their reports, in their order, and the target prices of the
-// last of them, by stock-list row.
+// last of them, by stock-list row. A day's stocks are those of the stock list it read, which
+// may have been replaced during the range: each is followed by its code.
 class Followup {
  public:
   // Takes what the follow-up file needs of a day that wrote its report. Throws std::bad_alloc
@@ -59,6 +61,11 @@ class Followup {
   std::uint32_t firstDate() const { return firstDate_; }
   std::uint32_t lastDate() const { return lastDate_; }
 
+  // Pairs the stocks of every day whose stock list differs from the last day's with the last
+  // day's rows of their codes, once the last day is taken and before any line is made. Throws
+  // std::bad_alloc when memory runs out.
+  void pairWithLastDay();
+
   // The lines of the file, one per day taken: the line of day `k` of them, followed to the last
   // day taken. It allocates nothing, so that several threads may make lines at once.
   std::size_t dayCount() const { return days_.size(); }
@@ -71,6 +78,7 @@ class Followup {
   // whole beside them otherwise.
   struct Day {
     FollowupLine line;
+    std::size_t list = 0;  // of lists_
     std::vector<bool> ranked;
     std::vector<bool> marked;
     std::vector<std::uint32_t> prices;
@@ -78,6 +86,10 @@ class Followup {
   };
 
   void noteDate(std::uint32_t date) noexcept;
+  // The row of the last day's stock list that follows row `row` of day `day`'s, or kNoRow.
+  std::size_t rowOnLastDay(const Day& day, std::size_t row) const noexcept;
+
+  static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
 
   bool noted_ = false;           // a day wrote its report
   std::uint32_t firstDate_ = 0;  // of the days that wrote their reports
@@ -85,11 +97,19 @@ class Followup {
   bool gaveUp_ = false;
   std::vector<Day> days_;
   std::vector<std::optional<double>> lastPrices_;  // the last day's target prices, by row
-  // A day taken aside by prepareDay(), with its target prices by row.
+  // The codes of each stock list the days read, in the order first read, a list that differs
+  // from the one before it counted anew; and once paired, for each list but the last day's,
+  // the last day's row of each of its rows.
+  std::vector<std::vector<std::string>> lists_;
+  std::vector<std::vector<std::size_t>> rowsOnLastDay_;
+  // A day taken aside by prepareDay(), with its target prices by row, and its stock list's
+  // codes when they are not those of the list before.
   bool prepared_ = false;
   std::uint32_t preparedDate_ = 0;
   Day preparedDay_;
   std::vector<std::optional<double>> preparedPrices_;
+  std::vector<std::string> preparedCodes_;
+  bool preparedNewList_ = false;
 };
 
 }  // namespace stockscreen

@@ -631,11 +631,14 @@ bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& argume
 
 // Makes, writes and names the follow-up file `name` here, its lines made on the pool's threads;
 // false when any of it failed, memory included, and then nothing of the new file is left.
-bool makeFollowupFile(const Followup& followup, const std::string& name) {
+bool makeFollowupFile(Followup& followup, const std::string& name) {
   try {
     ReadingPool pool(ReadingPool::ofMachine());
     FileAhead file(pool);
-    file.prepare(name, [&pool, &followup] { return followupText(followupLines(pool, followup)); });
+    file.prepare(name, [&pool, &followup] {
+      followup.pairWithLastDay();
+      return followupText(followupLines(pool, followup));
+    });
     return file.result();
   } catch (const std::bad_alloc&) {
     return false;
@@ -645,7 +648,7 @@ bool makeFollowupFile(const Followup& followup, const std::string& name) {
 // The follow-up file of the days that wrote their reports, announced first, then written whole
 // or not at all, an older one replaced; one that cannot be made, for whatever reason, deletes
 // the older one, which would not agree with the reports.
-void writeFollowupFile(CrLfWriter& console, const Followup& followup, const std::string& name) {
+void writeFollowupFile(CrLfWriter& console, Followup& followup, const std::string& name) {
   console.print("File %s is being created\n", name.c_str());
   console.flush();
   if (followup.complete() && makeFollowupFile(followup, name)) return;

@@ -407,6 +407,41 @@ TEST_F(RangeTest, OlderFollowupFilesOfTheRangeLeftAloneAreNamed) {
   EXPECT_EQ(whole.find("Older follow-up file"), std::string::npos);
 }
 
+// A stock list replaced during a range by one of the same stocks in another order: each day's
+// stocks are followed by their codes to the last day's, so the follow-up file is the one of the
+// range without the change, wherever in the range the list changes. The two rows swapped come
+// first, so that each average sums the same changes in the same order but for two that commute.
+TEST_F(RangeTest, AStockListReplacedDuringARangeFollowsEachStockByItsCode) {
+  if (kOnWindows) GTEST_SKIP() << "the list is replaced with LD_PRELOAD, on Linux only";
+  copyExamples();
+  const std::string list = read("AANDELEN.LST");
+  const std::size_t second = list.find('\n') + 1, third = list.find('\n', second) + 1;
+  const std::string swapped =
+      list.substr(second, third - second) + list.substr(0, second) + list.substr(third);
+  const std::vector<std::string> args = {"--from", "20261221", "20261231"};
+  const std::string followup = "20261221-20261231.csv";
+  run(args);
+  const std::string unchanged = read(followup);
+  RunOptions counting;
+  counting.environment = faultLibraryEnvironment(
+      {"FAULT_KIND=rename", "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")});
+  run(args, counting);
+  const unsigned long reads = std::stoul(read("count"));
+  ASSERT_GT(reads, 10u);
+  for (unsigned long at = 1; at <= reads; at += 3) {
+    SCOPED_TRACE("the list replaced at read " + std::to_string(at));
+    write("AANDELEN.LST", list);
+    write("swapped.LST", swapped);
+    RunOptions replacing;
+    replacing.environment =
+        faultLibraryEnvironment({"FAULT_KIND=rename", "FAULT_AT=" + std::to_string(at),
+                                 "FAULT_RENAME_FROM=swapped.LST", "FAULT_RENAME_TO=AANDELEN.LST"});
+    run(args, replacing);
+    EXPECT_EQ(read(followup), unchanged);
+    if (HasFailure()) return;
+  }
+}
+
 // What stops a range before any day: its arguments, a missing year's file, no trading day.
 TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";

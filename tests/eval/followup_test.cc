@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "eval/performance.h"
@@ -151,6 +153,42 @@ TEST(Followup, FollowsEachStockRankedOnTheDayAndQuotedOnTheLastDay) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(line.unmarkedFollowup.sum),
               std::bit_cast<std::uint32_t>(unmarked.sum))
         << c.what;
+  }
+}
+
+// A table of ranked, unmarked stocks of these codes and target prices.
+StockTable rankedStocks(const std::vector<std::pair<std::string, double>>& stocks) {
+  StockTable table;
+  for (const auto& [code, price] : stocks) {
+    table.stocks.push_back(oneRankedStock(price).stocks.front());
+    table.stocks.back().code = code;
+  }
+  return table;
+}
+
+// Each stock is followed by its code to the last day, whatever the rows of the stock list the
+// days read: a list replaced by one of another order, or without the stock, or with it twice.
+TEST(Followup, FollowsEachStockByItsCodeWhateverTheRowsOfItsDays) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, double>> last;
+    std::size_t followed;
+    float sum;  // of the followed changes, in the first day's row order
+  } cases[] = {
+      {"the same list", {{"A", 20}, {"B", 15}}, 2, 100.0f + 50.0f},
+      {"swapped", {{"B", 15}, {"A", 20}}, 2, 100.0f + 50.0f},
+      {"A gone", {{"C", 1}, {"B", 15}}, 1, 50.0f},
+      {"B twice", {{"B", 15}, {"A", 20}, {"B", 15}}, 2, 100.0f + 50.0f},
+      {"none of them", {{"C", 1}}, 0, 0.0f},
+  };
+  for (const auto& c : cases) {
+    Followup followup;
+    followup.addDay(rankedStocks({{"A", 10}, {"B", 10}}), 19980302, 19970301);
+    followup.addDay(rankedStocks(c.last), 19980303, 19970301);
+    followup.pairWithLastDay();
+    const FollowupLine line = followup.line(0);
+    EXPECT_EQ(line.unmarkedFollowup.count, c.followed) << c.what;
+    EXPECT_EQ(line.unmarkedFollowup.sum, c.sum) << c.what;
   }
 }
 
