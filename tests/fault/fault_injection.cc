@@ -5,6 +5,8 @@
 //   FAULT_KIND   read, malloc, write, write-file, close, open, thread, thread-memory,
 //                flush-file, flush-directory, rename, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
+//   FAULT_RUN    how many calls fail in a row from FAULT_AT on (1 when unset): with N, the calls
+//                FAULT_AT to FAULT_AT + N - 1, the way memory that stays short fails a retry too
 //   FAULT_AHEAD  "1": only the calls on threads other than main's count and fail
 //   FAULT_ERRNO  the error number of a failed flush (EIO when unset)
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
@@ -29,8 +31,9 @@
 // only the writes of a file, not those of standard output or error, count) and close with
 // EIO, open with EMFILE, the start of a thread (pthread_create) with EAGAIN, and fsync or
 // fdatasync of a file that is no directory (flush-file) or of a directory (flush-directory) with
-// FAULT_ERRNO; the calls before and after the failing one go through. The note of a failed read,
-// write or close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
+// FAULT_ERRNO; the calls before and after the failing ones go through, and the note is of the
+// last that failed (FAULT_RUN counts these kinds only). The note of a failed read, write or
+// close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
 // name, "console" (standard output or error) and the size of the write, or "unnamed". The note
 // of a failed allocation is "outside" (main), "clock" (inside localtime), "optional" (inside the
 // nothrow operator new) or "run", and the names of the files closed so far, each followed by a
@@ -91,6 +94,7 @@ enum Kind {
 
 Kind kind = kNone;
 unsigned long failAt = 0;
+unsigned long failRun = 1;
 unsigned long calls = 0;
 const char* countFile = nullptr;
 const char* noteFile = nullptr;
@@ -121,10 +125,11 @@ std::size_t closedLength = 0;
 // True on the thread that runs main; the run may read ahead on others.
 bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
-// True when this call of `k` is the one to fail. Helper threads may count at the same time.
+// True when this call of `k` is one of those to fail. Helper threads may count at the same time.
 bool failsNow(Kind k) {
   if (kind != k || (aheadOnly && onMainThread())) return false;
-  return __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST) == failAt;
+  unsigned long call = __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST);
+  return failAt != 0 && call >= failAt && call - failAt < failRun;
 }
 
 // Kill points count once an input file has been opened.
@@ -385,6 +390,7 @@ __attribute__((constructor)) void start() {
   const char* at = std::getenv("FAULT_AT");
   if (name == nullptr || at == nullptr) return;
   failAt = std::strtoul(at, nullptr, 10);
+  if (const char* run = std::getenv("FAULT_RUN")) failRun = std::strtoul(run, nullptr, 10);
   if (std::strcmp(name, "read") == 0) kind = kRead;
   if (std::strcmp(name, "malloc") == 0) kind = kMalloc;
   if (std::strcmp(name, "write") == 0) kind = kWrite;
