@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,20 @@
 
 namespace stockscreen::testing {
 namespace {
+
+// True in a ThreadSanitizer build, whose runtime starts a run under a limit of the address space
+// again without the limit.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
 
 class RangeTest : public RunTest {
  protected:
@@ -300,6 +315,30 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
     EXPECT_EQ(run(c.args).out, console(c.out)) << c.args.back();
     EXPECT_EQ(files(), before) << c.args.back();
   }
+}
+
+// A report named on a thread while the range goes on keeps its last lines until the naming has
+// written them, whatever the run's own thread does meanwhile. Where memory is limited, they are
+// left in the buffer of the report's writer; each write of the naming waits until the run's own
+// thread has joined a thread, which first overwrites the stack below that call, as any later
+// call may overwrite a frame that has returned (under AddressSanitizer such a frame is watched
+// as well, where its size lets it be).
+TEST_F(RangeTest, AReportNamedOnAThreadKeepsItsLastLinesUntilTheyAreWritten) {
+  if (kOnWindows) GTEST_SKIP() << "the stack is overwritten with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "the emulator needs an address space of its own";
+#endif
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "the sanitizer needs an address space of its own";
+  copyExamples();
+  const std::vector<std::string> days = exampleDays("20261201", "20261204");
+  RunOptions range;
+  range.addressSpaceLimit = std::numeric_limits<long>::max();  // a limit, though not a short one
+  range.environment = faultLibraryEnvironment({"FAULT_OVERWRITE_STACK=1"});
+#ifdef STOCKSCREEN_SANITIZED
+  range.environment.push_back(
+      "ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1");
+#endif
+  expectSameAsLoop({}, {days.front(), days.back()}, days, followupName(days), range);
 }
 
 // Memory running out twice in a row, so that the retry after the pool gave back what it held

@@ -26,6 +26,12 @@
 //                it goes to the system, and each open that succeeds on another thread waits
 //                before it returns: the other threads open their files first and hold their
 //                descriptors while main's thread opens its own, the way a slow disk would
+//   FAULT_OVERWRITE_STACK  "1": each write of a file on a thread other than main's waits (a
+//                second at most) until main's thread has joined a thread since the writing thread
+//                was started, and each such join first fills the 192 KiB of main's stack below the
+//                call with '#': what a frame of main's thread that has returned held is
+//                overwritten before another thread writes it out, as any later call of main's
+//                thread may overwrite it
 //
 // read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC (write-file:
 // only the writes of a file, not those of standard output or error, count) and close with
@@ -104,6 +110,7 @@ const char* message = nullptr;
 bool aheadOnly = false;
 bool noTmpFile = false;
 long holdAheadMilliseconds = 0;
+bool overwriteStack = false;
 int flushErrno = EIO;
 bool clockSet = false;
 std::time_t clockSeconds = 0;
@@ -304,6 +311,7 @@ struct Real {
       kSizeIsLong ? "_ZnamRKSt9nothrow_t" : "_ZnajRKSt9nothrow_t"};
   Lazy<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> pthreadCreate{
       "pthread_create"};
+  Lazy<int (*)(pthread_t, void**)> pthreadJoin{"pthread_join"};
   Lazy<std::time_t (*)(std::time_t*)> time{"time"};
   Lazy<int (*)(clockid_t, timespec*)> clockGettime{"clock_gettime"};
 };
@@ -370,6 +378,7 @@ __attribute__((constructor)) void start() {
   real.newOptional.get();
   real.newArrayOptional.get();
   real.pthreadCreate.get();
+  real.pthreadJoin.get();
   real.time.get();
   real.clockGettime.get();
 
@@ -380,6 +389,7 @@ __attribute__((constructor)) void start() {
   message = std::getenv("FAULT_MESSAGE");
   aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
   noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
+  overwriteStack = isOne(std::getenv("FAULT_OVERWRITE_STACK"));
   if (const char* hold = std::getenv("FAULT_HOLD_AHEAD")) holdAheadMilliseconds = std::atol(hold);
   if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
   if (const char* seconds = std::getenv("FAULT_CLOCK")) {
@@ -429,6 +439,58 @@ mode_t modeOf(int flags, va_list args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
              ? static_cast<mode_t>(va_arg(args, unsigned))
              : 0;
+}
+
+// Main's stack overwritten below its joins of threads (FAULT_OVERWRITE_STACK), counted so that
+// another thread's write can wait for one after the thread's start, whose count it keeps.
+constexpr std::size_t kOverwrittenStackBytes = 192 * 1024;
+std::atomic<unsigned long> mainOverwrites{0};
+thread_local unsigned long overwritesBeforeStart = 0;
+
+// The start of a thread, with the count of main's overwrites then.
+struct CountedStart {
+  void* (*routine)(void*);
+  void* argument;
+  unsigned long overwrites;
+};
+
+void* startCounted(void* argument) {
+  CountedStart start = *static_cast<CountedStart*>(argument);
+  std::free(argument);
+  overwritesBeforeStart = start.overwrites;
+  return start.routine(start.argument);
+}
+
+// A block of the C library's own allocator, which no failure reaches.
+void* allocateUncounted(std::size_t size) {
+#ifdef FAULT_INJECTION_WITHOUT_MALLOC
+  return std::malloc(size);
+#else
+  return __libc_malloc(size);
+#endif
+}
+
+[[gnu::noinline]] void overwriteStackBelow() {
+  char stack[kOverwrittenStackBytes];
+  std::memset(stack, '#', sizeof stack);
+  __asm__ volatile("" : : "r"(stack) : "memory");
+}
+
+// Before a join of main's thread.
+void overwriteOnMain() {
+  if (!overwriteStack || !onMainThread()) return;
+  overwriteStackBelow();
+  ++mainOverwrites;
+}
+
+// Before a write of a file on another thread: waits for an overwrite of main's since the
+// thread's start, a second at most.
+void awaitMainOverwrite(int fd) {
+  if (!overwriteStack || fd <= 2 || onMainThread()) return;
+  timespec millisecond{0, 1000000};
+  for (int waited = 0; waited < 1000 && mainOverwrites.load() == overwritesBeforeStart; ++waited) {
+    ::nanosleep(&millisecond, nullptr);
+  }
 }
 
 // Waits for FAULT_HOLD_AHEAD.
@@ -515,6 +577,7 @@ ssize_t pread64(int fd, void* buffer, std::size_t count, off64_t offset) {
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
+  awaitMainOverwrite(fd);
   killPoint();
   if (failsNow(kWrite) || (fd > 2 && failsNow(kWriteFile))) {
     noteDescriptor(fd, count);
@@ -668,9 +731,24 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                    void* argument) {
   if (failsNow(kThread)) return EAGAIN;
+  CountedStart* counted = nullptr;
+  if (overwriteStack) {
+    counted = static_cast<CountedStart*>(allocateUncounted(sizeof(CountedStart)));
+    if (counted != nullptr) {
+      *counted = {start, argument, mainOverwrites.load()};
+      start = startCounted;
+      argument = counted;
+    }
+  }
   int result = real.pthreadCreate(thread, attributes, start, argument);
   if (result == 0) noteThreadStart();
+  if (result != 0) std::free(counted);
   return result;
+}
+
+int pthread_join(pthread_t thread, void** result) {
+  overwriteOnMain();
+  return real.pthreadJoin(thread, result);
 }
 
 std::time_t time(std::time_t* result) {
