@@ -53,15 +53,22 @@ void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 // alone, without the files beside it, which are named after it). What the console writes
 // meanwhile is held back behind the day's lines, and the day's part of the follow-up file
 // waits, until the naming is known: the held-back text then follows the error of a report that
-// could not be named, and the follow-up keeps the day only when its report has its name. Where
-// memory is not limited, the report's lines are held in memory and written there as well.
+// could not be named, and the follow-up keeps the day only when its report has its name. The
+// writer of the day's report is the day's too: the lines it leaves unwritten, which the naming
+// writes on its thread, stay until the naming ends; where memory is not limited, they are all
+// of the report's lines, held in memory.
 struct NamingDay final : CrLfWriter::Insert {
   NamingDay(CrLfWriter& out, ReadingPool& pool, Followup& days)
       : console(out), naming(pool), followup(days), holdsLines(!platform::memoryIsLimited()) {}
   ~NamingDay() { finish(); }
 
+  // The writer of the report `file` of `lines` lines, in place of the one before; the naming
+  // of the day before has ended.
+  CrLfWriter& reportWriter(platform::Handle file, std::size_t lines) noexcept;
+
   // Room for the lines of a report of `lines` lines, at least a CR LF writer's buffer; none
-  // where memory is limited or could not be had. The naming of the day before has ended.
+  // where memory is limited or could not be had, and the writer then holds them in its own.
+  // The naming of the day before has ended.
   std::span<char> roomForLines(std::size_t lines) noexcept;
 
   // Waits for the naming, if a day's is under way, and gives the text that belongs before
@@ -79,7 +86,8 @@ struct NamingDay final : CrLfWriter::Insert {
   bool followupLost = false;  // memory ran out as the day was taken aside for the follow-up
   char error[64] = {};
   const bool holdsLines;
-  std::vector<char> lines;  // what a report's naming writes on its thread
+  std::vector<char> lines;           // room for a report's lines
+  std::optional<CrLfWriter> report;  // the writer of the report written last
 };
 
 // The state of one run, from the argument to the report.
@@ -287,22 +295,24 @@ std::span<char> NamingDay::roomForLines(std::size_t count) noexcept {
   return lines;
 }
 
+CrLfWriter& NamingDay::reportWriter(platform::Handle file, std::size_t count) noexcept {
+  return report.emplace(file, roomForLines(count));
+}
+
 // Writes the report's lines and names the file. For a day of a range that writes the report
-// alone, it is named on a thread while the next days run, after its last lines, held in memory,
-// are written there; false when the writing or the naming failed here.
+// alone, it is named on a thread while the next days run, after its last lines, which the day's
+// writer holds, are written there; false when the writing or the naming failed here.
 bool writeAndNameReport(Run& run, platform::NewFile& file, const std::vector<std::size_t>& ranked,
                         const char* name) {
   NamingDay* naming = run.naming;
   if (naming == nullptr || run.arguments.csv || run.arguments.chart) {
     return writeReportLines(file, run.table, ranked) && platform::publishNewFile(file, name);
   }
-  std::span<char> room = naming->roomForLines(ranked.size());
-  CrLfWriter out(file.handle, room);
-  if (!putReportLines(out, run.table, ranked) || (room.empty() && !out.flush())) {
+  CrLfWriter& out = naming->reportWriter(file.handle, ranked.size());
+  if (!putReportLines(out, run.table, ranked)) {
     platform::discardNewFile(file);
     return false;
   }
-  // Without room, the writer's own buffer is written out already and nothing is left unwritten.
   if (!naming->naming.start(file, name, out.unwritten())) {
     if (out.flush()) return platform::publishNewFile(file, name);
     platform::discardNewFile(file);
