@@ -30,11 +30,12 @@ niceness=${FUZZ_NICE:-0}
 seconds=$(awk -v h="$hours" 'BEGIN { printf "%d", h * 3600 }')
 [ "$seconds" -gt 0 ] || { echo "campaign.sh: HOURS must be more than 0" >&2; exit 2; }
 
-# How much more a target's workers are worth than those of the fastest targets: the whole run
-# and the readings of quote files on threads run some hundred inputs a second.
+# How much more a target's workers are worth than those of the fastest targets: the whole run,
+# the range against its loop and the readings of quote files on threads run some hundred inputs
+# a second.
 weight_of() {
   case $1 in
-    run | quote_file_threads) echo 3 ;;
+    run | range | quote_file_threads) echo 3 ;;
     quote_file | stock_list) echo 2 ;;
     *) echo 1 ;;
   esac

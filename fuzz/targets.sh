@@ -2,7 +2,7 @@
 # The fuzz targets, where each one's inputs come from and how long they may be, for fuzz/run.sh
 # and fuzz/campaign.sh (sourced from the repository's root).
 
-fuzz_targets=(quote_file quote_file_threads stock_list price format run extended)
+fuzz_targets=(quote_file quote_file_threads stock_list price format run range extended)
 
 # The longest input a target reads: the price target passes over longer ones (its slow reading
 # tries every prefix), the format target reads 9 bytes; the others take files of up to 70,000.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,20 @@
 
 namespace stockscreen::testing {
 namespace {
+
+// True in a ThreadSanitizer build, whose runtime starts a run under a limit of the address space
+// again without the limit.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
 
 class RangeTest : public RunTest {
  protected:
@@ -482,6 +497,144 @@ TEST_F(RangeTest, ARangeThatStopsBeforeAnyDay) {
     EXPECT_EQ(run(c.args).out, console(c.out)) << c.args.back();
     EXPECT_EQ(files(), before) << c.args.back();
   }
+}
+
+// A report named on a thread while the range goes on keeps its last lines until the naming has
+// written them, whatever the run's own thread does meanwhile. Where memory is limited, they are
+// left in the buffer of the report's writer; each write of the naming waits until the run's own
+// thread has joined a thread, which first overwrites the stack below that call, as any later
+// call may overwrite a frame that has returned (under AddressSanitizer such a frame is watched
+// as well, where its size lets it be).
+TEST_F(RangeTest, AReportNamedOnAThreadKeepsItsLastLinesUntilTheyAreWritten) {
+  if (kOnWindows) GTEST_SKIP() << "the stack is overwritten with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_EMULATOR
+  GTEST_SKIP() << "the emulator needs an address space of its own";
+#endif
+  if (kUnderThreadSanitizer) GTEST_SKIP() << "the sanitizer needs an address space of its own";
+  copyExamples();
+  const std::vector<std::string> days = exampleDays("20261201", "20261204");
+  RunOptions range;
+  range.addressSpaceLimit = std::numeric_limits<long>::max();  // a limit, though not a short one
+  range.environment = faultLibraryEnvironment({"FAULT_OVERWRITE_STACK=1"});
+#ifdef STOCKSCREEN_SANITIZED
+  range.environment.push_back(
+      "ASAN_OPTIONS=verify_asan_link_order=0:detect_stack_use_after_return=1");
+#endif
+  expectSameAsLoop({}, {days.front(), days.back()}, days, followupName(days), range);
+}
+
+// Memory running out twice in a row, so that the retry after the pool gave back what it held
+// fails too, at any allocation of a range whose reports are named on threads while the next days
+// run; its first day stops and the name of its second day's report is taken by another file
+// meanwhile. Every report is whole or absent, each announced report is there or has its error,
+// and the follow-up file is named after the first and the last day with a report, and is there,
+// with a line for each of them, when it is announced without an error, and absent otherwise.
+TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheReports) {
+  if (kOnWindows) GTEST_SKIP() << "the allocations are failed with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  copyExamples();
+  // 20251231 stops, since 2024.PRN is missing.
+  const std::vector<std::string> days = {"20251231", "20260102", "20260105", "20260106",
+                                         "20260107"};
+  const std::string taken = "20260102", oldReport = "old report\r\n", other = "another file\n";
+  const std::vector<std::string> args = {"--from", days.front(), days.back()};
+  TempDir side;
+  auto setUpRun = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("2026", 0) == 0 || name.rfind("2025", 0) == 0) {
+        if (name.find(".PRN") == std::string::npos) std::filesystem::remove(entry.path());
+      }
+    }
+    write(taken, oldReport);
+    write("other", other);
+  };
+  auto options = [&](unsigned long at) {
+    RunOptions failing;
+    failing.environment = faultLibraryEnvironment(
+        {"FAULT_LINK_AFTER_UNLINK=" + dir.file("other"), "FAULT_KIND=malloc",
+         "FAULT_AT=" + std::to_string(at), "FAULT_RUN=2", "FAULT_COUNT=" + side.file("count")});
+    return failing;
+  };
+  auto has = [](const std::string& out, const std::string& line) {
+    return out.find("\n" + line + "\r\n") != std::string::npos || out.rfind(line + "\r\n", 0) == 0;
+  };
+
+  setUpRun();
+  const RunResult normal = run(args, options(0));
+  const unsigned long allocations = std::stoul(readFile(side.file("count")));
+  const std::vector<std::string> normallyReported = {"20260105", "20260106", "20260107"};
+  const std::string normalName = "20260105-20260107.csv";
+  ASSERT_TRUE(has(normal.out, "Error: cannot write file " + taken)) << normal.out;
+  ASSERT_TRUE(has(normal.out, "File " + normalName + " is being created")) << normal.out;
+  std::map<std::string, std::string> reports;
+  for (const std::string& day : normallyReported) reports[day] = read(day);
+  const std::string wholeFollowup = read(normalName);
+  ASSERT_GT(allocations, 100u);
+
+  std::size_t followupsLost = 0;  // runs whose reports are all there but not their follow-up
+  for (unsigned long at = 1; at <= allocations; ++at) {
+    SCOPED_TRACE("allocations " + std::to_string(at) + " and " + std::to_string(at + 1));
+    setUpRun();
+    RunResult result = run(args, options(at));
+    ASSERT_EQ(result.exitStatus, 0);
+    const std::string& out = result.out;
+    std::vector<std::string> reported;
+    for (const std::string& day : days) {
+      bool announced = has(out, "File " + day + " is being created");
+      bool failed = has(out, "Error: cannot write file " + day);
+      bool there = reports.count(day) == 1 && exists(day) && read(day) == reports[day];
+      if (there) reported.push_back(day);
+      EXPECT_EQ(announced, there || failed) << day << "\n" << out;
+      EXPECT_FALSE(there && failed) << day << "\n" << out;
+      if (day == taken) {
+        EXPECT_TRUE(read(day) == oldReport || read(day) == other) << day;
+      } else if (!there) {
+        EXPECT_FALSE(exists(day)) << day;
+      }
+    }
+    // The follow-up file's names in the console, announced or failed.
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      std::string line = out.substr(start, end - start);
+      for (const std::string prefix : {"File ", "Error: cannot write file "}) {
+        std::string name = line.substr(std::min(prefix.size(), line.size()), 21);
+        if (line.rfind(prefix, 0) == 0 && name.size() == 21 && name.compare(17, 4, ".csv") == 0 &&
+            std::find(names.begin(), names.end(), name) == names.end()) {
+          names.push_back(name);
+        }
+      }
+    }
+    if (reported.empty()) {
+      EXPECT_TRUE(names.empty()) << out;
+      continue;
+    }
+    const std::string name = reported.front() + "-" + reported.back() + ".csv";
+    EXPECT_EQ(names, std::vector<std::string>{name}) << out;
+    if (has(out, "Error: cannot write file " + name)) {
+      EXPECT_FALSE(exists(name));
+      if (reported == normallyReported) ++followupsLost;
+    } else if (exists(name)) {
+      std::string text = read(name);
+      std::string dates, expected;  // the first field of each line after the header
+      for (std::size_t at = text.find("\r\n"); at != std::string::npos && at + 2 < text.size();
+           at = text.find("\r\n", at + 2)) {
+        dates += text.substr(at + 2, 9);
+      }
+      for (const std::string& day : reported) expected += day + ",";
+      EXPECT_EQ(dates, expected) << out;
+      if (reported == normallyReported) {
+        EXPECT_EQ(text, wholeFollowup);
+      }
+    } else {
+      ADD_FAILURE() << name << " announced without an error but not there:\n" << out;
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(followupsLost, 0u);
 }
 
 // Memory running out at any allocation of a range, with --csv and, on one processor, without it:

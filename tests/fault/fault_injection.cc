@@ -5,6 +5,8 @@
 //   FAULT_KIND   read, malloc, write, write-file, close, open, thread, thread-memory,
 //                flush-file, flush-directory, rename, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
+//   FAULT_RUN    how many calls fail in a row from FAULT_AT on (1 when unset): with N, the calls
+//                FAULT_AT to FAULT_AT + N - 1, the way memory that stays short fails a retry too
 //   FAULT_AHEAD  "1": only the calls on threads other than main's count and fail
 //   FAULT_ERRNO  the error number of a failed flush (EIO when unset)
 //   FAULT_COUNT  a file that receives, at exit, how many calls of the kind were made
@@ -30,13 +32,20 @@
 //                it goes to the system, and each open that succeeds on another thread waits
 //                before it returns: the other threads open their files first and hold their
 //                descriptors while main's thread opens its own, the way a slow disk would
+//   FAULT_OVERWRITE_STACK  "1": each write of a file on a thread other than main's waits (a
+//                second at most) until main's thread has joined a thread since the writing thread
+//                was started, and each such join first fills the 192 KiB of main's stack below the
+//                call with '#': what a frame of main's thread that has returned held is
+//                overwritten before another thread writes it out, as any later call of main's
+//                thread may overwrite it
 //
 // read fails with EIO, malloc (and so operator new) with ENOMEM, write with ENOSPC (write-file:
 // only the writes of a file, not those of standard output or error, count) and close with
 // EIO, open with EMFILE, the start of a thread (pthread_create) with EAGAIN, and fsync or
 // fdatasync of a file that is no directory (flush-file) or of a directory (flush-directory) with
-// FAULT_ERRNO; the calls before and after the failing one go through. The note of a failed read,
-// write or close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
+// FAULT_ERRNO; the calls before and after the failing ones go through, and the note is of the
+// last that failed (FAULT_RUN counts these kinds only). The note of a failed read, write or
+// close is "reading" or "writing" (the access mode of a descriptor opened by name) and the
 // name, "console" (standard output or error) and the size of the write, or "unnamed". The note
 // of a failed allocation is "outside" (main), "clock" (inside localtime), "optional" (inside the
 // nothrow operator new) or "run", and the names of the files closed so far, each followed by a
@@ -98,6 +107,7 @@ enum Kind {
 
 Kind kind = kNone;
 unsigned long failAt = 0;
+unsigned long failRun = 1;
 unsigned long calls = 0;
 const char* countFile = nullptr;
 const char* noteFile = nullptr;
@@ -108,6 +118,7 @@ bool aheadOnly = false;
 bool noTmpFile = false;
 long holdAheadMilliseconds = 0;
 long holdMainMilliseconds = 0;
+bool overwriteStack = false;
 int flushErrno = EIO;
 bool clockSet = false;
 std::time_t clockSeconds = 0;
@@ -129,10 +140,11 @@ std::size_t closedLength = 0;
 // True on the thread that runs main; the run may read ahead on others.
 bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
-// True when this call of `k` is the one to fail. Helper threads may count at the same time.
+// True when this call of `k` is one of those to fail. Helper threads may count at the same time.
 bool failsNow(Kind k) {
   if (kind != k || (aheadOnly && onMainThread())) return false;
-  return __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST) == failAt;
+  unsigned long call = __atomic_add_fetch(&calls, 1, __ATOMIC_SEQ_CST);
+  return failAt != 0 && call >= failAt && call - failAt < failRun;
 }
 
 // Kill points count once an input file has been opened.
@@ -307,6 +319,7 @@ struct Real {
       kSizeIsLong ? "_ZnamRKSt9nothrow_t" : "_ZnajRKSt9nothrow_t"};
   Lazy<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> pthreadCreate{
       "pthread_create"};
+  Lazy<int (*)(pthread_t, void**)> pthreadJoin{"pthread_join"};
   Lazy<std::time_t (*)(std::time_t*)> time{"time"};
   Lazy<int (*)(clockid_t, timespec*)> clockGettime{"clock_gettime"};
 };
@@ -377,6 +390,7 @@ __attribute__((constructor)) void start() {
   real.newOptional.get();
   real.newArrayOptional.get();
   real.pthreadCreate.get();
+  real.pthreadJoin.get();
   real.time.get();
   real.clockGettime.get();
 
@@ -387,6 +401,7 @@ __attribute__((constructor)) void start() {
   message = std::getenv("FAULT_MESSAGE");
   aheadOnly = isOne(std::getenv("FAULT_AHEAD"));
   noTmpFile = isOne(std::getenv("FAULT_NO_TMPFILE"));
+  overwriteStack = isOne(std::getenv("FAULT_OVERWRITE_STACK"));
   if (const char* hold = std::getenv("FAULT_HOLD_AHEAD")) holdAheadMilliseconds = std::atol(hold);
   if (const char* hold = std::getenv("FAULT_HOLD_MAIN")) holdMainMilliseconds = std::atol(hold);
   if (const char* number = std::getenv("FAULT_ERRNO")) flushErrno = std::atoi(number);
@@ -399,6 +414,7 @@ __attribute__((constructor)) void start() {
   const char* at = std::getenv("FAULT_AT");
   if (name == nullptr || at == nullptr) return;
   failAt = std::strtoul(at, nullptr, 10);
+  if (const char* run = std::getenv("FAULT_RUN")) failRun = std::strtoul(run, nullptr, 10);
   if (std::strcmp(name, "read") == 0) kind = kRead;
   if (std::strcmp(name, "malloc") == 0) kind = kMalloc;
   if (std::strcmp(name, "write") == 0) kind = kWrite;
@@ -437,6 +453,58 @@ mode_t modeOf(int flags, va_list args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
              ? static_cast<mode_t>(va_arg(args, unsigned))
              : 0;
+}
+
+// Main's stack overwritten below its joins of threads (FAULT_OVERWRITE_STACK), counted so that
+// another thread's write can wait for one after the thread's start, whose count it keeps.
+constexpr std::size_t kOverwrittenStackBytes = 192 * 1024;
+std::atomic<unsigned long> mainOverwrites{0};
+thread_local unsigned long overwritesBeforeStart = 0;
+
+// The start of a thread, with the count of main's overwrites then.
+struct CountedStart {
+  void* (*routine)(void*);
+  void* argument;
+  unsigned long overwrites;
+};
+
+void* startCounted(void* argument) {
+  CountedStart start = *static_cast<CountedStart*>(argument);
+  std::free(argument);
+  overwritesBeforeStart = start.overwrites;
+  return start.routine(start.argument);
+}
+
+// A block of the C library's own allocator, which no failure reaches.
+void* allocateUncounted(std::size_t size) {
+#ifdef FAULT_INJECTION_WITHOUT_MALLOC
+  return std::malloc(size);
+#else
+  return __libc_malloc(size);
+#endif
+}
+
+[[gnu::noinline]] void overwriteStackBelow() {
+  char stack[kOverwrittenStackBytes];
+  std::memset(stack, '#', sizeof stack);
+  __asm__ volatile("" : : "r"(stack) : "memory");
+}
+
+// Before a join of main's thread.
+void overwriteOnMain() {
+  if (!overwriteStack || !onMainThread()) return;
+  overwriteStackBelow();
+  ++mainOverwrites;
+}
+
+// Before a write of a file on another thread: waits for an overwrite of main's since the
+// thread's start, a second at most.
+void awaitMainOverwrite(int fd) {
+  if (!overwriteStack || fd <= 2 || onMainThread()) return;
+  timespec millisecond{0, 1000000};
+  for (int waited = 0; waited < 1000 && mainOverwrites.load() == overwritesBeforeStart; ++waited) {
+    ::nanosleep(&millisecond, nullptr);
+  }
 }
 
 // Waits for FAULT_HOLD_AHEAD, or `milliseconds`.
@@ -538,6 +606,7 @@ std::size_t spaceFor(int fd, std::size_t count) {
 }
 
 ssize_t write(int fd, const void* buffer, std::size_t count) {
+  awaitMainOverwrite(fd);
   killPoint();
   if (failsNow(kWrite) || (fd > 2 && failsNow(kWriteFile))) {
     noteDescriptor(fd, count);
@@ -696,9 +765,24 @@ int renameat(int fromDirectory, const char* from, int toDirectory, const char* t
 int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                    void* argument) {
   if (failsNow(kThread)) return EAGAIN;
+  CountedStart* counted = nullptr;
+  if (overwriteStack) {
+    counted = static_cast<CountedStart*>(allocateUncounted(sizeof(CountedStart)));
+    if (counted != nullptr) {
+      *counted = {start, argument, mainOverwrites.load()};
+      start = startCounted;
+      argument = counted;
+    }
+  }
   int result = real.pthreadCreate(thread, attributes, start, argument);
   if (result == 0) noteThreadStart();
+  if (result != 0) std::free(counted);
   return result;
+}
+
+int pthread_join(pthread_t thread, void** result) {
+  overwriteOnMain();
+  return real.pthreadJoin(thread, result);
 }
 
 std::time_t time(std::time_t* result) {

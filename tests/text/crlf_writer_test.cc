@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +23,15 @@ using testing::readFile;
 using testing::TempDir;
 using testing::withCrLf;
 
-// Runs `use` on a writer to a new file and returns what the file holds once flushed.
-std::string writtenBy(const std::function<void(CrLfWriter&)>& use) {
+// Runs `use` on a writer to a new file, with `buffer` as its buffer unless that is empty, and
+// returns what the file holds once flushed.
+std::string writtenBy(const std::function<void(CrLfWriter&)>& use, std::span<char> buffer = {}) {
   TempDir dir;
   std::string path = dir.file("out");
   platform::NewFile file;
   EXPECT_TRUE(platform::createNewFile(path.c_str(), file));
   {
-    CrLfWriter out(file.handle);
+    CrLfWriter out(file.handle, buffer);
     use(out);
     EXPECT_TRUE(out.flush());
   }
@@ -126,6 +128,40 @@ TEST(CrLfWriter, WritesALineAndItsCrLf) {
               for (const std::string& line : lines) out.writeLine(line);
             }),
             withCrLf(all));
+}
+
+// A line whose text ends right at the buffer's end, or a byte or more before it, after lines
+// that fill the buffer up to it, in the writer's own buffer and in a caller's: the bytes are
+// those of the lines, and nothing is written beyond the caller's buffer.
+TEST(CrLfWriter, WritesALineThatEndsAtTheBuffersEnd) {
+  constexpr std::size_t kGuardBytes = 64;
+  for (std::size_t size : {std::size_t{0}, CrLfWriter::kBufferBytes, std::size_t{100000}}) {
+    const std::size_t capacity = size == 0 ? CrLfWriter::kBufferBytes : size;
+    for (std::size_t left : {0u, 1u, 2u, 3u}) {
+      SCOPED_TRACE("buffer " + std::to_string(size) + ", " + std::to_string(left) + " left");
+      std::vector<std::string> lines;
+      std::size_t used = 0;
+      while (used + 2 * 42 + left <= capacity) {
+        lines.emplace_back(40, static_cast<char>('a' + lines.size() % 26));
+        used += 42;
+      }
+      lines.emplace_back(capacity - left - used, 'X');
+      lines.emplace_back(40, 'Y');
+      lines.emplace_back(3, 'Z');
+      std::string all;
+      for (const std::string& line : lines) all += line + "\n";
+      std::vector<char> storage(size + kGuardBytes, '#');
+      std::span<char> buffer(storage.data(), size);
+      EXPECT_EQ(writtenBy(
+                    [&](CrLfWriter& out) {
+                      for (const std::string& line : lines) out.writeLine(line);
+                    },
+                    buffer),
+                withCrLf(all));
+      EXPECT_EQ(std::string(storage.begin() + static_cast<long>(size), storage.end()),
+                std::string(kGuardBytes, '#'));
+    }
+  }
 }
 
 TEST(CrLfWriter, PrintsFormattedText) {
