@@ -18,10 +18,6 @@ void Day::makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
   stocks.codes = CodeIndex(stocks.rows);
 }
 
-Day::~Day() {
-  if (reportFile.handle != platform::kNoHandle) platform::discardNewFile(reportFile);
-}
-
 namespace {
 
 // Each phase returns false when it stopped the day, after printing its message.
@@ -180,9 +176,6 @@ bool writeAndNameReport(Day& run, platform::NewFile& file, const char* name) {
   if (!run.ahead) {
     return writeReportLines(file, run.table, run.ranked) && platform::publishNewFile(file, name);
   }
-  if (run.reportText.empty() && run.reportFile.handle != platform::kNoHandle) {
-    return platform::publishNewFile(file, name);  // written and flushed ahead
-  }
   if (!platform::writeAll(file.handle, run.reportText.data(), run.reportText.size())) {
     platform::discardNewFile(file);
     return false;
@@ -201,11 +194,8 @@ bool writeReport(Day& run) {
       return false;
     }
   }
-  platform::NewFile file = std::move(run.reportFile);
-  run.reportFile = platform::NewFile();
-  if (file.handle == platform::kNoHandle && !platform::createNewFile(name, file)) {
-    return reportOpenError(run, name);
-  }
+  platform::NewFile file;
+  if (!platform::createNewFile(name, file)) return reportOpenError(run, name);
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   if (!writeAndNameReport(run, file, name)) {
@@ -260,9 +250,9 @@ bool runDatePhases(Day& run) {
 // memory that runs out now is the follow-up file's, which gives up.
 void keepDayForFollowup(Day& run) {
   try {
-    run.followup->keep(run.followupDay ? std::move(*run.followupDay)
-                                       : Followup::take(run.table, run.targetDate,
-                                                        run.referenceTradingDay.date));
+    run.followup->keep(
+        run.followupDay ? std::move(*run.followupDay)
+                        : Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
   } catch (const std::bad_alloc&) {
     run.followup->giveUp(run.targetDate);
   }
@@ -276,21 +266,6 @@ void commit(Day& run) {
   if (run.followup != nullptr) keepDayForFollowup(run);
 }
 
-// A day computed ahead writes its report to its new file and flushes it there, side by side
-// with the other days, so that its turn only names it. Whatever fails leaves the report to its
-// turn: the day is computed again then, as a day alone, since the disk may be full.
-void writeReportAhead(Day& run) {
-  platform::NewFile& file = run.reportFile;
-  if (!platform::createNewFile(run.names.reportFile.c_str(), file)) {
-    run.again = true;
-  } else if (!platform::writeAll(file.handle, run.reportText.data(), run.reportText.size()) ||
-             !platform::flushNewFile(file)) {
-    platform::discardNewFile(file);
-    run.again = true;
-  }
-  std::string().swap(run.reportText);
-}
-
 // A day computed ahead, once its rows are ranked and sorted: the texts of its report and of the
 // files beside it, and its part of the follow-up, made here; the table is let go.
 void makeAheadOfTurn(Day& run) {
@@ -298,10 +273,8 @@ void makeAheadOfTurn(Day& run) {
   run.files->csv.makeNow();
   releaseRows(*run.files);
   run.reportText = reportText(run.table, run.ranked);
-  if (!run.arguments.csv && !run.arguments.chart) writeReportAhead(run);
   if (run.followup != nullptr) {
-    run.followupDay =
-        Followup::take(run.table, run.targetDate, run.referenceTradingDay.date);
+    run.followupDay = Followup::take(run.table, run.targetDate, run.referenceTradingDay.date);
   }
   std::vector<StockRow>().swap(run.table.stocks);
   run.codes = CodeIndex();
@@ -383,8 +356,7 @@ void screenDay(Day& day) {
 
 DayAhead computeDayAhead(Day& day) noexcept {
   try {
-    bool ready = compute(day);
-    return day.again ? DayAhead::again : ready ? DayAhead::ready : DayAhead::stopped;
+    return compute(day) ? DayAhead::ready : DayAhead::stopped;
   } catch (...) {
     return DayAhead::again;
   }

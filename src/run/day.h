@@ -18,7 +18,6 @@
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
 #include "input/stock_list.h"
-#include "platform/platform.h"
 #include "report/extra_files.h"
 #include "run/arguments.h"
 #include "run/day_console.h"
@@ -70,16 +69,10 @@ struct Day {
   std::optional<ExtraFiles> files;
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
   char dayText[11] = {};         // a day of a range: its date, the day's argument
-  // What a day computed ahead made for its turn: the report written to its new file and
-  // flushed there (without the options, whose files take the disk's space only once the report
-  // is named), else the report's text; and its part of the follow-up (the files beside the
-  // report keep their texts themselves).
-  platform::NewFile reportFile;
+  // What a day computed ahead made for its turn: the report's text and its part of the
+  // follow-up (the files beside the report keep their texts themselves).
   std::string reportText;
   std::optional<FollowupDay> followupDay;
-  bool again = false;  // computed ahead, it must be computed again in its turn
-
-  ~Day();
 
   static void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks);
 };

@@ -6,7 +6,9 @@
 #include "run/range.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -192,24 +194,63 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
   console.print("Error: cannot write file %s\n", name.c_str());
 }
 
+// The versions of the files a day reads: its two quote files and the stock list.
+using DayFiles = std::array<platform::EntryVersion, 3>;
+
+DayFiles versionsOfFilesOf(std::uint32_t date) {
+  FileNames names = fileNamesFor(date);
+  return {platform::entryVersion(names.previousQuoteFile.c_str()),
+          platform::entryVersion(names.currentQuoteFile.c_str()),
+          platform::entryVersion(names.stockList.c_str())};
+}
+
 // A day of the range computed ahead on a thread of the range's pool, with a pool of its own that
 // starts no thread: the days themselves stand side by side.
 struct DayInFlight {
-  DayInFlight(ReadingPool& range, std::size_t k) : index(k), task(range) {}
+  DayInFlight(ReadingPool& range, std::size_t k, std::uint32_t dayDate)
+      : index(k), date(dayDate), task(range) {}
 
   const std::size_t index;  // of the range's days
+  const std::uint32_t date;
   ReadingPool own{ReadingPool::Budget{1, 0}};
   Day day{own};
   PoolTask task;  // joined before the day goes
   bool started = false;
   DayAhead result = DayAhead::again;
+  // The versions of its files as it started and as it ended: a day that read a file that
+  // changed meanwhile is computed again in its turn.
+  DayFiles atStart;
+  DayFiles atEnd;
 };
+
+// On the thread: the day computed, then the versions of its files looked up again.
+void computeInFlight(DayInFlight& flying) noexcept {
+  flying.result = computeDayAhead(flying.day);
+  try {
+    flying.atEnd = versionsOfFilesOf(flying.date);
+  } catch (const std::bad_alloc&) {
+    flying.result = DayAhead::again;
+  }
+}
+
+// A day computed ahead is committed in its turn when it read one version of each of its files,
+// the one its files are still of: no day then reads an older version than the days before it.
+bool canCommit(const DayInFlight& flying) {
+  if (!flying.started || flying.result == DayAhead::again || flying.atStart != flying.atEnd) {
+    return false;
+  }
+  try {
+    return versionsOfFilesOf(flying.date) == flying.atEnd;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 // What the range may hold of the days computed ahead at once, and what one of them holds while
 // it computes, for each byte of the stock list: its stock table, both days' quotes and the
 // index of their codes, then its report's text (with the options also a copy of the table and
 // the texts of the CSV file and the chart).
-constexpr std::uint64_t kDaysAheadBytes = 48u << 20;
+constexpr std::uint64_t kDaysAheadBytes = 20u << 20;
 constexpr std::uint64_t kDayBytesPerListByte = 8;
 constexpr std::uint64_t kDayBytesPerListByteWithFiles = 16;
 
@@ -219,7 +260,8 @@ constexpr std::uint64_t kDayBytesPerListByteWithFiles = 16;
 std::size_t daysAheadOf(const Arguments& arguments) {
   if (platform::memoryIsLimited()) return 0;
   const unsigned threads = ReadingPool::ofMachine().threads;
-  std::uint64_t listBytes = platform::regularFileSize(fileNamesFor(0).stockList.c_str()).value_or(0);
+  std::uint64_t listBytes =
+      platform::regularFileSize(fileNamesFor(0).stockList.c_str()).value_or(0);
   std::uint64_t perListByte =
       arguments.csv || arguments.chart ? kDayBytesPerListByteWithFiles : kDayBytesPerListByte;
   std::uint64_t byMemory = kDaysAheadBytes / std::max<std::uint64_t>(listBytes * perListByte, 1);
@@ -232,15 +274,15 @@ void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& 
                 const Arguments& arguments, const std::vector<std::uint32_t>& days, std::size_t k,
                 const QuoteFileIndexes& indexes, Followup& followup) {
   try {
-    auto next = std::make_unique<DayInFlight>(pool, k);
+    auto next = std::make_unique<DayInFlight>(pool, k, days[k]);
     makeRangeDay(next->day, arguments, days[k], indexes, followup);
+    next->atStart = versionsOfFilesOf(days[k]);
     flight.push_back(std::move(next));
   } catch (const std::bad_alloc&) {
     return;
   }
   DayInFlight* started = flight.back().get();
-  started->started = started->task.start(
-      [started]() noexcept { started->result = computeDayAhead(started->day); }, true);
+  started->started = started->task.start([started]() noexcept { computeInFlight(*started); }, true);
 }
 
 // The days of the range in turn: each committed on the run's thread in day order, the next ones
@@ -266,7 +308,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
       flight.erase(flight.begin());
       current->task.take();
     }
-    if (current && current->started && current->result != DayAhead::again) {
+    if (current && canCommit(*current)) {
       commitDayAhead(current->day, current->result, console);
       continue;
     }
