@@ -1,8 +1,8 @@
 // Every thread of a run: one pool with a budget of threads and descriptors, made by the run
 // driver, from which the readings ahead, the readings in segments, the files beside the report
-// and a range's days computed ahead draw their threads. It joins every thread it started before it is gone. The rules its
-// threads keep are those of docs/reading-engine.md ("The rules of the threads"); the lock rules
-// are the annotations below, which Clang checks.
+// and a range's days computed ahead draw their threads. It joins every thread it started
+// before it is gone. The rules its threads keep are those of docs/reading-engine.md ("The rules
+// of the threads"); the lock rules are the annotations below, which Clang checks.
 #pragma once
 
 #include <atomic>
