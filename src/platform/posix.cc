@@ -138,8 +138,9 @@ void reuseFreedMemory() {
   if (memoryIsLimited()) return;
   // Every block of a day's run is smaller, so that the next day's blocks take the place of its.
   constexpr int kHeapBlockBytes = 8 * 1024 * 1024;
+  constexpr int kTrimBytes = 2 * 1024 * 1024;
   ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
-  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+  ::mallopt(M_TRIM_THRESHOLD, kTrimBytes);
   // The days computed side by side allocate at once: an arena for each thread, as the C
   // library's default is, so that none waits for another's.
   constexpr int kArenas = 4;

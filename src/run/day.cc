@@ -112,6 +112,12 @@ bool loadStocks(Day& run) {
   const std::string& name = run.names.stockList;
   StockListFile<StockRows> file(run.stockListReadings);
   if (!startReading(run, file, name, "Loading stock data from %s\n")) return false;
+  const KeptStockList* kept = run.keptStocks;
+  if (kept != nullptr && file.isFile(kept->file, kept->size)) {
+    run.table.stocks = kept->stocks.rows;
+    run.codeIndex = &kept->stocks.codes;
+    return true;
+  }
   StockRows stocks;
   if (file.load(stocks) != ReadResult::read) return reportReadError(run, name);
   // Moving the rows keeps them where the index found them.
@@ -144,7 +150,8 @@ bool loadReferenceQuotes(Day& run) {
 }
 
 bool checkForNewStocks(Day& run) {
-  std::optional<std::size_t> newStock = findNewStock(run.table, run.codes, run.lastTargetQuotes);
+  std::optional<std::size_t> newStock =
+      findNewStock(run.table, *run.codeIndex, run.lastTargetQuotes);
   if (!newStock) return true;
   run.console.print("*** New: %s\n", run.table.targetQuotes[*newStock].code.c_str());
   run.console.print("*** Add to %s!\n", run.names.stockList.c_str());
@@ -152,7 +159,7 @@ bool checkForNewStocks(Day& run) {
 }
 
 void matchAndCompute(Day& run) {
-  const CodeIndex& codes = run.codes;
+  const CodeIndex& codes = *run.codeIndex;
   std::vector<std::size_t> skipped;
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
@@ -240,7 +247,7 @@ bool runDatePhases(Day& run) {
   if (!checkInputsExist(run)) return false;
   // The readings of the phases to come may start ahead.
   run.quoteReadings.willSearch(run.names.previousQuoteFile);
-  run.stockListReadings.willLoad(run.names.stockList);
+  if (run.keptStocks == nullptr) run.stockListReadings.willLoad(run.names.stockList);
   run.quoteReadings.willReadQuotes(run.names.currentQuoteFile, run.targetDate);
   run.referenceDate = referenceDateOf(run.targetDate);
   return findReferenceTradingDay(run);
@@ -278,6 +285,7 @@ void makeAheadOfTurn(Day& run) {
   }
   std::vector<StockRow>().swap(run.table.stocks);
   run.codes = CodeIndex();
+  run.codeIndex = &run.codes;
 }
 
 // The phases from the stock list to the sorted ranking, the files beside the report prepared;
@@ -336,7 +344,9 @@ bool compute(Day& run) {
 }  // namespace
 
 void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
-                  const QuoteFileIndexes& indexes, Followup& followup) {
+                  const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
+                  Followup& followup) {
+  day.keptStocks = keptStocks;
   std::to_chars(day.dayText, day.dayText + sizeof day.dayText - 1, date);
   day.arguments.csv = arguments.csv;
   day.arguments.chart = arguments.chart;

@@ -18,6 +18,7 @@
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
 #include "input/stock_list.h"
+#include "platform/platform.h"
 #include "report/extra_files.h"
 #include "run/arguments.h"
 #include "run/day_console.h"
@@ -31,6 +32,14 @@ namespace stockscreen {
 struct StockRows {
   std::vector<StockRow> rows;
   CodeIndex codes;
+};
+
+// The stock list as a range read it once, for its days that open that very file, of the same
+// size: they take its rows and share the index of their codes.
+struct KeptStockList {
+  StockRows stocks;
+  platform::FileIdentity file;
+  std::uint64_t size = 0;
 };
 
 // What became of a day computed ahead.
@@ -62,7 +71,9 @@ struct Day {
   TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
-  CodeIndex codes;              // of the stock rows of the table
+  CodeIndex codes;                      // of the stock rows of the table, read by the day
+  const CodeIndex* codeIndex = &codes;  // or the kept list's, whose codes are the same
+  const KeptStockList* keptStocks = nullptr;  // a day of a range: the list it read once
   LastQuotes lastTargetQuotes;  // each stock row's, once no target quote names a new stock
   GroupTable groups;            // the groups' statistics, for the CSV file and the chart
   std::vector<std::size_t> ranked;
@@ -78,9 +89,11 @@ struct Day {
 };
 
 // Makes `day` the day `date` of a range given by `arguments` (its options), its quote files
-// answered from `indexes`, what the follow-up file takes of it kept in `followup`.
+// answered from `indexes`, its stock list from `keptStocks` if there is one, what the follow-up
+// file takes of it kept in `followup`.
 void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
-                  const QuoteFileIndexes& indexes, Followup& followup);
+                  const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
+                  Followup& followup);
 
 // Computes and commits the day, printing every line as it comes.
 void screenDay(Day& day);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,11 +19,13 @@
 #include "eval/followup.h"
 #include "input/quote_file.h"
 #include "input/quote_file_indexes.h"
+#include "input/stock_list.h"
 #include "platform/platform.h"
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
 #include "run/day.h"
 #include "run/trading_dates.h"
+#include "text/line_reader.h"
 #include "threads/pool.h"
 #include "threads/task.h"
 
@@ -268,14 +271,38 @@ std::size_t daysAheadOf(const Arguments& arguments) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(threads - 1, byMemory));
 }
 
+// The stock list read once for the days of the range, which take its rows while they open that
+// very file of that size; none when it cannot be read whole here, and each day reads it.
+std::unique_ptr<KeptStockList> keepStockList() noexcept {
+  try {
+    const std::string name = fileNamesFor(0).stockList;
+    LineReader reader;
+    if (!reader.open(name.c_str())) return nullptr;
+    std::optional<std::uint64_t> size = platform::regularFileSizeOf(reader.handle());
+    std::vector<ListedStock> listed;
+    if (!size || loadStockList(reader, listed) != ReadResult::read ||
+        platform::regularFileSizeOf(reader.handle()) != size) {
+      return nullptr;
+    }
+    auto kept = std::make_unique<KeptStockList>();
+    kept->file = platform::identityOf(reader.handle());
+    kept->size = *size;
+    Day::makeStockRows(std::move(listed), kept->stocks);
+    return kept;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 // Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
 // day is then screened in its turn.
 void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& pool,
                 const Arguments& arguments, const std::vector<std::uint32_t>& days, std::size_t k,
-                const QuoteFileIndexes& indexes, Followup& followup) {
+                const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
+                Followup& followup) {
   try {
     auto next = std::make_unique<DayInFlight>(pool, k, days[k]);
-    makeRangeDay(next->day, arguments, days[k], indexes, followup);
+    makeRangeDay(next->day, arguments, days[k], indexes, keptStocks, followup);
     next->atStart = versionsOfFilesOf(days[k]);
     flight.push_back(std::move(next));
   } catch (const std::bad_alloc&) {
@@ -292,6 +319,9 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
                 Followup& followup, ReadingPool& pool) {
   std::size_t ahead = daysAheadOf(arguments);
+  // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
+  // day alone, where memory is limited.
+  std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
   std::vector<std::unique_ptr<DayInFlight>> flight;  // days after the one in turn, in order
   try {
     flight.reserve(ahead);
@@ -300,7 +330,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
   }
   for (std::size_t i = 0, planned = 1; i < days.size(); ++i) {
     for (; planned < days.size() && planned <= i + ahead; ++planned) {
-      startAhead(flight, pool, arguments, days, planned, indexes, followup);
+      startAhead(flight, pool, arguments, days, planned, indexes, keptStocks.get(), followup);
     }
     std::unique_ptr<DayInFlight> current;
     if (!flight.empty() && flight.front()->index == i) {
@@ -319,7 +349,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     flight.clear();
     planned = i + 1;
     Day day(console, pool);
-    makeRangeDay(day, arguments, days[i], indexes, followup);
+    makeRangeDay(day, arguments, days[i], indexes, keptStocks.get(), followup);
     screenDay(day);
   }
 }
