@@ -71,8 +71,8 @@ struct Day {
   TradingDay lastTradingDay;
   FileNames names;
   StockTable table;
-  CodeIndex codes;                      // of the stock rows of the table, read by the day
-  const CodeIndex* codeIndex = &codes;  // or the kept list's, whose codes are the same
+  CodeIndex codes;                            // of the stock rows of the table, read by the day
+  const CodeIndex* codeIndex = &codes;        // or the kept list's, whose codes are the same
   const KeptStockList* keptStocks = nullptr;  // a day of a range: the list it read once
   LastQuotes lastTargetQuotes;  // each stock row's, once no target quote names a new stock
   GroupTable groups;            // the groups' statistics, for the CSV file and the chart
