@@ -58,15 +58,6 @@ double expandPrice(std::uint32_t code) {
   return quotientOf(code >> 4, static_cast<int>(code & 0xf));
 }
 
-// True when the stock rows hold these codes, in this order.
-bool haveCodes(const std::vector<StockRow>& stocks, const std::vector<std::string>& codes) {
-  if (stocks.size() != codes.size()) return false;
-  for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (stocks[i].code != codes[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void ChangeAverage::add(float change) {
@@ -87,39 +78,31 @@ void Followup::noteDate(std::uint32_t date) noexcept {
 void Followup::giveUp(std::uint32_t date) noexcept {
   noteDate(date);
   gaveUp_ = true;
-  std::vector<Day>().swap(days_);
+  std::vector<FollowupDay>().swap(days_);
   std::vector<std::optional<double>>().swap(lastPrices_);
   std::vector<std::vector<std::string>>().swap(lists_);
   std::vector<std::vector<std::size_t>>().swap(rowsOnLastDay_);
 }
 
-void Followup::addDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay) {
-  prepareDay(table, date, referenceDay);
-  keepPreparedDay();
-}
-
-void Followup::prepareDay(const StockTable& table, std::uint32_t date, std::uint32_t referenceDay) {
-  dropPreparedDay();
-  preparedDate_ = date;
-  if (gaveUp_) {
-    prepared_ = true;
-    return;
-  }
-  Day day;
+FollowupDay Followup::take(const StockTable& table, std::uint32_t date,
+                           std::uint32_t referenceDay) {
+  FollowupDay day;
   day.line.date = date;
   day.line.referenceDay = referenceDay;
   std::size_t rows = table.stocks.size();
   day.ranked.assign(rows, false);
   day.marked.assign(rows, false);
-  std::vector<std::optional<double>> prices(rows, std::nullopt);
+  day.targetPrices.assign(rows, std::nullopt);
+  day.codes.reserve(rows);
   for (std::size_t i = 0; i < rows; ++i) {
     const StockRow& row = table.stocks[i];
+    day.codes.push_back(row.code);
     if (!isRanked(row)) {
-      if (hasTargetQuote(row)) prices[i] = parsePrice(row.targetPrice);
+      if (hasTargetQuote(row)) day.targetPrices[i] = parsePrice(row.targetPrice);
       continue;
     }
     // A ranked row's target price is converted already.
-    prices[i] = row.targetNumber;
+    day.targetPrices[i] = row.targetNumber;
     bool marked = row.mark == 'J';
     (marked ? day.line.markedChange : day.line.unmarkedChange).add(row.performance);
     day.ranked[i] = true;
@@ -132,38 +115,25 @@ void Followup::prepareDay(const StockTable& table, std::uint32_t date, std::uint
   day.wholePrices.shrink_to_fit();
   day.line.markedChange.finish();
   day.line.unmarkedChange.finish();
-  // The day's stock list: the one before, or another one, whose codes are kept.
-  preparedNewList_ = lists_.empty() || !haveCodes(table.stocks, lists_.back());
-  if (preparedNewList_) {
-    preparedCodes_.reserve(rows);
-    for (const StockRow& row : table.stocks) preparedCodes_.push_back(row.code);
-    lists_.reserve(lists_.size() + 1);
+  return day;
+}
+
+void Followup::keep(FollowupDay&& day) {
+  if (gaveUp_) {
+    noteDate(day.line.date);
+    return;
   }
-  day.list = lists_.size() - (preparedNewList_ ? 0 : 1);
-  // The room the day takes among the days, so that keeping it allocates nothing.
+  // The room first, so that what follows allocates nothing and the day is kept whole.
+  const bool newList = lists_.empty() || day.codes != lists_.back();
   days_.reserve(days_.size() + 1);
-  preparedDay_ = std::move(day);
-  preparedPrices_ = std::move(prices);
-  prepared_ = true;
-}
-
-void Followup::keepPreparedDay() noexcept {
-  if (!prepared_) return;
-  if (!gaveUp_) {
-    days_.push_back(std::move(preparedDay_));
-    lastPrices_.swap(preparedPrices_);
-    if (preparedNewList_) lists_.push_back(std::move(preparedCodes_));
-  }
-  noteDate(preparedDate_);
-  dropPreparedDay();
-}
-
-void Followup::dropPreparedDay() noexcept {
-  prepared_ = false;
-  preparedDay_ = Day();
-  std::vector<std::optional<double>>().swap(preparedPrices_);
-  std::vector<std::string>().swap(preparedCodes_);
-  preparedNewList_ = false;
+  if (newList) lists_.reserve(lists_.size() + 1);
+  if (newList) lists_.push_back(std::move(day.codes));
+  std::vector<std::string>().swap(day.codes);
+  day.list = lists_.size() - 1;
+  lastPrices_.swap(day.targetPrices);
+  std::vector<std::optional<double>>().swap(day.targetPrices);
+  noteDate(day.line.date);
+  days_.push_back(std::move(day));
 }
 
 void Followup::pairWithLastDay() {
@@ -186,14 +156,14 @@ void Followup::pairWithLastDay() {
   }
 }
 
-std::size_t Followup::rowOnLastDay(const Day& day, std::size_t row) const noexcept {
+std::size_t Followup::rowOnLastDay(const FollowupDay& day, std::size_t row) const noexcept {
   if (day.list == days_.back().list) return row;
   if (day.list >= rowsOnLastDay_.size() || rowsOnLastDay_[day.list].empty()) return kNoRow;
   return rowsOnLastDay_[day.list][row];
 }
 
 FollowupLine Followup::line(std::size_t k) const noexcept {
-  const Day& day = days_[k];
+  const FollowupDay& day = days_[k];
   FollowupLine line = day.line;
   line.followupDate = lastDate();
   std::size_t next = 0;       // the price of the next ranked row

@@ -85,6 +85,12 @@ class StockListFile {
     return reader_.open(name.c_str()) ? ReadResult::read : ReadResult::cannotOpen;
   }
 
+  // True when the open file is `file`, still of `size` bytes: the very file read before.
+  bool isFile(const platform::FileIdentity& file, std::uint64_t size) const {
+    return platform::sameFile(platform::identityOf(reader_.handle()), file) &&
+           platform::regularFileSizeOf(reader_.handle()) == size;
+  }
+
   // The rows of the whole file.
   ReadResult load(Rows& rows) {
     if (readings_.ahead_.take(name_, reader_.handle(), rows)) return ReadResult::read;

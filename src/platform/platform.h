@@ -88,6 +88,23 @@ std::optional<std::uint64_t> regularFileSize(const char* path);
 // a device, whose bytes only one reading may take, and whose opening may wait for a writer.
 bool isStreamEntry(const char* path);
 
+// What tells one version of the entry of a name from another, as the name's lookup gives it:
+// whether it names a file, which file (where the system tells), its size and the time of its
+// last change. Two lookups that give the same are taken for the same version.
+struct EntryVersion {
+  bool exists = false;
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+
+  bool operator==(const EntryVersion&) const = default;
+};
+
+// The version of the entry `path` names now, its links followed.
+EntryVersion entryVersion(const char* path);
+
 // The names of the current directory's entries, "." and ".." left out, in no order; none when
 // it cannot be read.
 std::vector<std::string> currentDirectoryEntries();

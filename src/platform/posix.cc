@@ -138,8 +138,13 @@ void reuseFreedMemory() {
   if (memoryIsLimited()) return;
   // Every block of a day's run is smaller, so that the next day's blocks take the place of its.
   constexpr int kHeapBlockBytes = 8 * 1024 * 1024;
+  constexpr int kTrimBytes = 2 * 1024 * 1024;
   ::mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
-  ::mallopt(M_TRIM_THRESHOLD, kHeapBlockBytes);
+  ::mallopt(M_TRIM_THRESHOLD, kTrimBytes);
+  // The days computed side by side allocate at once: an arena for each thread, as the C
+  // library's default is, so that none waits for another's.
+  constexpr int kArenas = 4;
+  ::mallopt(M_ARENA_MAX, kArenas);
 #endif
 }
 
@@ -234,6 +239,19 @@ bool entryExists(const char* path) {
 bool isStreamEntry(const char* path) {
   struct stat info;
   return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+EntryVersion entryVersion(const char* path) {
+  EntryVersion version;
+  struct stat info;
+  if (::stat(path, &info) != 0) return version;
+  version.exists = true;
+  version.volume = static_cast<std::uint64_t>(info.st_dev);
+  version.file = static_cast<std::uint64_t>(info.st_ino);
+  version.size = static_cast<std::uint64_t>(info.st_size);
+  version.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+  version.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  return version;
 }
 
 std::vector<std::string> currentDirectoryEntries() {

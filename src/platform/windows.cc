@@ -158,6 +158,20 @@ bool isStreamEntry(const char* /*path*/) {
   return false;
 }
 
+EntryVersion entryVersion(const char* path) {
+  EntryVersion version;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return version;
+  version.exists = true;
+  version.size = std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+  // The time of the last write in units of 100 ns.
+  std::uint64_t written =
+      std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
+  version.modifiedSeconds = static_cast<std::int64_t>(written / 10000000);
+  version.modifiedNanoseconds = static_cast<std::int64_t>(written % 10000000 * 100);
+  return version;
+}
+
 std::vector<std::string> currentDirectoryEntries() {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;

@@ -29,6 +29,12 @@ void prepareCsv(ExtraFiles& files, const std::string& path, const std::vector<st
   });
 }
 
+void releaseRows(ExtraFiles& files) {
+  std::vector<StockRow>().swap(files.rows.stocks);
+  std::vector<std::size_t>().swap(files.chartRows);
+  std::vector<std::size_t>().swap(files.csvRows);
+}
+
 void launchExtraFiles(ExtraFiles& files) {
   files.chart.launch();
   files.csv.launch();

@@ -40,6 +40,9 @@ void prepareChart(ExtraFiles& files, const std::string& path,
 void prepareCsv(ExtraFiles& files, const std::string& path, const std::vector<std::size_t>& ranked,
                 const GroupTable& groups, std::uint32_t targetDate, std::uint32_t referenceDay);
 
+// Lets go of the copied rows, once both texts are made.
+void releaseRows(ExtraFiles& files);
+
 // Starts the prepared files on threads of the pool, once the run's thread has allocated all it
 // needs until the report is written.
 void launchExtraFiles(ExtraFiles& files);

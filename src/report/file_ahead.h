@@ -32,6 +32,13 @@ class FileAhead {
   // std::bad_alloc as elsewhere in the run.
   void launch();
 
+  // Makes the text with `make` here and now, once prepared: a day computed ahead on a thread
+  // of its own does, so that its turn only writes the file. Throws std::bad_alloc when memory
+  // runs out.
+  void makeNow() {
+    if (make_) make();
+  }
+
   // Deletes an older entry of the file's name (a link itself), if it was prepared: called before
   // the older report is deleted, so that no older file is ever left without its report or beside
   // a new one. A failure shows at the naming.

@@ -100,15 +100,35 @@ void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ran
   if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
 }
 
-bool putReportLines(CrLfWriter& out, const StockTable& table,
-                    const std::vector<std::size_t>& ranked) {
+namespace {
+
+// Gives `put` each report line of the ranked rows, in their order, without its line end.
+template <typename Put>
+void forEachReportLine(const StockTable& table, const std::vector<std::size_t>& ranked, Put put) {
   char line[kReportLineBytes];
   for (std::size_t k = 0; k < ranked.size(); ++k) {
     prefetchRanked(table, ranked, k);
     std::size_t length = formatReportLine(line, table.stocks[ranked[k]]);
-    if (length > 0) out.writeLine(std::string_view(line, length));
+    if (length > 0) put(std::string_view(line, length));
   }
+}
+
+}  // namespace
+
+bool putReportLines(CrLfWriter& out, const StockTable& table,
+                    const std::vector<std::size_t>& ranked) {
+  forEachReportLine(table, ranked, [&out](std::string_view line) { out.writeLine(line); });
   return out.ok();
+}
+
+std::string reportText(const StockTable& table, const std::vector<std::size_t>& ranked) {
+  std::string text;
+  text.reserve(ranked.size() * kUsualReportLineBytes);
+  forEachReportLine(table, ranked, [&text](std::string_view line) {
+    text.append(line);
+    text.append("\r\n", 2);
+  });
+  return text;
 }
 
 bool writeReportLines(platform::NewFile& file, const StockTable& table,

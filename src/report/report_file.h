@@ -3,6 +3,7 @@
 // as CR LF. It is written where no reader sees it and named only once it is complete.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,10 @@ bool writeReportLines(platform::NewFile& file, const StockTable& table,
 // last of them; false when a write failed.
 bool putReportLines(CrLfWriter& out, const StockTable& table,
                     const std::vector<std::size_t>& ranked);
+
+// The whole text of the report of the ranked rows, in their order, as writeReportLines writes
+// it: for a day computed ahead, whose turn writes it at once.
+std::string reportText(const StockTable& table, const std::vector<std::size_t>& ranked);
 
 // The bytes a report line of the usual widths takes at most, CR LF included.
 inline constexpr std::size_t kUsualReportLineBytes = 48;

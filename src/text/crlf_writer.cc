@@ -14,10 +14,7 @@ void CrLfWriter::write(std::string_view text) {
   // Runs of bytes other than LF are copied whole; the buffer goes out once it has no room left
   // for a CR LF, the same points at which a byte-by-byte copy would send it.
   while (!text.empty()) {
-    if (used_ + 2 > capacity_) {
-      if (insert_ != nullptr) release(insert_->text());
-      flush();
-    }
+    if (used_ + 2 > kBufferBytes) flush();
     if (text.front() == '\n') {
       buffer_[used_++] = '\r';
       buffer_[used_++] = '\n';
@@ -25,7 +22,7 @@ void CrLfWriter::write(std::string_view text) {
       continue;
     }
     std::size_t run = std::min(text.find('\n'), text.size());
-    run = std::min(run, capacity_ - 1 - used_);
+    run = std::min(run, kBufferBytes - 1 - used_);
     std::memcpy(buffer_ + used_, text.data(), run);
     used_ += run;
     text.remove_prefix(run);
@@ -33,7 +30,7 @@ void CrLfWriter::write(std::string_view text) {
 }
 
 void CrLfWriter::writeLine(std::string_view line) {
-  if (used_ + line.size() + 2 > capacity_) {
+  if (used_ + line.size() + 2 > kBufferBytes) {
     write(line);
     write("\n");
     return;
@@ -54,43 +51,9 @@ void CrLfWriter::print(const char* format, ...) {
 }
 
 bool CrLfWriter::flush() {
-  writeOut(insert_ != nullptr ? held_ : used_);
+  writeAll(buffer_, used_);
+  used_ = 0;
   return !failed_;
-}
-
-void CrLfWriter::writeOut(std::size_t end) {
-  writeAll(buffer_, end);
-  std::memmove(buffer_, buffer_ + end, used_ - end);
-  used_ -= end;
-  held_ -= std::min(held_, end);
-}
-
-void CrLfWriter::holdBack(Insert& insert) {
-  if (insert_ != nullptr) release(insert_->text());
-  insert_ = &insert;
-  held_ = used_;
-}
-
-void CrLfWriter::release(std::string_view text) {
-  if (insert_ == nullptr) {
-    write(text);
-    return;
-  }
-  insert_ = nullptr;
-  // What came before the held-back text goes out, then the text, through a piece of its own;
-  // the held-back text stays buffered behind them.
-  writeOut(held_);
-  char piece[256];
-  std::size_t length = 0;
-  for (char c : text) {
-    if (length + 2 > sizeof piece) {
-      writeAll(piece, length);
-      length = 0;
-    }
-    if (c == '\n') piece[length++] = '\r';
-    piece[length++] = c;
-  }
-  writeAll(piece, length);
 }
 
 void CrLfWriter::writeAll(const char* bytes, std::size_t size) {

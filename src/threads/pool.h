@@ -1,8 +1,8 @@
 // Every thread of a run: one pool with a budget of threads and descriptors, made by the run
-// driver, from which the readings ahead, the readings in segments and the files beside the
-// report draw their threads. It joins every thread it started before it is gone. The rules its
-// threads keep are those of docs/reading-engine.md ("The rules of the threads"); the lock rules
-// are the annotations below, which Clang checks.
+// driver, from which the readings ahead, the readings in segments, the files beside the report
+// and a range's days computed ahead draw their threads. It joins every thread it started
+// before it is gone. The rules its threads keep are those of docs/reading-engine.md ("The rules
+// of the threads"); the lock rules are the annotations below, which Clang checks.
 #pragma once
 
 #include <atomic>
@@ -89,7 +89,7 @@ class ReadingPool {
    protected:
     ~Held() = default;
   };
-  // The readings ahead of two runs at a time, a day of a range and the next day.
+  // The readings ahead of one day at a time, with room to spare.
   static constexpr unsigned kMostHeld = 12;
   // Notes and forgets a held result; on the run's own thread only.
   void hold(Held* held) noexcept;

@@ -59,8 +59,8 @@ TEST(Followup, FollowsEveryPriceFromTheVeryDoubleOfItsDay) {
   for (double last : lastPrices) {
     for (double price : prices) {
       Followup followup;
-      followup.addDay(oneRankedStock(price), 19980302, 19970301);
-      followup.addDay(oneRankedStock(last), 19980303, 19970301);
+      followup.keep(Followup::take(oneRankedStock(price), 19980302, 19970301));
+      followup.keep(Followup::take(oneRankedStock(last), 19980303, 19970301));
       const FollowupLine line = followup.line(0);
       float change = 0;
       if (!computeChange(last, price, change)) {
@@ -133,8 +133,8 @@ TEST(Followup, FollowsEachStockRankedOnTheDayAndQuotedOnTheLastDay) {
     day.stocks = c.day;
     last.stocks = c.last;
     Followup followup;
-    followup.addDay(day, 19980302, 19970301);
-    followup.addDay(last, 19980303, 19970301);
+    followup.keep(Followup::take(day, 19980302, 19970301));
+    followup.keep(Followup::take(last, 19980303, 19970301));
     ChangeAverage marked, unmarked;
     for (std::size_t i = 0; i < c.followed.size(); ++i) {
       if (!c.followed[i]) continue;
@@ -183,8 +183,8 @@ TEST(Followup, FollowsEachStockByItsCodeWhateverTheRowsOfItsDays) {
   };
   for (const auto& c : cases) {
     Followup followup;
-    followup.addDay(rankedStocks({{"A", 10}, {"B", 10}}), 19980302, 19970301);
-    followup.addDay(rankedStocks(c.last), 19980303, 19970301);
+    followup.keep(Followup::take(rankedStocks({{"A", 10}, {"B", 10}}), 19980302, 19970301));
+    followup.keep(Followup::take(rankedStocks(c.last), 19980303, 19970301));
     followup.pairWithLastDay();
     const FollowupLine line = followup.line(0);
     EXPECT_EQ(line.unmarkedFollowup.count, c.followed) << c.what;

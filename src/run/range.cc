@@ -1,0 +1,382 @@
+// A range of days (--from): its days found, then screened in their order, each as a run of that
+// date alone would, then the follow-up file. While the run's thread commits a day, the days
+// after it are computed ahead on the range's pool, as many as its threads and its memory budget
+// allow; each is committed in its turn, and one whose computing met what its turn might not is
+// computed again then, in its turn, as a day alone.
+#include "run/range.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "eval/followup.h"
+#include "input/quote_file.h"
+#include "input/quote_file_indexes.h"
+#include "input/stock_list.h"
+#include "platform/platform.h"
+#include "report/file_ahead.h"
+#include "report/followup_file.h"
+#include "run/day.h"
+#include "run/trading_dates.h"
+#include "text/line_reader.h"
+#include "threads/pool.h"
+#include "threads/task.h"
+
+namespace stockscreen {
+
+namespace {
+
+// The days of a range, found before any of them is screened, and the indexes of the trading
+// days of its quote files.
+struct RangeDays {
+  RangeDays(CrLfWriter& out, ReadingPool& threads, QuoteFileIndexes& kept)
+      : console(out), indexes(kept), quoteReadings(threads) {
+    quoteReadings.useIndexes(indexes);
+  }
+
+  CrLfWriter& console;
+  QuoteFileIndexes& indexes;
+  QuoteReadings quoteReadings;
+  std::uint32_t from = 0;
+  std::uint32_t to = 0;
+  std::vector<std::uint32_t> days;
+};
+
+// A range reads each of its input files more than once: a pipe or a device, whose bytes only
+// one reading may take and whose opening may wait for ever, stops it before its first day.
+bool checkReadableAgain(CrLfWriter& console, const std::string& name) {
+  if (!platform::isStreamEntry(name.c_str())) return true;
+  console.print("Error: file %s is not a regular file, and a range reads it more than once\n",
+                name.c_str());
+  return false;
+}
+
+// Opens a quote file that the range needs, with today's messages for a missing one and for
+// one that cannot be opened, and reads the index of its trading days unless it has one.
+bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
+  if (!platform::entryExists(name.c_str())) {
+    range.console.print("Error: file %s does not exist\n", name.c_str());
+    return false;
+  }
+  if (!checkReadableAgain(range.console, name)) return false;
+  if (file.open(name) != ReadResult::read) {
+    range.console.print("Error: cannot open file %s\n", name.c_str());
+    return false;
+  }
+  if (range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read) {
+    return true;
+  }
+  range.console.print("Error: cannot read file %s\n", name.c_str());
+  return false;
+}
+
+// The quote file of the year before the range's first day, which its first days' runs search:
+// indexed too when it can be, each of those runs reporting what stops it; false when it is no
+// file to read more than once.
+bool indexFileBeforeRange(RangeDays& range) {
+  std::string name = quoteFileName(range.from / 10000 - 1u);
+  if (range.indexes.has(name) || !platform::entryExists(name.c_str())) return true;
+  if (!checkReadableAgain(range.console, name)) return false;
+  try {
+    QuoteFile file(range.quoteReadings);
+    if (file.open(name) == ReadResult::read) (void)file.indexTradingDays(range.indexes);
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
+}
+
+bool reportRangeReadError(RangeDays& range, const std::string& name) {
+  range.console.print("Error: cannot read file %s\n", name.c_str());
+  return false;
+}
+
+// The last day of the range: its second date, or else the day a run without a date screens,
+// the last trading day of the clock year's quote file.
+bool findRangeEnd(RangeDays& range, const Arguments& arguments) {
+  range.from = targetDateOfArgument(arguments.from);
+  if (arguments.to != nullptr) {
+    range.to = targetDateOfArgument(arguments.to);
+    if (range.from <= range.to) return true;
+    range.console.print("Error: the range's first date %08u is after its last date %08u\n",
+                        range.from, range.to);
+    return false;
+  }
+  std::string name = lastTradingDayFile(platform::localYear());
+  QuoteFile file(range.quoteReadings);
+  if (!openRangeFile(range, file, name)) return false;
+  TradingDay last;
+  if (file.findLastTradingDay(last) != ReadResult::read) return reportRangeReadError(range, name);
+  range.to = last.date;
+  return true;
+}
+
+// Every trading day of the range, from the quote file of each of its years.
+bool findRangeDays(RangeDays& range) {
+  for (std::uint32_t year = range.from / 10000; year <= range.to / 10000; ++year) {
+    std::string name = quoteFileName(year);
+    QuoteFile file(range.quoteReadings);
+    if (!openRangeFile(range, file, name)) return false;
+    std::vector<std::uint32_t> indexDates;
+    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::read) {
+      return reportRangeReadError(range, name);
+    }
+    addRangeDays(year, indexDates, range.days);
+  }
+  orderRangeDays(range.days);
+  if (!range.days.empty()) return indexFileBeforeRange(range);
+  range.console.print("Error: no trading day from %08u to %08u\n", range.from, range.to);
+  return false;
+}
+
+// The days of the range given by `arguments`, and the indexes of its quote files; false when
+// the run stopped before any of them.
+bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& arguments,
+                 std::vector<std::uint32_t>& days, QuoteFileIndexes& indexes) {
+  try {
+    RangeDays range(console, pool, indexes);
+    if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
+    days = std::move(range.days);
+    return true;
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return false;
+  }
+}
+
+// A follow-up file named after other days than the range's first and last, since days of it
+// wrote no report: each older follow-up file of the range's days is named, left as it was,
+// since it does not follow the new reports. Memory that runs out leaves them unnamed.
+void reportOlderFollowupFiles(CrLfWriter& console, const std::vector<std::uint32_t>& days,
+                              const std::string& written) {
+  try {
+    std::string rangeName;
+    followupFileName(days.front(), days.back(), rangeName);
+    if (written == rangeName) return;
+    std::vector<std::string> names = platform::currentDirectoryEntries();
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      if (name == written || !isFollowupFileWithin(name, days.front(), days.back())) continue;
+      console.print("Older follow-up file %s was left alone\n", name.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Makes, writes and names the follow-up file `name` here, its lines made on the range's
+// threads; false when any of it failed, memory included, and then nothing of the new file is
+// left.
+bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& name) {
+  try {
+    FileAhead file(pool);
+    file.prepare(name, [&pool, &followup] {
+      followup.pairWithLastDay();
+      return followupText(followupLines(pool, followup));
+    });
+    return file.result();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The follow-up file of the days that wrote their reports, announced first, then written whole
+// or not at all, an older one replaced; one that cannot be made, for whatever reason, deletes
+// the older one, which would not agree with the reports.
+void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followup,
+                       const std::string& name) {
+  console.print("File %s is being created\n", name.c_str());
+  console.flush();
+  if (followup.complete() && makeFollowupFile(pool, followup, name)) return;
+  if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+  console.print("Error: cannot write file %s\n", name.c_str());
+}
+
+// The versions of the files a day reads: its two quote files and the stock list.
+using DayFiles = std::array<platform::EntryVersion, 3>;
+
+DayFiles versionsOfFilesOf(std::uint32_t date) {
+  FileNames names = fileNamesFor(date);
+  return {platform::entryVersion(names.previousQuoteFile.c_str()),
+          platform::entryVersion(names.currentQuoteFile.c_str()),
+          platform::entryVersion(names.stockList.c_str())};
+}
+
+// A day of the range computed ahead on a thread of the range's pool, with a pool of its own that
+// starts no thread: the days themselves stand side by side.
+struct DayInFlight {
+  DayInFlight(ReadingPool& range, std::size_t k, std::uint32_t dayDate)
+      : index(k), date(dayDate), task(range) {}
+
+  const std::size_t index;  // of the range's days
+  const std::uint32_t date;
+  ReadingPool own{ReadingPool::Budget{1, 0}};
+  Day day{own};
+  PoolTask task;  // joined before the day goes
+  bool started = false;
+  DayAhead result = DayAhead::again;
+  // The versions of its files as it started and as it ended: a day that read a file that
+  // changed meanwhile is computed again in its turn.
+  DayFiles atStart;
+  DayFiles atEnd;
+};
+
+// On the thread: the day computed, then the versions of its files looked up again.
+void computeInFlight(DayInFlight& flying) noexcept {
+  flying.result = computeDayAhead(flying.day);
+  try {
+    flying.atEnd = versionsOfFilesOf(flying.date);
+  } catch (const std::bad_alloc&) {
+    flying.result = DayAhead::again;
+  }
+}
+
+// A day computed ahead is committed in its turn when it read one version of each of its files,
+// the one its files are still of: no day then reads an older version than the days before it.
+bool canCommit(const DayInFlight& flying) {
+  if (!flying.started || flying.result == DayAhead::again || flying.atStart != flying.atEnd) {
+    return false;
+  }
+  try {
+    return versionsOfFilesOf(flying.date) == flying.atEnd;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// What the range may hold of the days computed ahead at once, and what one of them holds while
+// it computes, for each byte of the stock list: its stock table, both days' quotes and the
+// index of their codes, then its report's text (with the options also a copy of the table and
+// the texts of the CSV file and the chart).
+constexpr std::uint64_t kDaysAheadBytes = 20u << 20;
+constexpr std::uint64_t kDayBytesPerListByte = 8;
+constexpr std::uint64_t kDayBytesPerListByteWithFiles = 16;
+
+// How many days a range computes ahead while its thread commits one: one per thread of the pool
+// but the run's own, as many as kDaysAheadBytes holds; none where memory is limited, so that
+// each day is screened in its turn with the memory a day alone has.
+std::size_t daysAheadOf(const Arguments& arguments) {
+  if (platform::memoryIsLimited()) return 0;
+  const unsigned threads = ReadingPool::ofMachine().threads;
+  std::uint64_t listBytes =
+      platform::regularFileSize(fileNamesFor(0).stockList.c_str()).value_or(0);
+  std::uint64_t perListByte =
+      arguments.csv || arguments.chart ? kDayBytesPerListByteWithFiles : kDayBytesPerListByte;
+  std::uint64_t byMemory = kDaysAheadBytes / std::max<std::uint64_t>(listBytes * perListByte, 1);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(threads - 1, byMemory));
+}
+
+// The stock list read once for the days of the range, which take its rows while they open that
+// very file of that size; none when it cannot be read whole here, and each day reads it.
+std::unique_ptr<KeptStockList> keepStockList() noexcept {
+  try {
+    const std::string name = fileNamesFor(0).stockList;
+    LineReader reader;
+    if (!reader.open(name.c_str())) return nullptr;
+    std::optional<std::uint64_t> size = platform::regularFileSizeOf(reader.handle());
+    std::vector<ListedStock> listed;
+    if (!size || loadStockList(reader, listed) != ReadResult::read ||
+        platform::regularFileSizeOf(reader.handle()) != size) {
+      return nullptr;
+    }
+    auto kept = std::make_unique<KeptStockList>();
+    kept->file = platform::identityOf(reader.handle());
+    kept->size = *size;
+    Day::makeStockRows(std::move(listed), kept->stocks);
+    return kept;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
+// day is then screened in its turn.
+void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& pool,
+                const Arguments& arguments, const std::vector<std::uint32_t>& days, std::size_t k,
+                const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
+                Followup& followup) {
+  try {
+    auto next = std::make_unique<DayInFlight>(pool, k, days[k]);
+    makeRangeDay(next->day, arguments, days[k], indexes, keptStocks, followup);
+    next->atStart = versionsOfFilesOf(days[k]);
+    flight.push_back(std::move(next));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  DayInFlight* started = flight.back().get();
+  started->started = started->task.start([started]() noexcept { computeInFlight(*started); }, true);
+}
+
+// The days of the range in turn: each committed on the run's thread in day order, the next ones
+// computed ahead meanwhile; a day not computed ahead, or whose computing ahead must be done
+// again, is screened in its turn as a day alone.
+void screenDays(CrLfWriter& console, const Arguments& arguments,
+                const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
+                Followup& followup, ReadingPool& pool) {
+  std::size_t ahead = daysAheadOf(arguments);
+  // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
+  // day alone, where memory is limited.
+  std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
+  std::vector<std::unique_ptr<DayInFlight>> flight;  // days after the one in turn, in order
+  try {
+    flight.reserve(ahead);
+  } catch (const std::bad_alloc&) {
+    ahead = 0;
+  }
+  for (std::size_t i = 0, planned = 1; i < days.size(); ++i) {
+    for (; planned < days.size() && planned <= i + ahead; ++planned) {
+      startAhead(flight, pool, arguments, days, planned, indexes, keptStocks.get(), followup);
+    }
+    std::unique_ptr<DayInFlight> current;
+    if (!flight.empty() && flight.front()->index == i) {
+      current = std::move(flight.front());
+      flight.erase(flight.begin());
+      current->task.take();
+    }
+    if (current && canCommit(*current)) {
+      commitDayAhead(current->day, current->result, console);
+      continue;
+    }
+    // The days computed ahead after one screened in its turn are let go and computed again
+    // after it: none of them then read an older version of a file than it, or took the disk's
+    // space before it.
+    current.reset();
+    flight.clear();
+    planned = i + 1;
+    Day day(console, pool);
+    makeRangeDay(day, arguments, days[i], indexes, keptStocks.get(), followup);
+    screenDay(day);
+  }
+}
+
+}  // namespace
+
+void screenRange(CrLfWriter& console, const Arguments& arguments) {
+  if (!checkReadableAgain(console, fileNamesFor(0).stockList)) return;
+  platform::reuseFreedMemory();
+  ReadingPool pool(ReadingPool::ofMachine());
+  std::vector<std::uint32_t> days;
+  QuoteFileIndexes indexes;
+  if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
+  // The follow-up file's name, named after the days, needs no memory once they are screened.
+  std::string followupName;
+  try {
+    followupName.reserve(kFollowupNameBytes);
+  } catch (const std::bad_alloc&) {
+    console.print("Error: cannot allocate enough memory\n");
+    return;
+  }
+  Followup followup;
+  screenDays(console, arguments, days, indexes, followup, pool);
+  if (followup.empty()) return;
+  followupFileName(followup.firstDate(), followup.lastDate(), followupName);
+  writeFollowupFile(console, pool, followup, followupName);
+  reportOlderFollowupFiles(console, days, followupName);
+}
+
+}  // namespace stockscreen
