@@ -1,8 +1,6 @@
 // The follow-up file's rows, put together field by field.
 #include "report/followup_file.h"
 
-#include <atomic>
-
 #include "report/csv_file.h"
 #include "text/format.h"
 
@@ -32,11 +30,8 @@ void appendCountAndAverage(std::string& out, const ChangeAverage& average) {
 
 std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& followup) {
   std::vector<FollowupLine> lines(followup.dayCount());
-  std::atomic<std::size_t> next{0};
-  auto makeLines = [&]() noexcept {
-    for (std::size_t k; (k = next++) < lines.size();) lines[k] = followup.line(k);
-  };
-  pool.runOnThreads(kFollowupThreads - 1, makeLines, makeLines);
+  auto makeLine = [&lines, &followup](std::size_t k) noexcept { lines[k] = followup.line(k); };
+  pool.runEach(kFollowupThreads - 1, lines.size(), makeLine);
   return lines;
 }
 

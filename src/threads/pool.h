@@ -81,6 +81,18 @@ class ReadingPool {
     for (unsigned i = 0; i < started; ++i) join(tickets[i]);
   }
 
+  // Runs `work(k)` for each k from 0 below `count`, once each, shared among up to `helpers`
+  // threads of the budget and the calling thread, and returns once all are done. `work` must
+  // not throw.
+  template <typename Work>
+  void runEach(unsigned helpers, std::size_t count, Work& work) {
+    std::atomic<std::size_t> next{0};
+    auto share = [&next, count, &work]() noexcept {
+      for (std::size_t k; (k = next++) < count;) work(k);
+    };
+    runOnThreads(helpers, share, share);
+  }
+
   // A result read ahead that the pool drops when memory runs short, once its thread is joined.
   class Held {
    public:

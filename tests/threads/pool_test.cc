@@ -136,6 +136,22 @@ TEST(ReadingPool, AJoinedTasksWorkIsTheCallersAndThePoolJoinsTheRestAtItsEnd) {
   EXPECT_TRUE(late.load());
 }
 
+// Work shared among the threads is done once for each index, whatever the budget and the
+// count, and is done when the call returns.
+TEST(ReadingPool, RunsEachIndexOnceOnItsThreads) {
+  for (unsigned threads : {1u, 2u, 8u}) {
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+      ReadingPool pool({threads, 0});
+      std::vector<std::atomic<int>> done(count);
+      auto work = [&done](std::size_t k) noexcept { ++done[k]; };
+      pool.runEach(7, count, work);
+      for (std::size_t k = 0; k < count; ++k) {
+        EXPECT_EQ(done[k].load(), 1) << threads << " threads, index " << k << " of " << count;
+      }
+    }
+  }
+}
+
 TEST(PoolTask, StartsOnceAndIsTakenOnce) {
   ReadingPool pool(ReadingPool::Budget{3, 0});
   int written = 0;
