@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "report/ranking.h"
 #include "report/report_file.h"
+#include "run/messages.h"
 
 namespace stockscreen {
 
@@ -22,15 +23,15 @@ namespace {
 
 // Each phase returns false when it stopped the day, after printing its message.
 
-bool reportOpenError(Day& run, const char* name) {
-  run.console.print("Error: cannot open file %s\n", name);
+bool reportOpenError(Day& run, const std::string& name) {
+  message::cannotOpen(run.console, name);
   return false;
 }
 
 // Opens an input file with its reading object, printing the message of a failure.
 template <typename Reader>
 bool openInput(Day& run, Reader& reader, const std::string& name) {
-  return reader.open(name) != ReadResult::cannotOpen || reportOpenError(run, name.c_str());
+  return reader.open(name) != ReadResult::cannotOpen || reportOpenError(run, name);
 }
 
 // Opens an input file and prints that its reading starts, `message` naming it with "%s".
@@ -43,7 +44,7 @@ bool startReading(Day& run, Reader& reader, const std::string& name, const char*
 }
 
 bool reportReadError(Day& run, const std::string& name) {
-  run.console.print("Error: cannot read file %s\n", name.c_str());
+  message::cannotRead(run.console, name);
   return false;
 }
 
@@ -61,7 +62,7 @@ bool findTargetDate(Day& run, unsigned clockYear) {
   }
   std::string name = lastTradingDayFile(clockYear);
   if (!platform::entryExists(name.c_str())) {
-    run.console.print("Error: file %s does not exist\n", name.c_str());
+    message::fileMissing(run.console, name);
     return false;
   }
   QuoteFile file(run.quoteReadings);
@@ -82,7 +83,7 @@ bool checkInputsExist(Day& run) {
   for (const std::string* name :
        {&run.names.previousQuoteFile, &run.names.currentQuoteFile, &run.names.stockList}) {
     if (!platform::entryExists(name->c_str())) {
-      run.console.print("Error: file %s does not exist\n", name->c_str());
+      message::fileMissing(run.console, *name);
       return false;
     }
   }
@@ -202,11 +203,11 @@ bool writeReport(Day& run) {
     }
   }
   platform::NewFile file;
-  if (!platform::createNewFile(name, file)) return reportOpenError(run, name);
+  if (!platform::createNewFile(name, file)) return reportOpenError(run, run.names.reportFile);
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   if (!writeAndNameReport(run, file, name)) {
-    run.console.print("Error: cannot write file %s\n", name);
+    message::cannotWrite(run.console, run.names.reportFile);
     return false;
   }
   return true;
@@ -215,15 +216,14 @@ bool writeReport(Day& run) {
 // Announces one of the files beside the report and waits for its naming. The report is there:
 // any failure of the file, memory included, is that file's, and the run goes on.
 void finishExtraFile(DayConsole& console, FileAhead& file) {
-  const char* name = file.path().c_str();
-  console.print("File %s is being created\n", name);
+  message::beingCreated(console, file.path());
   console.flush();
   bool named = false;
   try {
     named = file.result();
   } catch (const std::bad_alloc&) {
   }
-  if (!named) console.print("Error: cannot write file %s\n", name);
+  if (!named) message::cannotWrite(console, file.path());
 }
 
 // The CSV file and the chart, named after the report, each whether or not the other could be.
@@ -327,16 +327,14 @@ bool compute(Day& run) {
     if (!runDatePhases(run)) return false;
   } catch (const std::bad_alloc&) {
     if (run.ahead) throw;
-    run.console.print("Error: cannot allocate enough memory\n");
+    message::cannotAllocate(run.console);
     return false;
   }
   try {
     return runStockPhases(run);
   } catch (const std::bad_alloc&) {
     if (run.ahead) throw;
-    // The one-l spelling is the tool's own text for the stock phases, kept on purpose: scripts
-    // tell the two allocation failures apart by it.
-    run.console.print("Error: cannot alocate enough memory\n");
+    message::cannotAlocate(run.console);
     return false;
   }
 }
@@ -360,7 +358,7 @@ void screenDay(Day& day) {
   try {
     commit(day);
   } catch (const std::bad_alloc&) {
-    day.console.print("Error: cannot alocate enough memory\n");
+    message::cannotAlocate(day.console);
   }
 }
 
@@ -378,7 +376,7 @@ void commitDayAhead(Day& day, DayAhead result, CrLfWriter& out) {
   try {
     commit(day);
   } catch (const std::bad_alloc&) {
-    day.console.print("Error: cannot alocate enough memory\n");
+    message::cannotAlocate(day.console);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
 #include "run/day.h"
+#include "run/messages.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
 #include "threads/pool.h"
@@ -58,23 +59,25 @@ bool checkReadableAgain(CrLfWriter& console, const std::string& name) {
   return false;
 }
 
+bool reportRangeReadError(RangeDays& range, const std::string& name) {
+  message::cannotRead(range.console, name);
+  return false;
+}
+
 // Opens a quote file that the range needs, with today's messages for a missing one and for
 // one that cannot be opened, and reads the index of its trading days unless it has one.
 bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
   if (!platform::entryExists(name.c_str())) {
-    range.console.print("Error: file %s does not exist\n", name.c_str());
+    message::fileMissing(range.console, name);
     return false;
   }
   if (!checkReadableAgain(range.console, name)) return false;
   if (file.open(name) != ReadResult::read) {
-    range.console.print("Error: cannot open file %s\n", name.c_str());
+    message::cannotOpen(range.console, name);
     return false;
   }
-  if (range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read) {
-    return true;
-  }
-  range.console.print("Error: cannot read file %s\n", name.c_str());
-  return false;
+  return range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read ||
+         reportRangeReadError(range, name);
 }
 
 // The quote file of the year before the range's first day, which its first days' runs search:
@@ -90,11 +93,6 @@ bool indexFileBeforeRange(RangeDays& range) {
   } catch (const std::bad_alloc&) {
   }
   return true;
-}
-
-bool reportRangeReadError(RangeDays& range, const std::string& name) {
-  range.console.print("Error: cannot read file %s\n", name.c_str());
-  return false;
 }
 
 // The last day of the range: its second date, or else the day a run without a date screens,
@@ -145,7 +143,7 @@ bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& argume
     days = std::move(range.days);
     return true;
   } catch (const std::bad_alloc&) {
-    console.print("Error: cannot allocate enough memory\n");
+    message::cannotAllocate(console);
     return false;
   }
 }
@@ -190,11 +188,11 @@ bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& 
 // the older one, which would not agree with the reports.
 void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followup,
                        const std::string& name) {
-  console.print("File %s is being created\n", name.c_str());
+  message::beingCreated(console, name);
   console.flush();
   if (followup.complete() && makeFollowupFile(pool, followup, name)) return;
   if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
-  console.print("Error: cannot write file %s\n", name.c_str());
+  message::cannotWrite(console, name);
 }
 
 // The versions of the files a day reads: its two quote files and the stock list.
@@ -368,7 +366,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   try {
     followupName.reserve(kFollowupNameBytes);
   } catch (const std::bad_alloc&) {
-    console.print("Error: cannot allocate enough memory\n");
+    message::cannotAllocate(console);
     return;
   }
   Followup followup;
