@@ -30,12 +30,25 @@
 # system, every thread), and identical: whether both folders end with the same files byte for byte beside the
 # range's follow-up file FIRST-LAST.csv, which must be there, and the range's console is the
 # loop's followed by the line announcing that file. Then the medians, the range of the ratios
-# and whether the median ratios are at most 0.2; then one run of the range of the whole year
-# (`--from YYYY0101 YYYY1231`, every trading day of the year) with wall_s and per_day_ms, its
-# wall time and time per day, peak_MB, its peak resident memory, under_64, whether that is
-# under 64 MB, and followup, whether it wrote its follow-up file. With --cold the page cache is
-# dropped before each side of a pair and before the year's run. The folders are removed at the
-# end unless a round was not identical or the year's run wrote no follow-up file.
+# and whether the median ratios are at most $loopTarget.
+#
+# In the same rounds it times the range of the whole year (`--from YYYY0101 YYYY1231`, every
+# trading day of the year) against its I/O floor: both quote files read once on one thread
+# (bare_read), then the range's files (every day's report and the follow-up file) written by
+# write_floor with the sizes the range's last run gave them, each as a new temporary file that
+# is fsynced and renamed into place, and the folder fsynced once. The order of the pair turns
+# round with the others'. Per round it prints range_s and floor_s, the two wall times, their
+# ratio, range_cpu_s, the range's processor time, peak_MB, its peak resident memory, files, how
+# many of its files it wrote, and same_sizes, whether the floor's folder ends with the range's
+# files at their sizes. Then the medians, the range of the ratios, whether the median ratio is
+# at most $floorTarget and whether the peak memory stayed under $peakTargetMB MB in every round.
+#
+# Last, one more run of the range of the whole year with wall_s and per_day_ms, its wall time
+# and time per day, peak_MB, its peak resident memory, under_64, whether that is under 64 MB,
+# and followup, whether it wrote its follow-up file. With --cold the page cache is dropped
+# before each side of a pair and before the year's last run. The folders are removed at the
+# end unless a round was not identical, a floor's files were not the range's, or the year's
+# last run wrote no follow-up file.
 #
 # Columns: tool_s and noarg_s the median times with and without argument, wc_s and bare_s those
 # of `wc -l` and of the bare read, ratio the tool's to `wc -l`, bare_ratio and noarg_ratio the
@@ -43,6 +56,12 @@
 # --csv --chart and its ratio to the plain run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The targets of the range mode: the median ratios of the range of 60 days to the loop of its
+# days (of wall time and of processor time), the median ratio of the year's range to its I/O
+# floor, and the peak resident memory of the year's range in MB.
+loopTarget=0.1
+floorTarget=1.5
+peakTargetMB=64
 cold=no
 range=no
 while [ "${1:-}" = --cold ] || [ "${1:-}" = --range ]; do
@@ -71,6 +90,7 @@ tool=$PWD/build-bench/stockscreen
 plain=$PWD/build-plain/stockscreen
 generator=$PWD/build-bench/bench/generate_exchange
 bare=$PWD/build-bench/bench/bare_read
+writer=$PWD/build-bench/bench/write_floor
 
 year=$(date +%Y)
 previous=$((year - 1))
@@ -79,6 +99,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 seconds() { median | awk '{ printf "%.4f", $1 / 1e6 }'; }
 dropCache() { sync; echo 3 >/proc/sys/vm/drop_caches; }
+atMost() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "yes" : "no" }'; }
 
 # The exchange of $1 stocks in $work/$1, generated unless it is there.
 generated() {
@@ -160,21 +181,38 @@ freshFolder() {
 }
 
 # One side of a round of the range mode, in its own folder, its console in the file beside the
-# folder: the range of $days, or the loop of their runs alone. Prints its wall time and its
-# processor time (user and system, of every thread) in microseconds. It runs in a subshell of
-# its own, whose children are the side's runs alone.
+# folder: the range of $days, the loop of their runs alone, the range of the whole year (its
+# peak resident memory in KB in the file $wholeDir.kb), or the year's I/O floor (both quote
+# files read once on one thread, then the files of $floorFiles written). Prints its wall time
+# and its processor time (user and system, of every thread) in microseconds. It runs in a
+# subshell of its own, whose children are the side's runs alone.
 rangeSide() {
-  local day
+  local day t0
   [ "$cold" = yes ] && dropCache
-  if [ "$1" = range ]; then
-    cd "$rangeDir"
-    local t0=${EPOCHREALTIME/./}
-    "$tool" --from "${days[0]}" "${days[-1]}" >"$rangeDir.out"
-  else
-    cd "$loopDir"
-    local t0=${EPOCHREALTIME/./}
-    for day in "${days[@]}"; do "$tool" "$day"; done >"$loopDir.out"
-  fi
+  case $1 in
+    range)
+      cd "$rangeDir"
+      t0=${EPOCHREALTIME/./}
+      "$tool" --from "${days[0]}" "${days[-1]}" >"$rangeDir.out"
+      ;;
+    loop)
+      cd "$loopDir"
+      t0=${EPOCHREALTIME/./}
+      for day in "${days[@]}"; do "$tool" "$day"; done >"$loopDir.out"
+      ;;
+    year)
+      cd "$wholeDir"
+      t0=${EPOCHREALTIME/./}
+      /usr/bin/time -f %M -o "$wholeDir.kb" "$tool" --from "${year}0101" "${year}1231" \
+        >"$wholeDir.out"
+      ;;
+    floor)
+      cd "$floorDir"
+      t0=${EPOCHREALTIME/./}
+      "$bare" "$previous.PRN" "$year.PRN"
+      "$writer" . "${floorFiles[@]}"
+      ;;
+  esac
   local t1=${EPOCHREALTIME/./}
   # `times` in this shell itself (in a pipe it would run in a child, which has no children).
   times >"$work/range/times"
@@ -186,6 +224,17 @@ rangeSide() {
 
 # The names of the files in folder $1, one a line.
 namesIn() { (cd "$1" && printf '%s\n' *); }
+
+# The files of the year's range that are in folder $1, the report of every trading day and the
+# follow-up file, each as its name and its size in bytes on lines of their own.
+yearFiles() {
+  local name
+  for name in "${yearDays[@]}" "${yearDays[0]}-${yearDays[-1]}.csv"; do
+    if [ -f "$1/$name" ]; then
+      printf '%s\n%s\n' "$name" "$(stat -c %s "$1/$name")"
+    fi
+  done
+}
 
 # Whether the range left what the loop left: the same files byte for byte beside the follow-up
 # file, which must be there, and the loop's console followed by the line announcing that file,
@@ -209,15 +258,16 @@ rangeIsLoop() {
   echo no
 }
 
-# The range mode: rounds of the range of 60 days and the loop of its days, then the range of the
-# whole year.
+# The range mode: rounds of the range of 60 days and the loop of its days, and in the same rounds
+# the range of the whole year and its I/O floor; then the range of the whole year once more.
 rangeMode() {
   generated 20000
-  local yearDays all=yes
+  local yearDays all=yes yearAll=yes
   mapfile -t yearDays < <(grep -a '^AEX,' "$work/20000/$year.PRN" | cut -d, -f3 |
     grep -x "${year}[0-9]\{4\}" | sort -u)
   days=("${yearDays[@]: -60}")
   rangeDir=$work/range/range loopDir=$work/range/loop
+  wholeDir=$work/range/whole floorDir=$work/range/floor
   echo "range of ${#days[@]} trading days ${days[0]}-${days[-1]} against the loop of its days," \
     "20,000 stocks, $runs rounds, $([ "$cold" = yes ] && echo cold || echo warm) page cache:"
   [ "$cold" = no ] && cat "$work/20000/"{"$previous.PRN","$year.PRN",AANDELEN.LST} >/dev/null
@@ -225,14 +275,36 @@ rangeMode() {
     loop_cpu_s cpu_ratio identical
   local i rangeTimes loopTimes rangeUs loopUs rangeCpu loopCpu identical
   local ranges=() loops=() ratios=() rangeCpus=() loopCpus=() cpuRatios=()
+  local yearTimes floorTimes yearUs yearCpu floorUs kb files sameSizes
+  local years=() floors=() floorRatios=() yearCpus=() peaks=() floorRows=()
+  floorFiles=()
   for ((i = 0; i < runs; i++)); do
     freshFolder "$rangeDir"
     freshFolder "$loopDir"
+    freshFolder "$wholeDir"
+    freshFolder "$floorDir"
+    # The floor writes the files of the year's range with the sizes of its last run.
     if ((i % 2 == 0)); then
-      rangeTimes=$(rangeSide range) loopTimes=$(rangeSide loop)
+      rangeTimes=$(rangeSide range) loopTimes=$(rangeSide loop) yearTimes=$(rangeSide year)
+      mapfile -t floorFiles < <(yearFiles "$wholeDir")
+      floorTimes=$(rangeSide floor)
     else
-      loopTimes=$(rangeSide loop) rangeTimes=$(rangeSide range)
+      floorTimes=$(rangeSide floor) yearTimes=$(rangeSide year) loopTimes=$(rangeSide loop)
+      rangeTimes=$(rangeSide range)
+      mapfile -t floorFiles < <(yearFiles "$wholeDir")
     fi
+    read -r yearUs yearCpu <<<"$yearTimes"
+    read -r floorUs _ <<<"$floorTimes"
+    kb=$(tail -1 "$wholeDir.kb")
+    files=$((${#floorFiles[@]} / 2))
+    sameSizes=no
+    [ "$(yearFiles "$floorDir")" = "$(printf '%s\n' "${floorFiles[@]}")" ] && sameSizes=yes
+    [ "$sameSizes" = yes ] && ((files == ${#yearDays[@]} + 1)) || yearAll=no
+    years+=("$yearUs") floors+=("$floorUs") floorRatios+=("$(ratio "$yearUs" "$floorUs")")
+    yearCpus+=("$yearCpu") peaks+=("$kb")
+    floorRows+=("$(printf '  %5d %10s %10s %8s %11s %8.1f %6d %10s' $((i + 1)) \
+      "$(seconds <<<"$yearUs")" "$(seconds <<<"$floorUs")" "${floorRatios[-1]}" \
+      "$(seconds <<<"$yearCpu")" "$(ratio "$kb" 1024)" "$files" "$sameSizes")")
     read -r rangeUs rangeCpu <<<"$rangeTimes"
     read -r loopUs loopCpu <<<"$loopTimes"
     identical=$(rangeIsLoop)
@@ -252,12 +324,32 @@ rangeMode() {
     "$ratioMedian" "$(printf '%s\n' "${rangeCpus[@]}" | seconds)" \
     "$(printf '%s\n' "${loopCpus[@]}" | seconds)" "$cpuMedian" "$all"
   echo "  ratios $(printf '%s\n' "${ratios[@]}" | sort -g | head -1)-$(printf '%s\n' \
-    "${ratios[@]}" | sort -g | tail -1); median ratio at most 0.2:" \
-    "$(awk -v r="$ratioMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }'); median" \
-    "processor time ratio at most 0.2:" \
-    "$(awk -v r="$cpuMedian" 'BEGIN { print (r <= 0.2) ? "yes" : "no" }')"
+    "${ratios[@]}" | sort -g | tail -1); median ratio at most $loopTarget:" \
+    "$(atMost "$ratioMedian" "$loopTarget"); median processor time ratio at most $loopTarget:" \
+    "$(atMost "$cpuMedian" "$loopTarget")"
 
-  local yearDir=$work/range/year kb
+  local floorMedian peakMax bytes
+  floorMedian=$(printf '%s\n' "${floorRatios[@]}" | median)
+  peakMax=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
+  bytes=$(printf '%s\n' "${floorFiles[@]}" | awk 'NR % 2 == 0 { n += $1 } END { print n + 0 }')
+  echo "range of the whole year ${year}0101-${year}1231, ${#yearDays[@]} trading days, against" \
+    "its I/O floor in the same rounds:"
+  echo "  floor: both quote files read once on one thread, then the range's $files files" \
+    "($(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }') MB) written with their sizes," \
+    "each fsynced and renamed into place, and the folder fsynced once"
+  printf '  %5s %10s %10s %8s %11s %8s %6s %10s\n' round range_s floor_s ratio range_cpu_s \
+    peak_MB files same_sizes
+  printf '%s\n' "${floorRows[@]}"
+  printf '  %5s %10s %10s %8s %11s %8.1f %6s %10s\n' median \
+    "$(printf '%s\n' "${years[@]}" | seconds)" "$(printf '%s\n' "${floors[@]}" | seconds)" \
+    "$floorMedian" "$(printf '%s\n' "${yearCpus[@]}" | seconds)" \
+    "$(ratio "$(printf '%s\n' "${peaks[@]}" | median)" 1024)" "" "$yearAll"
+  echo "  ratios $(printf '%s\n' "${floorRatios[@]}" | sort -g | head -1)-$(printf '%s\n' \
+    "${floorRatios[@]}" | sort -g | tail -1); median ratio at most $floorTarget:" \
+    "$(atMost "$floorMedian" "$floorTarget"); peak memory under $peakTargetMB MB in every" \
+    "round: $( ((peakMax < peakTargetMB * 1024)) && echo yes || echo no)"
+
+  local yearDir=$work/range/year
   freshFolder "$yearDir"
   cd "$yearDir"
   [ "$cold" = yes ] && dropCache
@@ -268,12 +360,12 @@ rangeMode() {
   local followup=no
   [ -f "$yearDir/${yearDays[0]}-${yearDays[-1]}.csv" ] && followup=yes
   echo "range of the whole year ${year}0101-${year}1231, ${#yearDays[@]} trading days:"
-  printf '  %10s %10s %10s %8s %8s\n' wall_s per_day_ms peak_MB under_64 followup
+  printf '  %10s %10s %10s %8s %8s\n' wall_s per_day_ms peak_MB "under_$peakTargetMB" followup
   printf '  %10.3f %10.1f %10.1f %8s %8s\n' "$(ratio $((t1 - t0)) 1e6)" \
     "$(ratio $((t1 - t0)) $((${#yearDays[@]} * 1000)))" "$(ratio "$kb" 1024)" \
-    "$( ((kb < 64 * 1024)) && echo yes || echo no)" "$followup"
+    "$( ((kb < peakTargetMB * 1024)) && echo yes || echo no)" "$followup"
   [ "$followup" = yes ] || all=no
-  if [ "$all" = yes ]; then
+  if [ "$all" = yes ] && [ "$yearAll" = yes ]; then
     rm -rf "$work/range"
   else
     echo "the folders and consoles of the last round and the year are kept in $work/range" >&2
