@@ -185,13 +185,13 @@ std::string runIn(const std::string& folder, const std::vector<std::string>& arg
 // The machine a run sees while this is in scope: the first `processors` processors that the
 // target's thread may run on (all for 0), which the run's threads inherit, and with
 // `memoryLimited` a data limit (one never reached), which puts a range into its mode of a
-// run's worth of memory.
+// run's worth of memory. Where either cannot be set the run sees the machine as it is, which
+// changes nothing it owes.
 class Machine {
  public:
   Machine(unsigned processors, bool memoryLimited) {
-    check(::sched_getaffinity(0, sizeof allowed_, &allowed_) == 0, "sched_getaffinity");
-    check(::getrlimit(RLIMIT_DATA, &data_) == 0, "getrlimit");
-    if (processors > 0) {
+    pinned_ = processors > 0 && ::sched_getaffinity(0, sizeof allowed_, &allowed_) == 0;
+    if (pinned_) {
       cpu_set_t some;
       CPU_ZERO(&some);
       for (unsigned cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < processors; ++cpu) {
@@ -200,23 +200,27 @@ class Machine {
           ++taken;
         }
       }
-      check(::sched_setaffinity(0, sizeof some, &some) == 0, "sched_setaffinity");
+      pinned_ = ::sched_setaffinity(0, sizeof some, &some) == 0;
     }
-    if (memoryLimited && data_.rlim_cur == RLIM_INFINITY) {
-      rlimit limited = data_;
-      limited.rlim_cur = RLIM_INFINITY - 1;
-      check(::setrlimit(RLIMIT_DATA, &limited) == 0, "setrlimit");
+    limited_ =
+        memoryLimited && ::getrlimit(RLIMIT_DATA, &data_) == 0 && data_.rlim_cur == RLIM_INFINITY;
+    if (limited_) {
+      rlimit limit = data_;
+      limit.rlim_cur = RLIM_INFINITY - 1;
+      limited_ = ::setrlimit(RLIMIT_DATA, &limit) == 0;
     }
   }
   ~Machine() {
-    ::sched_setaffinity(0, sizeof allowed_, &allowed_);
-    ::setrlimit(RLIMIT_DATA, &data_);
+    if (pinned_) ::sched_setaffinity(0, sizeof allowed_, &allowed_);
+    if (limited_) ::setrlimit(RLIMIT_DATA, &data_);
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
  private:
+  bool pinned_ = false;
   cpu_set_t allowed_;
+  bool limited_ = false;
   rlimit data_;
 };
 
