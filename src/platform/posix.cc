@@ -265,10 +265,19 @@ std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uin
   }
 }
 
-FileIdentity identityOf(Handle file) {
+FileVersion versionOf(Handle file) {
   struct stat info;
   if (::fstat(descriptor(file), &info) != 0) return {};
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  FileVersion version;
+  version.identity = {true, static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+  version.regular = S_ISREG(info.st_mode) && info.st_size >= 0;
+  if (version.regular) {
+    version.size = static_cast<std::uint64_t>(info.st_size);
+    version.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    version.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  }
+  return version;
 }
 
 std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
