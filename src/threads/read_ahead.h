@@ -21,12 +21,11 @@ inline std::uint64_t regularFileSize(const std::string& path) {
 
 // A reading of an input file on a thread of the pool, while the caller does other work, so that
 // its result is at hand when the caller's turn to read the file comes. A reading that did not
-// get to the end of the file (it could not be opened or read, or memory ran out), or of a file
-// that changed under it (its size or modification time), leaves nothing to take, and the
-// caller reads the file itself. So does a caller whose own open file is not the version read
-// ahead (a new version was renamed over it, or written in its place, meanwhile). A reading for
-// which the budget has no thread or descriptor is not started. A build without the fast paths
-// starts no thread.
+// get to the end of the file (it could not be opened or read, or memory ran out) leaves nothing
+// to take, and the caller reads the file itself. So does a caller whose own open file is not
+// the version that was opened for the reading ahead (a new version was renamed over it, or the
+// file was changed in place, while it was read or after). A reading for which the budget has no
+// thread or descriptor is not started. A build without the fast paths starts no thread.
 template <typename Result>
 class ReadAhead : public ReadingPool::Held {
  public:
@@ -78,9 +77,9 @@ class ReadAhead : public ReadingPool::Held {
     result_ = Result();
   }
 
-  // Waits for the reading of the file `path`; when it read the whole file and that is the
-  // version of `opened` (the caller's own open file of that name), moves its result to
-  // `result` and returns true.
+  // Waits for the reading of the file `path`; when it read the whole file, and the version it
+  // opened is still that of `opened` (the caller's own open file of that name), so that the file
+  // did not change since the reading began, moves its result to `result` and returns true.
   bool take(const std::string& path, platform::Handle opened, Result& result) {
     task_.take();
     pool_.letGo(this);
@@ -96,8 +95,7 @@ class ReadAhead : public ReadingPool::Held {
   const platform::FileVersion& versionTaken() const { return file_; }
 
  private:
-  // On the thread: opens the file, notes which version it is, and reads it; the reading counts
-  // only when the file is still that version as it ends.
+  // On the thread: opens the file, notes which version it is, and reads it.
   template <typename Read>
   bool readFile(Read& read) {
     platform::Handle file = platform::openInput(path_.c_str());
@@ -105,7 +103,7 @@ class ReadAhead : public ReadingPool::Held {
     file_ = platform::versionOf(file);
     bool complete = false;
     try {
-      complete = read(file, result_) && platform::sameVersion(file_, platform::versionOf(file));
+      complete = read(file, result_);
     } catch (...) {
       platform::closeInput(file);
       throw;

@@ -1,12 +1,11 @@
-// A reading ahead is taken only when it read the whole file as one version of it, and the
-// caller's own open file of that name is still that version: not when the file changed in place
-// under the reading, nor when it changed after it.
+// A reading ahead is taken only when it read the whole file, and the caller's own open file of
+// that name is still the version it opened: not when the file changed in place under the
+// reading, nor when it changed after it.
 #include "threads/read_ahead.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -61,11 +60,7 @@ TEST(ReadAhead, IsTakenOnlyOfTheVersionTheCallerOpened) {
         0);
     ASSERT_EQ(ahead.path(), path) << "no thread was started";
     while (!read.load()) std::this_thread::yield();
-    if (c.changedAfter) {
-      // Once the reading has ended, its own last look at the file included.
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      grow(path);
-    }
+    if (c.changedAfter) grow(path);
     LineReader own;
     ASSERT_TRUE(own.open(path.c_str()));
     std::string text;
