@@ -15,6 +15,7 @@
 
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
+#include "e2e/one_processor.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
@@ -306,6 +307,37 @@ std::string renamedStocks(std::string list) {
 }
 
 TEST_F(ReplacedFileTest, TheStockListOverwrittenInPlaceGivesTheReportOfOneVersion) {
+  oldList = paddedStockList();
+  changeDuringRuns(overwritten("AANDELEN.LST", renamedStocks(oldList)), true);
+}
+
+// The quote file `quotes` with lines that are no quotes after its header, so that the lines of
+// the day whose index line is `dayLine` lie across the end of a read of 256 KiB.
+std::string dayAcrossReads(const std::string& quotes, const std::string& dayLine) {
+  constexpr std::size_t kRead = 256 * 1024;
+  std::size_t middle = quotes.rfind(dayLine) + 20000;
+  std::string padding;
+  while ((middle + padding.size()) % kRead > 100) padding += "padding\n";
+  return kHeader + padding + quotes.substr(kHeader.size());
+}
+
+// The same file with other prices in texts of the same length, so that only its modification
+// time tells the new version from the old.
+std::string otherPricesOfTheSameSize(std::string quotes) {
+  for (std::size_t at = 0; (at = quotes.find(".50,", at)) != std::string::npos; at += 4) {
+    quotes.replace(at, 4, ".75,");
+  }
+  return quotes;
+}
+
+// On one processor, where the run reads every file alone on its own thread, the target year
+// and the stock list written anew in place at their size, each at every read: where the
+// target day's lines or the stocks lie across two reads, a reading that went on in the new
+// version would join both.
+TEST_F(ReplacedFileTest, AFileOverwrittenInPlaceOnOneProcessorGivesTheReportOfOneVersion) {
+  OneProcessor one;
+  old1998 = dayAcrossReads(old1998, "AEX,I," + kLargeTarget);
+  changeDuringRuns(overwritten("1998.PRN", otherPricesOfTheSameSize(old1998)), true);
   oldList = paddedStockList();
   changeDuringRuns(overwritten("AANDELEN.LST", renamedStocks(oldList)), true);
 }
