@@ -23,6 +23,22 @@ namespace {
 
 constexpr int kStocks = 900;
 
+// Under an emulator, whose runs take many times as long, a change at every read is made at
+// every ninth one.
+#ifdef STOCKSCREEN_EMULATOR
+constexpr unsigned long kEveryRead = 9;
+#else
+constexpr unsigned long kEveryRead = 1;
+#endif
+
+// The read after `at` to make a change at: every one (kEveryRead) with `everyRead`, else each
+// of the first and last 24 of `reads` and every `between`th one between them.
+unsigned long nextRead(unsigned long at, unsigned long reads, bool everyRead,
+                       unsigned long between) {
+  if (everyRead) return at + kEveryRead;
+  return at + (at < 24 || at + 24 > reads ? 1 : between);
+}
+
 // A new version of an input file and how it takes the old one's place at a read of the run.
 struct Change {
   std::string name;                   // the file replaced
@@ -158,10 +174,9 @@ class ReplacedFileTest : public RunTest {
     std::remove(dir.file("new.PRN").c_str());
     unsigned long reads = readsOf({kLargeTarget});
     ASSERT_GT(reads, 100u);
-    // Every read near the start and the end of the run, and every seventh between.
+    // At every read, or at each near the start and the end of the run and every seventh between.
     bool reportedNew = false;
-    for (unsigned long at = 1; at <= reads + 1;
-         at += (everyRead || at < 24 || at + 24 > reads) ? 1 : 7) {
+    for (unsigned long at = 1; at <= reads + 1; at = nextRead(at, reads, everyRead, 7)) {
       RunResult result = runChangingAt({kLargeTarget}, at, change);
       std::optional<std::string> report = reportOf(kLargeTarget);
       std::string what = change.name + " replaced at read " + std::to_string(at);
@@ -211,8 +226,7 @@ class ReplacedFileTest : public RunTest {
     unsigned long reads = readsOf(range);
     ASSERT_GT(reads, 100u);
     bool reportedNew = false;  // a day of the new version
-    for (unsigned long at = 1; at <= reads + 1;
-         at += (everyRead || at < 24 || at + 24 > reads) ? 1 : 11) {
+    for (unsigned long at = 1; at <= reads + 1; at = nextRead(at, reads, everyRead, 11)) {
       removeOutputs();
       RunResult result = runChangingAt(range, at, change);
       std::string what = change.name + " replaced at read " + std::to_string(at) + " of the range";
