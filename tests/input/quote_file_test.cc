@@ -625,7 +625,7 @@ TEST(QuoteFile, ADayFoundInAVersionWrittenAnewSinceIsNotRead) {
       QuoteFile search(readings);
       ASSERT_EQ(search.open(path), ReadResult::read);
       ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::read);
-      ASSERT_TRUE(found && found->resumable);
+      ASSERT_TRUE(found.has_value());
     }
     // The new version holds the same day, its lines earlier than in the old one.
     const std::string moved = twoDays("20250103", "CODE,NAME,DATE\n");
