@@ -14,8 +14,8 @@ namespace stockscreen {
 // file as that reading began: it counts when the file is still that version as it ends. One
 // changed meanwhile (its size or modification time, or cut before that size, which reads as a
 // read error) is read once more, as it is then; one that changes under that reading too cannot
-// be read. Each reading starts from the reader rewound, and starts its results afresh. A file
-// of another kind (a pipe) is read once: its bytes come once, as they are written.
+// be read. Each reading starts from the reader rewound, and `read` starts its results afresh. A
+// file of another kind (a pipe) is read once: its bytes come once, as they are written.
 template <typename Read>
 ReadResult readOneVersion(LineReader& reader, Read read) {
   for (int reading = 0; reading < 2; ++reading) {
