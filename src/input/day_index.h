@@ -22,13 +22,14 @@ inline constexpr std::uint64_t kToEndOfFile = ~std::uint64_t{0};
 // A trading day found by a search of a quote file. So that its quotes need not be read again
 // from the start of the file, the search also tells where the day's first line starts, and an
 // index of the file's days also where its lines end; when it saw too many dates to keep track,
-// it is not resumable. The offsets hold only in the file searched: a name that opens another
-// file now (a new version renamed over the old one) is read from the start.
+// it is not resumable. The offsets hold only in the version of the file searched: a name that
+// opens another file now (a new version renamed over the old one) is read from the start, and
+// the same file changed in place since is not read for the day at all.
 struct TradingDay {
   std::uint32_t date = 0;
   bool resumable = false;
   std::uint64_t resumeOffset = 0;  // the start of the first line dated `date`
-  platform::FileIdentity file;     // the file searched, when it is known
+  platform::FileVersion file;      // the version of the file searched, when it is known
   // No line dated `date` starts at or after this offset.
   std::uint64_t linesEnd = kToEndOfFile;
 };

@@ -2,6 +2,7 @@
 // readings ahead of the run's quote files.
 #include "input/quote_file.h"
 
+#include "input/one_version.h"
 #include "input/quote_line.h"
 
 namespace stockscreen {
@@ -30,20 +31,28 @@ SegmentedRead readResumedQuotes(ReadingPool& pool, platform::Handle file, const 
              : SegmentedRead::readError;
 }
 
-// A day that no search found, found in the index kept of the open file `file` of the name
-// `path` for a range of days: where its lines are, or (`hasLines` false) that it has none.
-// False when no index of that very file is kept or the index does not know the day.
+// A day that no search found, found in the index kept for a range of days of the file `path`,
+// of the version `opened` of its open file: where its lines are, or (`hasLines` false) that it
+// has none. False when no index of that very version is kept or the index does not know the day.
 bool findInKeptIndex(const QuoteFileIndexes* indexes, const std::string& path,
-                     platform::Handle file, TradingDay& day, bool& hasLines) {
-  const TradingDayIndex* kept = indexes != nullptr ? indexes->of(path, file) : nullptr;
+                     const platform::FileVersion& opened, TradingDay& day, bool& hasLines) {
+  if (day.resumable || indexes == nullptr) return false;
+  const QuoteFileIndexes::Kept* kept = indexes->of(path, opened);
   std::optional<TradingDay> found;
-  if (day.resumable || kept == nullptr || !kept->findQuotesOf(day.date, found)) return false;
+  if (kept == nullptr || !kept->index.findQuotesOf(day.date, found)) return false;
   hasLines = found.has_value();
   if (hasLines) {
     day = *found;
-    day.file = platform::identityOf(file);
+    day.file = kept->version;
   }
   return true;
+}
+
+// Whether `day` was found in a version of the file that `opened` no longer is (the same file,
+// changed in place since): its date and where its lines lay are that version's, and the day is
+// not read from this one.
+bool foundInAnotherVersion(const TradingDay& day, const platform::FileVersion& opened) {
+  return platform::changedInPlace(day.file, opened);
 }
 
 // Starts reading the index of trading days of the quote file `path` ahead, in segments.
@@ -66,13 +75,14 @@ void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
   ahead.start(
       path,
       [&pool, searched, indexes, path](platform::Handle file, std::vector<QuoteRow>& rows) {
+        const platform::FileVersion opened = platform::versionOf(file);
+        if (foundInAnotherVersion(searched, opened)) return false;
         TradingDay day = searched;
         bool hasLines = true;
-        if (findInKeptIndex(indexes, path, file, day, hasLines) && !hasLines) return true;
-        SegmentedRead read =
-            day.resumable && platform::sameFile(platform::identityOf(file), day.file)
-                ? readResumedQuotes(pool, file, day, rows)
-                : readQuotesOfDateInSegments(pool, file, day.date, rows);
+        if (findInKeptIndex(indexes, path, opened, day, hasLines) && !hasLines) return true;
+        SegmentedRead read = day.resumable && platform::sameVersion(opened, day.file)
+                                 ? readResumedQuotes(pool, file, day, rows)
+                                 : readQuotesOfDateInSegments(pool, file, day.date, rows);
         return read == SegmentedRead::read;
       },
       kQuoteFileAhead);
@@ -80,16 +90,16 @@ void readQuotesAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
 
 // Starts reading ahead, from the quote file `path`, the quotes of the first trading day on or
 // after `from` that the index kept of the very file opened on the thread finds; a file that is
-// not the one indexed leaves the search and the reading to their turn.
+// not the version indexed leaves the search and the reading to their turn.
 void readQuotesFromAhead(ReadAhead<std::vector<QuoteRow>>& ahead, ReadingPool& pool,
                          const std::string& path, std::uint32_t from,
                          const QuoteFileIndexes& indexes) {
   ahead.start(
       path,
       [&pool, from, &indexes, path](platform::Handle file, std::vector<QuoteRow>& rows) {
-        const TradingDayIndex* kept = indexes.of(path, file);
+        const QuoteFileIndexes::Kept* kept = indexes.of(path, platform::versionOf(file));
         std::optional<TradingDay> found;
-        if (kept == nullptr || !kept->find(from, found) || !found || !found->resumable) {
+        if (kept == nullptr || !kept->index.find(from, found) || !found || !found->resumable) {
           return false;
         }
         return readResumedQuotes(pool, file, *found, rows) == SegmentedRead::read;
@@ -122,80 +132,92 @@ ReadResult QuoteFile::open(const std::string& name) {
   return reader_.open(name.c_str()) ? ReadResult::read : ReadResult::cannotOpen;
 }
 
-const TradingDayIndex* QuoteFile::keptIndex() const {
-  return readings_.indexes_ != nullptr ? readings_.indexes_->of(name_, reader_.handle()) : nullptr;
+const QuoteFileIndexes::Kept* QuoteFile::keptIndex() const {
+  return readings_.indexes_ != nullptr ? readings_.indexes_->of(name_, version()) : nullptr;
 }
 
 ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {
   platform::Handle file = reader_.handle();
-  std::optional<std::uint64_t> size = platform::regularFileSizeOf(file);
-  if (!size) return ReadResult::read;
+  const platform::FileVersion begun = platform::versionOf(file);
+  if (!begun.regular) return ReadResult::read;
   TradingDayIndex index;
   // Under a memory limit, the readers' buffers would take the room the days need later.
   unsigned readers =
       platform::memoryIsLimited() ? segmented::kSegmentReaders : segmented::kIndexReaders;
   SegmentedRead read =
       readTradingDayIndexInSegments(readings_.pool_, file, index, kSegmentBytes, readers);
-  if (read == SegmentedRead::readError) return ReadResult::cannotRead;
   if (read == SegmentedRead::readAlone) {
     index = TradingDayIndex();
     LineReader alone;
     alone.openShared(file);
-    if (readTradingDayIndex(alone, index) != ReadResult::read) return ReadResult::cannotRead;
+    read = readTradingDayIndex(alone, index) == ReadResult::read ? SegmentedRead::read
+                                                                 : SegmentedRead::readError;
   }
-  // The reading by position leaves the file where the readings alone start (Windows moves it).
-  (void)reader_.seek(0);
+  // A file changed under its reading is left to each run, which reads it as it is then.
+  if (!platform::sameVersion(begun, platform::versionOf(file))) return ReadResult::read;
+  if (read == SegmentedRead::readError) return ReadResult::cannotRead;
   // An index that gave up answers nothing.
-  if (!index.gaveUp && platform::regularFileSizeOf(file) == size) {
-    indexes.keep(name_, file, *size, std::move(index));
-  }
+  if (!index.gaveUp) indexes.keep(name_, begun, std::move(index));
   return ReadResult::read;
 }
 
 ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
-  const TradingDayIndex* kept = keptIndex();
-  if (kept != nullptr && kept->findLargest(last)) {
-    last.file = identity();
+  const QuoteFileIndexes::Kept* kept = keptIndex();
+  if (kept != nullptr && kept->index.findLargest(last)) {
+    last.file = kept->version;
     readings_.lastDaySearched_ = name_;
     return ReadResult::read;
   }
-  SegmentedRead read = readLargestIndexDateInSegments(readings_.pool_, reader_.handle(), last);
-  if (read == SegmentedRead::readError) return ReadResult::cannotRead;
-  if (read == SegmentedRead::readAlone) {
-    // A reading in segments reads by position, which on Windows moves the position of the
-    // file too: the reading alone starts where it should.
-    (void)reader_.seek(0);
-    if (readLargestIndexDate(reader_, last) != ReadResult::read) return ReadResult::cannotRead;
-  }
-  last.file = identity();
-  readings_.lastDaySearched_ = name_;
-  return ReadResult::read;
+  ReadResult result = readOneVersion(reader_, [&](const platform::FileVersion& begun) {
+    last = TradingDay();
+    SegmentedRead read = readLargestIndexDateInSegments(readings_.pool_, reader_.handle(), last);
+    if (read == SegmentedRead::readError) return ReadResult::cannotRead;
+    if (read == SegmentedRead::readAlone) {
+      // A reading in segments reads by position, which on Windows moves the position of the
+      // file too: the reading alone starts where it should.
+      (void)reader_.seek(0);
+      if (readLargestIndexDate(reader_, last) != ReadResult::read) return ReadResult::cannotRead;
+    }
+    last.file = begun;
+    return ReadResult::read;
+  });
+  if (result == ReadResult::read) readings_.lastDaySearched_ = name_;
+  return result;
 }
 
 ReadResult QuoteFile::readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
                                             std::vector<std::uint32_t>& dates) {
   // The index holds each index date of eight digits or more once, in file order.
-  const TradingDayIndex* kept = keptIndex();
-  if (kept != nullptr && !kept->gaveUp && from >= kLeastEightDigits) {
-    for (std::uint32_t date : kept->indexDates) {
+  const QuoteFileIndexes::Kept* kept = keptIndex();
+  if (kept != nullptr && !kept->index.gaveUp && from >= kLeastEightDigits) {
+    for (std::uint32_t date : kept->index.indexDates) {
       if (date >= from && date <= to) dates.push_back(date);
     }
     return ReadResult::read;
   }
-  return stockscreen::readIndexDatesBetween(reader_, from, to, dates);
+  const std::size_t before = dates.size();
+  return readOneVersion(reader_, [&](const platform::FileVersion&) {
+    dates.resize(before);
+    return stockscreen::readIndexDatesBetween(reader_, from, to, dates);
+  });
 }
 
 ReadResult QuoteFile::findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found) {
-  const TradingDayIndex* kept = keptIndex();
+  const QuoteFileIndexes::Kept* kept = keptIndex();
   TradingDayIndex days;
-  bool answered =
-      (kept != nullptr && kept->find(from, found)) ||
-      (readings_.tradingDays_.take(name_, reader_.handle(), days) && days.find(from, found));
-  if (!answered && findIndexDateOnOrAfter(reader_, from, found) != ReadResult::read) {
+  platform::FileVersion searched;  // the version of the file the day is found in
+  if (kept != nullptr && kept->index.find(from, found)) {
+    searched = kept->version;
+  } else if (readings_.tradingDays_.take(name_, reader_.handle(), days) && days.find(from, found)) {
+    searched = readings_.tradingDays_.versionTaken();
+  } else if (readOneVersion(reader_, [&](const platform::FileVersion& begun) {
+               searched = begun;
+               return findIndexDateOnOrAfter(reader_, from, found);
+             }) != ReadResult::read) {
     return ReadResult::cannotRead;
   }
   if (!found) return ReadResult::read;
-  found->file = identity();
+  found->file = searched;
   if (found->resumable) {
     readQuotesAhead(readings_.referenceQuotes_, readings_.pool_, name_, *found);
   }
@@ -209,18 +231,25 @@ ReadResult QuoteFile::readQuotesOf(const TradingDay& searched, std::vector<Quote
       return ReadResult::read;
     }
   }
-  TradingDay day = searched;
-  bool hasLines = true;
-  if (findInKeptIndex(readings_.indexes_, name_, reader_.handle(), day, hasLines) && !hasLines) {
-    return ReadResult::read;
-  }
-  const bool resumable = day.resumable && platform::sameFile(day.file, identity());
-  SegmentedRead read = resumable ? readResumedQuotes(readings_.pool_, reader_.handle(), day, quotes)
-                                 : SegmentedRead::readAlone;
-  if (read == SegmentedRead::read) return ReadResult::read;
-  if (read == SegmentedRead::readError) return ReadResult::cannotRead;
-  return resumable && reader_.seek(day.resumeOffset) ? readQuotesFrom(reader_, day.date, quotes)
-                                                     : readQuotesOfDate(reader_, day.date, quotes);
+  const std::size_t before = quotes.size();
+  return readOneVersion(reader_, [&](const platform::FileVersion& begun) {
+    quotes.erase(quotes.begin() + static_cast<std::ptrdiff_t>(before), quotes.end());
+    if (foundInAnotherVersion(searched, begun)) return ReadResult::cannotRead;
+    TradingDay day = searched;
+    bool hasLines = true;
+    if (findInKeptIndex(readings_.indexes_, name_, begun, day, hasLines) && !hasLines) {
+      return ReadResult::read;
+    }
+    const bool resumable = day.resumable && platform::sameVersion(day.file, begun);
+    SegmentedRead read = resumable
+                             ? readResumedQuotes(readings_.pool_, reader_.handle(), day, quotes)
+                             : SegmentedRead::readAlone;
+    if (read == SegmentedRead::read) return ReadResult::read;
+    if (read == SegmentedRead::readError) return ReadResult::cannotRead;
+    return resumable && reader_.seek(day.resumeOffset)
+               ? readQuotesFrom(reader_, day.date, quotes)
+               : readQuotesOfDate(reader_, day.date, quotes);
+  });
 }
 
 }  // namespace stockscreen

@@ -2,9 +2,10 @@
 // questions of it (the last trading day, the first trading day on or after a date, the quotes
 // of a day) from the one open file, running its own order of fallback: the index of this very
 // file kept for a range of days, what was read ahead of it, then the reading in segments, then
-// the reading alone resumed where a search left off, then the reading alone from the start.
-// Beside them, what the run's quote files read ahead: every decision about reading ahead is
-// here. The run driver only opens, prints and asks.
+// the reading alone resumed where a search left off, then the reading alone from the start;
+// each of its readings is of one version of the file (one_version.h). Beside them, what the
+// run's quote files read ahead: every decision about reading ahead is here. The run driver only
+// opens, prints and asks.
 #pragma once
 
 #include <cstdint>
@@ -78,8 +79,9 @@ class QuoteFile {
   ReadResult findLastTradingDay(TradingDay& last);
 
   // Reads the index of the trading days of this file, a regular file, for the runs of a range,
-  // and keeps it in `indexes`; a file of another kind, one whose size changed meanwhile, or one
-  // of too many dates, is left to each run.
+  // and keeps it in `indexes` with the version it was read of; a file of another kind, one that
+  // changed while it was read (its size or modification time), or one of too many dates, is
+  // left to each run.
   ReadResult indexTradingDays(QuoteFileIndexes& indexes);
 
   // The first index date in file order that is not earlier than `from`, answered from the index
@@ -94,15 +96,16 @@ class QuoteFile {
 
   // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
   // from what was read ahead of this file, else read from where a search of this file found the
-  // day's first line, else from the start.
+  // day's first line, else from the start. A day found in a version of this file that it no
+  // longer is (changed in place since) cannot be read: its date is that version's.
   ReadResult readQuotesOf(const TradingDay& day, std::vector<QuoteRow>& quotes);
 
  private:
-  // Which file the reader opened, for the readings that must be of that one version.
-  platform::FileIdentity identity() const { return platform::identityOf(reader_.handle()); }
+  // Which version of which file the reader opened is now, for the readings that must be of one.
+  platform::FileVersion version() const { return platform::versionOf(reader_.handle()); }
 
-  // The index kept of this very file for a range of days, if any.
-  const TradingDayIndex* keptIndex() const;
+  // The index kept of this very version of the file for a range of days, if any.
+  const QuoteFileIndexes::Kept* keptIndex() const;
 
   QuoteReadings& readings_;
   std::string name_;

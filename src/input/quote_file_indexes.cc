@@ -1,30 +1,27 @@
-// The kept indexes of a range's quote files, and the test of whether an open file is the one
-// indexed.
+// The kept indexes of a range's quote files, and the test of whether an open file is the
+// version indexed.
 #include "input/quote_file_indexes.h"
 
 #include <utility>
 
 namespace stockscreen {
 
-void QuoteFileIndexes::keep(const std::string& path, platform::Handle file, std::uint64_t size,
+void QuoteFileIndexes::keep(const std::string& path, const platform::FileVersion& version,
                             TradingDayIndex&& index) {
-  files_.push_back(File{path, platform::identityOf(file), size, std::move(index)});
+  files_.push_back(Kept{path, version, std::move(index)});
 }
 
 bool QuoteFileIndexes::has(const std::string& path) const {
-  for (const File& file : files_) {
+  for (const Kept& file : files_) {
     if (file.path == path) return true;
   }
   return false;
 }
 
-const TradingDayIndex* QuoteFileIndexes::of(const std::string& path,
-                                            platform::Handle opened) const {
-  for (const File& file : files_) {
-    if (file.path == path && platform::sameFile(file.identity, platform::identityOf(opened)) &&
-        platform::regularFileSizeOf(opened) == file.size) {
-      return &file.index;
-    }
+const QuoteFileIndexes::Kept* QuoteFileIndexes::of(const std::string& path,
+                                                   const platform::FileVersion& opened) const {
+  for (const Kept& file : files_) {
+    if (file.path == path && platform::sameVersion(file.version, opened)) return &file;
   }
   return nullptr;
 }

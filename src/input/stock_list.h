@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "input/one_version.h"
 #include "input/read_result.h"
 #include "input/rows.h"
 #include "platform/platform.h"
@@ -73,7 +74,7 @@ class StockListReadings {
 };
 
 // The reading object of the stock list: it opens the file once and loads it, taking what was
-// read ahead of this very file.
+// read ahead of this very version of the file.
 template <typename Rows>
 class StockListFile {
  public:
@@ -85,17 +86,20 @@ class StockListFile {
     return reader_.open(name.c_str()) ? ReadResult::read : ReadResult::cannotOpen;
   }
 
-  // True when the open file is `file`, still of `size` bytes: the very file read before.
-  bool isFile(const platform::FileIdentity& file, std::uint64_t size) const {
-    return platform::sameFile(platform::identityOf(reader_.handle()), file) &&
-           platform::regularFileSizeOf(reader_.handle()) == size;
+  // True when the open file is still `version`: the very file read before, as it was then.
+  bool isVersion(const platform::FileVersion& version) const {
+    return platform::sameVersion(platform::versionOf(reader_.handle()), version);
   }
 
-  // The rows of the whole file.
+  // The rows of the whole file, of one version of it (one_version.h).
   ReadResult load(Rows& rows) {
     if (readings_.ahead_.take(name_, reader_.handle(), rows)) return ReadResult::read;
     std::vector<ListedStock> listed;
-    if (loadStockList(reader_, listed) != ReadResult::read) return ReadResult::cannotRead;
+    ReadResult read = readOneVersion(reader_, [&](const platform::FileVersion&) {
+      listed.clear();
+      return loadStockList(reader_, listed);
+    });
+    if (read != ReadResult::read) return ReadResult::cannotRead;
     reader_.close();
     readings_.makeRows_(std::move(listed), rows);
     return ReadResult::read;

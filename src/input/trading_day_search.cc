@@ -154,7 +154,7 @@ SegmentedRead readLargestIndexDateInSegments(ReadingPool& pool, platform::Handle
   SegmentedRead ended = readTradingDayIndexInSegments(pool, file, index, segmentBytes);
   if (ended != SegmentedRead::read) return ended;
   if (!index.findLargest(last)) return SegmentedRead::readAlone;
-  last.file = platform::identityOf(file);
+  last.file = platform::versionOf(file);
   return SegmentedRead::read;
 }
 

@@ -88,23 +88,6 @@ std::optional<std::uint64_t> regularFileSize(const char* path);
 // a device, whose bytes only one reading may take, and whose opening may wait for a writer.
 bool isStreamEntry(const char* path);
 
-// What tells one version of the entry of a name from another, as the name's lookup gives it:
-// whether it names a file, which file (where the system tells), its size and the time of its
-// last change. Two lookups that give the same are taken for the same version.
-struct EntryVersion {
-  bool exists = false;
-  std::uint64_t volume = 0;
-  std::uint64_t file = 0;
-  std::uint64_t size = 0;
-  std::int64_t modifiedSeconds = 0;
-  std::int64_t modifiedNanoseconds = 0;
-
-  bool operator==(const EntryVersion&) const = default;
-};
-
-// The version of the entry `path` names now, its links followed.
-EntryVersion entryVersion(const char* path);
-
 // The names of the current directory's entries, "." and ".." left out, in no order; none when
 // it cannot be read.
 std::vector<std::string> currentDirectoryEntries();
@@ -143,8 +126,37 @@ inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.known && b.known && a.volume == b.volume && a.file == b.file;
 }
 
-// The identity of an open file; not known when it cannot be looked up.
-FileIdentity identityOf(Handle file);
+// One version of a file: the file (its identity) and, for a regular file, its size and the
+// time of its last modification, which a writer that changes the file in place (truncates it
+// and writes it anew) changes. A writer that leaves both as they were cannot be told from none.
+struct FileVersion {
+  FileIdentity identity;
+  bool regular = false;  // a regular file, whose size and modification time tell its versions
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+};
+
+// True when both are the same version of one file; a file of another kind (a pipe, say) has one
+// version only, its identity.
+inline bool sameVersion(const FileVersion& a, const FileVersion& b) {
+  return sameFile(a.identity, b.identity) && a.regular == b.regular &&
+         (!a.regular || (a.size == b.size && a.modifiedSeconds == b.modifiedSeconds &&
+                         a.modifiedNanoseconds == b.modifiedNanoseconds));
+}
+
+// True when `now` is the file of `was` changed in place since: the same file, another version.
+inline bool changedInPlace(const FileVersion& was, const FileVersion& now) {
+  return sameFile(was.identity, now.identity) && !sameVersion(was, now);
+}
+
+// The version of an open file, one look-up; its identity is not known when it cannot be looked
+// up.
+FileVersion versionOf(Handle file);
+
+// The version of the file a name gives now, its links followed; nothing known of it (its
+// identity not known) when the name gives none.
+FileVersion versionAt(const char* path);
 
 // The size of an open regular file; nothing for any other kind (a pipe, say).
 std::optional<std::uint64_t> regularFileSizeOf(Handle file);

@@ -241,19 +241,6 @@ bool isStreamEntry(const char* path) {
   return ::stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-EntryVersion entryVersion(const char* path) {
-  EntryVersion version;
-  struct stat info;
-  if (::stat(path, &info) != 0) return version;
-  version.exists = true;
-  version.volume = static_cast<std::uint64_t>(info.st_dev);
-  version.file = static_cast<std::uint64_t>(info.st_ino);
-  version.size = static_cast<std::uint64_t>(info.st_size);
-  version.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-  version.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-  return version;
-}
-
 std::vector<std::string> currentDirectoryEntries() {
   std::vector<std::string> names;
   DIR* folder = ::opendir(".");
@@ -306,10 +293,33 @@ std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uin
   }
 }
 
-FileIdentity identityOf(Handle file) {
+namespace {
+
+FileVersion versionOfStat(const struct stat& info) {
+  FileVersion version;
+  version.identity = {true, static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+  version.regular = S_ISREG(info.st_mode) && info.st_size >= 0;
+  if (version.regular) {
+    version.size = static_cast<std::uint64_t>(info.st_size);
+    version.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    version.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+  }
+  return version;
+}
+
+}  // namespace
+
+FileVersion versionOf(Handle file) {
   struct stat info;
   if (::fstat(descriptor(file), &info) != 0) return {};
-  return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return versionOfStat(info);
+}
+
+FileVersion versionAt(const char* path) {
+  struct stat info;
+  if (::stat(path, &info) != 0) return {};
+  return versionOfStat(info);
 }
 
 std::optional<std::uint64_t> regularFileSizeOf(Handle file) {

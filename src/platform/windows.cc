@@ -158,20 +158,6 @@ bool isStreamEntry(const char* /*path*/) {
   return false;
 }
 
-EntryVersion entryVersion(const char* path) {
-  EntryVersion version;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return version;
-  version.exists = true;
-  version.size = std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
-  // The time of the last write in units of 100 ns.
-  std::uint64_t written =
-      std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 | data.ftLastWriteTime.dwLowDateTime;
-  version.modifiedSeconds = static_cast<std::int64_t>(written / 10000000);
-  version.modifiedNanoseconds = static_cast<std::int64_t>(written % 10000000 * 100);
-  return version;
-}
-
 std::vector<std::string> currentDirectoryEntries() {
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -231,11 +217,32 @@ std::ptrdiff_t readInputAt(Handle file, char* buffer, std::size_t size, std::uin
   return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
-FileIdentity identityOf(Handle file) {
+FileVersion versionOf(Handle file) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(win32(file), &info)) return {};
-  return {true, info.dwVolumeSerialNumber,
-          std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  FileVersion version;
+  version.identity = {true, info.dwVolumeSerialNumber,
+                      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  version.regular =
+      ::GetFileType(win32(file)) == FILE_TYPE_DISK &&
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  if (version.regular) {
+    version.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+    // The time of the last write, in units of 100 ns.
+    std::uint64_t written = std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                            info.ftLastWriteTime.dwLowDateTime;
+    version.modifiedSeconds = static_cast<std::int64_t>(written / 10000000);
+    version.modifiedNanoseconds = static_cast<std::int64_t>(written % 10000000 * 100);
+  }
+  return version;
+}
+
+FileVersion versionAt(const char* path) {
+  Handle file = openInput(path);
+  if (file == kNoHandle) return {};
+  FileVersion version = versionOf(file);
+  closeInput(file);
+  return version;
 }
 
 std::optional<std::uint64_t> regularFileSizeOf(Handle file) {

@@ -114,7 +114,7 @@ bool loadStocks(Day& run) {
   StockListFile<StockRows> file(run.stockListReadings);
   if (!startReading(run, file, name, "Loading stock data from %s\n")) return false;
   const KeptStockList* kept = run.keptStocks;
-  if (kept != nullptr && file.isFile(kept->file, kept->size)) {
+  if (kept != nullptr && file.isVersion(kept->version)) {
     run.table.stocks = kept->stocks.rows;
     run.codeIndex = &kept->stocks.codes;
     return true;

@@ -34,12 +34,11 @@ struct StockRows {
   CodeIndex codes;
 };
 
-// The stock list as a range read it once, for its days that open that very file, of the same
-// size: they take its rows and share the index of their codes.
+// The stock list as a range read it once, for its days that open that very version of it: they
+// take its rows and share the index of their codes.
 struct KeptStockList {
   StockRows stocks;
-  platform::FileIdentity file;
-  std::uint64_t size = 0;
+  platform::FileVersion version;
 };
 
 // What became of a day computed ahead.

@@ -196,13 +196,22 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
 }
 
 // The versions of the files a day reads: its two quote files and the stock list.
-using DayFiles = std::array<platform::EntryVersion, 3>;
+using DayFiles = std::array<platform::FileVersion, 3>;
 
 DayFiles versionsOfFilesOf(std::uint32_t date) {
   FileNames names = fileNamesFor(date);
-  return {platform::entryVersion(names.previousQuoteFile.c_str()),
-          platform::entryVersion(names.currentQuoteFile.c_str()),
-          platform::entryVersion(names.stockList.c_str())};
+  return {platform::versionAt(names.previousQuoteFile.c_str()),
+          platform::versionAt(names.currentQuoteFile.c_str()),
+          platform::versionAt(names.stockList.c_str())};
+}
+
+// True when each file is the same version in both, or missing in both.
+bool sameVersions(const DayFiles& a, const DayFiles& b) {
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    bool missing = !a[k].identity.known && !b[k].identity.known;
+    if (!missing && !platform::sameVersion(a[k], b[k])) return false;
+  }
+  return true;
 }
 
 // A day of the range computed ahead on a thread of the range's pool, with a pool of its own that
@@ -237,11 +246,12 @@ void computeInFlight(DayInFlight& flying) noexcept {
 // A day computed ahead is committed in its turn when it read one version of each of its files,
 // the one its files are still of: no day then reads an older version than the days before it.
 bool canCommit(const DayInFlight& flying) {
-  if (!flying.started || flying.result == DayAhead::again || flying.atStart != flying.atEnd) {
+  if (!flying.started || flying.result == DayAhead::again ||
+      !sameVersions(flying.atStart, flying.atEnd)) {
     return false;
   }
   try {
-    return versionsOfFilesOf(flying.date) == flying.atEnd;
+    return sameVersions(versionsOfFilesOf(flying.date), flying.atEnd);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -270,21 +280,21 @@ std::size_t daysAheadOf(const Arguments& arguments) {
 }
 
 // The stock list read once for the days of the range, which take its rows while they open that
-// very file of that size; none when it cannot be read whole here, and each day reads it.
+// very version of it; none when it cannot be read whole here as one version, and each day then
+// reads it itself.
 std::unique_ptr<KeptStockList> keepStockList() noexcept {
   try {
     const std::string name = fileNamesFor(0).stockList;
     LineReader reader;
     if (!reader.open(name.c_str())) return nullptr;
-    std::optional<std::uint64_t> size = platform::regularFileSizeOf(reader.handle());
+    const platform::FileVersion version = platform::versionOf(reader.handle());
     std::vector<ListedStock> listed;
-    if (!size || loadStockList(reader, listed) != ReadResult::read ||
-        platform::regularFileSizeOf(reader.handle()) != size) {
+    if (!version.regular || loadStockList(reader, listed) != ReadResult::read ||
+        !platform::sameVersion(platform::versionOf(reader.handle()), version)) {
       return nullptr;
     }
     auto kept = std::make_unique<KeptStockList>();
-    kept->file = platform::identityOf(reader.handle());
-    kept->size = *size;
+    kept->version = version;
     Day::makeStockRows(std::move(listed), kept->stocks);
     return kept;
   } catch (...) {

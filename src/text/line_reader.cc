@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/scan_kernels.h"
 
@@ -32,11 +33,6 @@ std::size_t blockFor(std::uint64_t bytes) {
   return std::max(size, kLeastBlockBytes);
 }
 
-// The block for an open file: the whole of a small regular file, else kBlockBytes.
-std::size_t blockForFile(platform::Handle file) {
-  return blockFor(platform::regularFileSizeOf(file).value_or(kBlockBytes));
-}
-
 }  // namespace
 
 LineReader::~LineReader() { close(); }
@@ -55,17 +51,23 @@ bool LineReader::open(const char* path) {
   close();
   file_ = platform::openInput(path);
   if (file_ == platform::kNoHandle) return false;
-  allocate(blockForFile(file_));
-  start();
+  startFile();
   return true;
 }
 
 void LineReader::openShared(platform::Handle file) {
   close();
-  allocate(blockForFile(file));
   file_ = file;
   shared_ = true;
+  startFile();
+}
+
+void LineReader::startFile() {
+  // The whole of a small regular file in one block.
+  std::optional<std::uint64_t> size = platform::regularFileSizeOf(file_);
+  allocate(blockFor(size.value_or(kBlockBytes)));
   start();
+  sizeOpened_ = size.value_or(0);
 }
 
 void LineReader::openMemory(std::string_view text) {
@@ -77,6 +79,12 @@ void LineReader::openMemory(std::string_view text) {
   start();
 }
 
+bool LineReader::rewind(std::uint64_t size) {
+  start();
+  sizeOpened_ = size;
+  return seek(0);
+}
+
 void LineReader::start() {
   pos_ = end_ = block_;
   zero_ = end_;
@@ -84,6 +92,7 @@ void LineReader::start() {
   failed_ = false;
   blockOffset_ = 0;
   limit_ = ~std::uint64_t{0};
+  sizeOpened_ = 0;
   resync();
 }
 
@@ -130,8 +139,13 @@ std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
   std::uint64_t at = offsetOf(to);
   if (at >= limit_) return 0;
   if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
-  if (shared_) return platform::readInputAt(file_, to, size, at);
-  if (!inMemory_) return platform::readInput(file_, to, size);
+  if (!inMemory_) {
+    std::ptrdiff_t got =
+        shared_ ? platform::readInputAt(file_, to, size, at) : platform::readInput(file_, to, size);
+    // A file that ends before its size when opened was cut meanwhile: what a reading of it
+    // read is not all of one version.
+    return got == 0 && at < sizeOpened_ ? -1 : got;
+  }
   std::size_t count = std::min(size, memory_.size() - memoryPos_);
   if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);
   memoryPos_ += count;

@@ -1,7 +1,8 @@
 // Reads a text file as the lines that quote files and the stock list are made of: reads of at
 // most 127 bytes, CR LF read as LF, a Ctrl-Z dropped only when it is the file's very last byte,
 // and a zero byte ending the text of its line. Reads in large blocks (a small file in one);
-// allocates only on open.
+// allocates only on open. A regular file that ends before the size it had when it was opened
+// was cut meanwhile, and reads as a read error.
 #pragma once
 
 #include <cstddef>
@@ -27,14 +28,22 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Opens a file for reading. Fails for a name that cannot be opened and for a directory.
-  // Throws std::bad_alloc when the read buffer cannot be allocated.
+  // Throws std::bad_alloc when the read buffer cannot be allocated. A regular file must hold
+  // the bytes of the size it has now: one that ends before them was cut meanwhile, and its
+  // reading ends with ReadStatus::error.
   bool open(const char* path);
 
   // Reads the file that another reader opened, by position: every reader of one open file reads
   // it at once on its own thread, and the file's own position stays as it was (but on Windows).
-  // It must stay open while this reader reads; closing this reader leaves it open.
+  // It must stay open while this reader reads; closing this reader leaves it open. A regular
+  // file must hold the bytes of the size it has now, as for open().
   // Throws std::bad_alloc when the read buffer cannot be allocated.
   void openShared(platform::Handle file);
+
+  // Reads the open file again from its start, as a reader opened on it while it was `size`
+  // bytes long (a regular file): for a reading begun anew, of the version the file is now.
+  // False when the file cannot be positioned (a pipe, say).
+  bool rewind(std::uint64_t size);
 
   // The open file this reader reads (kNoHandle when none, or when it reads memory).
   platform::Handle handle() const { return file_; }
@@ -112,7 +121,8 @@ class LineReader {
   // Allocates the buffer unless one of a block of `blockBytes` or more is there. Throws
   // std::bad_alloc.
   void allocate(std::size_t blockBytes);
-  void start();  // Empties the buffer of a freshly opened reader.
+  void start();      // Empties the buffer of a freshly opened reader.
+  void startFile();  // The same for a file, of the size it has now. Throws std::bad_alloc.
   std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
 
   platform::Handle file_ = platform::kNoHandle;
@@ -144,6 +154,9 @@ class LineReader {
   std::uint64_t lineFeeds_ = 0;
   std::uint64_t blockOffset_ = 0;  // the file offset of block_ (modulo 2^64 when before it)
   std::uint64_t limit_ = ~std::uint64_t{0};  // the offset at which reading stops
+  // The size of a regular file when it was opened, which it must not end before; 0 for any
+  // other file and for memory.
+  std::uint64_t sizeOpened_ = 0;
 };
 
 }  // namespace stockscreen

@@ -23,9 +23,9 @@ inline std::uint64_t regularFileSize(const std::string& path) {
 // its result is at hand when the caller's turn to read the file comes. A reading that did not
 // get to the end of the file (it could not be opened or read, or memory ran out) leaves nothing
 // to take, and the caller reads the file itself. So does a caller whose own open file is not
-// the one read ahead (a new version was renamed over it meanwhile). A reading for which the
-// budget has no thread or descriptor is not started. A build without the fast paths starts no
-// thread.
+// the version that was opened for the reading ahead (a new version was renamed over it, or the
+// file was changed in place, while it was read or after). A reading for which the budget has no
+// thread or descriptor is not started. A build without the fast paths starts no thread.
 template <typename Result>
 class ReadAhead : public ReadingPool::Held {
  public:
@@ -77,13 +77,13 @@ class ReadAhead : public ReadingPool::Held {
     result_ = Result();
   }
 
-  // Waits for the reading of the file `path`; when it read the whole file and that is the file
-  // `opened` (the caller's own open file of that name), moves its result to `result` and
-  // returns true.
+  // Waits for the reading of the file `path`; when it read the whole file, and the version it
+  // opened is still that of `opened` (the caller's own open file of that name), so that the file
+  // did not change since the reading began, moves its result to `result` and returns true.
   bool take(const std::string& path, platform::Handle opened, Result& result) {
     task_.take();
     pool_.letGo(this);
-    if (!complete_ || path != path_ || !platform::sameFile(file_, platform::identityOf(opened))) {
+    if (!complete_ || path != path_ || !platform::sameVersion(file_, platform::versionOf(opened))) {
       return false;
     }
     result = std::move(result_);
@@ -91,13 +91,16 @@ class ReadAhead : public ReadingPool::Held {
     return true;
   }
 
+  // The version of the file that the result last taken was read of.
+  const platform::FileVersion& versionTaken() const { return file_; }
+
  private:
-  // On the thread: opens the file, notes which it is, and reads it.
+  // On the thread: opens the file, notes which version it is, and reads it.
   template <typename Read>
   bool readFile(Read& read) {
     platform::Handle file = platform::openInput(path_.c_str());
     if (file == platform::kNoHandle) return false;
-    file_ = platform::identityOf(file);
+    file_ = platform::versionOf(file);
     bool complete = false;
     try {
       complete = read(file, result_);
@@ -112,8 +115,8 @@ class ReadAhead : public ReadingPool::Held {
   ReadingPool& pool_;
   PoolTask task_;
   std::string path_;
-  bool complete_ = false;        // written by the thread, read after it is joined
-  platform::FileIdentity file_;  // the file read, likewise
+  bool complete_ = false;       // written by the thread, read after it is joined
+  platform::FileVersion file_;  // the version of the file read, likewise
   Result result_;
 };
 

@@ -3,7 +3,7 @@
 // that call stood, so that a test can tell what the run owes it.
 //
 //   FAULT_KIND   read, malloc, write, write-file, close, open, thread, thread-memory,
-//                flush-file, flush-directory, rename, or kill
+//                flush-file, flush-directory, rename, overwrite, or kill
 //   FAULT_AT     the call that fails, counting from 1; 0 lets every call through
 //   FAULT_RUN    how many calls fail in a row from FAULT_AT on (1 when unset): with N, the calls
 //                FAULT_AT to FAULT_AT + N - 1, the way memory that stays short fails a retry too
@@ -65,6 +65,12 @@
 // pread, of a descriptor above the standard ones), the way a downloader puts a new version of
 // a file in place while the run reads the old one; the count is of those reads. A failing read
 // (FAULT_KIND=read) may be a pread too.
+//
+// overwrite changes the file FAULT_OVERWRITE in place at the Nth read, counted as for rename,
+// the way a downloader that overwrites a file (curl -o, wget -O) truncates it and writes it
+// anew while the run reads it: the file keeps its identity and is cut to FAULT_CUT bytes (0
+// when unset), or, with FAULT_OVERWRITE_FROM, truncated and written anew with the bytes of that
+// file (its first FAULT_CUT bytes only, when that is set too).
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -102,7 +108,8 @@ enum Kind {
   kFlushDirectory,
   kKill,
   kThreadMemory,
-  kRename
+  kRename,
+  kOverwrite
 };
 
 Kind kind = kNone;
@@ -363,6 +370,58 @@ void renameBeforeRead(int fd) {
   if (from != nullptr && to != nullptr) real.rename(from, to);
 }
 
+// Cuts the file `name` to `cut` bytes, or writes it anew with the bytes of `from` (its first
+// `cut` only, when given), keeping its identity. Raw system calls, so that nothing of the change
+// is counted or noted as the run's own.
+void overwrite(const char* name, const char* from, const char* cut) {
+  const unsigned long long kept = cut != nullptr ? std::strtoull(cut, nullptr, 10) : 0;
+  int target = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, name, O_WRONLY));
+  if (target < 0) return;
+  if (from == nullptr) {
+    ::syscall(SYS_ftruncate, target, static_cast<off_t>(kept));
+    ::syscall(SYS_close, target);
+    return;
+  }
+  int source = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, from, O_RDONLY));
+  ::syscall(SYS_ftruncate, target, 0);
+  unsigned long long left = cut != nullptr ? kept : ~0ull;
+  static char block[1 << 16];  // one change at most per run
+  while (source >= 0 && left > 0) {
+    std::size_t size = left < sizeof block ? static_cast<std::size_t>(left) : sizeof block;
+    long got = ::syscall(SYS_read, source, block, size);
+    if (got <= 0) break;
+    ::syscall(SYS_write, target, block, got);
+    left -= static_cast<unsigned long long>(got);
+  }
+  if (source >= 0) ::syscall(SYS_close, source);
+  ::syscall(SYS_close, target);
+}
+
+// The reads of the run wait while the file is changed in place, and the change waits for the
+// reads under way, so that each read sees the old bytes or the new ones, never a file half
+// written: a test can then tell every report of one version from one of two.
+pthread_rwlock_t changeLock = PTHREAD_RWLOCK_INITIALIZER;
+
+struct ReadBesideChange {
+  ReadBesideChange() {
+    if (kind == kOverwrite) pthread_rwlock_rdlock(&changeLock);
+  }
+  ~ReadBesideChange() {
+    if (kind == kOverwrite) pthread_rwlock_unlock(&changeLock);
+  }
+};
+
+// Changes an input file in place (FAULT_KIND=overwrite), on the thread of the Nth read, before
+// it: the reads are counted as for rename.
+void overwriteBeforeRead(int fd) {
+  if (kind != kOverwrite || fd <= 2 || ++reads != failAt) return;
+  const char* name = std::getenv("FAULT_OVERWRITE");
+  if (name == nullptr) return;
+  pthread_rwlock_wrlock(&changeLock);
+  overwrite(name, std::getenv("FAULT_OVERWRITE_FROM"), std::getenv("FAULT_CUT"));
+  pthread_rwlock_unlock(&changeLock);
+}
+
 // The disk space that the writes of files may still take (FAULT_SPACE); threads write at the
 // same time, so each write takes its part atomically. Negative: no limit.
 std::atomic<long long> spaceLeft{-1};
@@ -427,12 +486,14 @@ __attribute__((constructor)) void start() {
   if (std::strcmp(name, "kill") == 0) kind = kKill;
   if (std::strcmp(name, "thread-memory") == 0) kind = kThreadMemory;
   if (std::strcmp(name, "rename") == 0) kind = kRename;
+  if (std::strcmp(name, "overwrite") == 0) kind = kOverwrite;
 }
 
 __attribute__((destructor)) void finish() {
   if (countFile == nullptr) return;
   unsigned long counted = kind == kThreadMemory ? threadStartsCounted()
                           : kind == kRename     ? readsCounted()
+                          : kind == kOverwrite  ? readsCounted()
                                                 : calls;
   kind = kNone;
   char text[32];
@@ -561,11 +622,13 @@ extern "C" {
 
 ssize_t read(int fd, void* buffer, std::size_t count) {
   renameBeforeRead(fd);
+  overwriteBeforeRead(fd);
   if (failsNow(kRead)) {
     noteDescriptor(fd);
     errno = EIO;
     return -1;
   }
+  ReadBesideChange besideChange;
   return real.read(fd, buffer, count);
 }
 
@@ -574,11 +637,13 @@ extern "C++" {
 template <typename RealRead, typename Offset>
 ssize_t readAtOffset(RealRead realRead, int fd, void* buffer, std::size_t count, Offset offset) {
   renameBeforeRead(fd);
+  overwriteBeforeRead(fd);
   if (failsNow(kRead)) {
     noteDescriptor(fd);
     errno = EIO;
     return -1;
   }
+  ReadBesideChange besideChange;
   return realRead(fd, buffer, count, offset);
 }
 }

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -534,6 +538,110 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
     SCOPED_TRACE(c.what);
     expectReadingsMatch(dir.file("f"), c.bytes, c.froms);
     if (HasFatalFailure()) return;
+  }
+}
+
+// A small quote file of two trading days, the second `last`, each with two quotes, after the
+// header `header`.
+std::string twoDays(const std::string& last,
+                    const std::string& header = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n") {
+  std::string bytes = header + "AEX,I,20250102,1\n";
+  bytes += "A,D,20250102,1,1,1,10.50,9\nB,D,20250102,1,1,1,11.50,9\nAEX,I," + last + ",1\n";
+  return bytes + "A,D," + last + ",1,1,1,12.50,9\nB,D," + last + ",1,1,1,13.50,9\n";
+}
+
+// Writes `bytes` over the file `path` in place, the same file truncated and written anew, at a
+// later modification time than it had, as a downloader that overwrites a file would.
+void overwriteInPlace(const std::string& path, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  fs::file_time_type written = fs::last_write_time(path);
+  std::ofstream(path, std::ios::binary) << bytes;
+  fs::last_write_time(path, written + std::chrono::seconds(5));
+}
+
+// The index kept of a range's quote file answers only for the version of the file it was read
+// of: the same file written anew since, of the same size, is read as it is now.
+TEST(QuoteFile, AKeptIndexAnswersOnlyForTheVersionItWasReadOf) {
+  TempDir dir;
+  const std::string path = dir.file("2025.PRN");
+  writeFile(path, twoDays("20250103"));
+  ReadingPool pool(ReadingPool::Budget{1, 0});
+  QuoteFileIndexes kept;
+  {
+    QuoteReadings keeping(pool);
+    QuoteFile file(keeping);
+    ASSERT_EQ(file.open(path), ReadResult::read);
+    ASSERT_EQ(file.indexTradingDays(kept), ReadResult::read);
+    ASSERT_TRUE(kept.has(path));
+  }
+  // Of the same size: only the time of the change tells it.
+  overwriteInPlace(path, twoDays("20250109"));
+  ASSERT_EQ(std::filesystem::file_size(path), twoDays("20250103").size());
+  QuoteReadings ranged(pool);
+  ranged.useIndexes(kept);
+  QuoteFile last(ranged), dates(ranged), search(ranged), quotes(ranged);
+  for (QuoteFile* file : {&last, &dates, &search, &quotes}) {
+    ASSERT_EQ(file->open(path), ReadResult::read);
+  }
+  TradingDay lastDay;
+  ASSERT_EQ(last.findLastTradingDay(lastDay), ReadResult::read);
+  EXPECT_EQ(lastDay.date, 20250109u);
+  std::vector<std::uint32_t> between;
+  ASSERT_EQ(dates.readIndexDatesBetween(20250101, 20251231, between), ReadResult::read);
+  EXPECT_EQ(between, (std::vector<std::uint32_t>{20250102, 20250109}));
+  std::optional<TradingDay> found;
+  ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::read);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->date, 20250109u);
+  std::vector<QuoteRow> rows;
+  TradingDay day;
+  day.date = 20250109;
+  ASSERT_EQ(quotes.readQuotesOf(day, rows), ReadResult::read);
+  EXPECT_EQ(pairsOf(rows), (Quotes{{"A", "12.50"}, {"B", "13.50"}}));
+}
+
+// The quotes of a day found by a search are read from the version of the file it was found in:
+// from a new file renamed over it, from the start; not at all from the same file written anew
+// in place, where the day found is that of a version that is gone.
+TEST(QuoteFile, ADayFoundInAVersionWrittenAnewSinceIsNotRead) {
+  struct Case {
+    const char* what;
+    bool renamed;
+    bool inPlace;
+    ReadResult result;
+  };
+  const Case cases[] = {{"left alone", false, false, ReadResult::read},
+                        {"renamed over", true, false, ReadResult::read},
+                        {"written anew in place", false, true, ReadResult::cannotRead}};
+  TempDir dir;
+  const std::string path = dir.file("2025.PRN");
+  ReadingPool pool(ReadingPool::Budget{1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path, twoDays("20250103"));
+    QuoteReadings readings(pool);
+    std::optional<TradingDay> found;
+    {
+      QuoteFile search(readings);
+      ASSERT_EQ(search.open(path), ReadResult::read);
+      ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::read);
+      ASSERT_TRUE(found.has_value());
+    }
+    // The new version holds the same day, its lines earlier than in the old one.
+    const std::string moved = twoDays("20250103", "CODE,NAME,DATE\n");
+    if (c.inPlace) {
+      overwriteInPlace(path, moved);
+    } else if (c.renamed) {
+      writeFile(dir.file("new.PRN"), moved);
+      std::filesystem::rename(dir.file("new.PRN"), path);
+    }
+    QuoteFile quotes(readings);
+    ASSERT_EQ(quotes.open(path), ReadResult::read);
+    std::vector<QuoteRow> rows;
+    EXPECT_EQ(quotes.readQuotesOf(*found, rows), c.result);
+    if (c.result == ReadResult::read) {
+      EXPECT_EQ(pairsOf(rows), (Quotes{{"A", "12.50"}, {"B", "13.50"}}));
+    }
   }
 }
 

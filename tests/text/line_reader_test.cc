@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +156,49 @@ TEST(LineReader, PassesOverWholeLinesOfTheBufferedBytes) {
     while ((status = reader.next(text)) == ReadStatus::line) lines.emplace_back(text);
     ASSERT_EQ(status, ReadStatus::end);
     ASSERT_EQ(lines, slowLines(bytes.substr(static_cast<std::size_t>(from))));
+  }
+}
+
+// A file cut after the reader opened it ends before the size it had then: its reading fails
+// rather than join the bytes of two versions, until the reader reads it again from its start
+// as it is. A file that grew reads on.
+TEST(LineReader, AFileCutAfterItWasOpenedIsAReadErrorUntilItIsReadAgain) {
+  namespace fs = std::filesystem;
+  std::string bytes;
+  for (int i = 0; i < 40000; ++i) bytes += "S" + std::to_string(i) + ",D,19981230,10.50\n";
+  struct Case {
+    bool shared;
+    std::uintmax_t size;  // the file's size after it was opened
+  };
+  const Case cases[] = {
+      {false, 100}, {true, 100}, {false, 0}, {true, 300'000}, {false, bytes.size() + 20}};
+  TempDir dir;
+  const std::string path = dir.file("f");
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.shared ? "shared, " : "") + std::to_string(c.size) + " bytes");
+    writeFile(path, bytes);
+    LineReader owner, reader;
+    ASSERT_TRUE(owner.open(path.c_str()));
+    if (c.shared) reader.openShared(owner.handle());
+    LineReader& reading = c.shared ? reader : owner;
+    if (c.size > bytes.size()) {
+      std::ofstream(path, std::ios::binary | std::ios::app) << std::string(20, 'x');
+    } else {
+      fs::resize_file(path, c.size);
+    }
+    std::string now = testing::readFile(path);
+    std::string_view text;
+    ReadStatus status;
+    std::vector<std::string> lines;
+    while ((status = reading.next(text)) == ReadStatus::line) lines.emplace_back(text);
+    if (c.size > bytes.size()) {
+      EXPECT_EQ(status, ReadStatus::end);
+      EXPECT_EQ(lines, slowLines(now));
+      continue;
+    }
+    EXPECT_EQ(status, ReadStatus::error);
+    ASSERT_TRUE(reading.rewind(c.size));
+    EXPECT_EQ(allLines(reading), slowLines(now));
   }
 }
 
