@@ -747,5 +747,71 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
   }
 }
 
+// Memory running out on a thread beside the run's own, at each allocation made there, in a
+// range of the example, plain over three days and with --csv --chart over two: a day computed
+// ahead that met it is computed again in its turn, with the days after it, so that the range is
+// exactly the loop of its days, console and files, followed by its whole follow-up file.
+TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) {
+  if (kOnWindows) GTEST_SKIP() << "the allocations are failed with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  copyExamples();
+  const std::map<std::string, std::string> inputs = files();
+  // Only the inputs in both folders before each run.
+  auto startOver = [&] {
+    for (const TempDir* folder : {&dir, &loopDir}) {
+      for (const auto& entry : std::filesystem::directory_iterator(folder->path())) {
+        std::string name = entry.path().filename().string();
+        if (inputs.count(name) == 0) std::remove(folder->file(name).c_str());
+      }
+    }
+  };
+  TempDir counts;
+  const struct {
+    std::vector<std::string> options;
+    std::string last;  // the range's last day, from 20261201
+  } cases[] = {{{}, "20261203"}, {{"--csv", "--chart"}, "20261202"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "plain" : "--csv --chart");
+    const std::vector<std::string> days = exampleDays("20261201", c.last);
+    const std::string followup = followupName(days);
+    startOver();
+    std::string loopOut;
+    for (const std::string& day : days) {
+      std::vector<std::string> args = c.options;
+      args.push_back(day);
+      loopOut += runStockscreen(loopDir.path(), args).out;
+    }
+    loopOut += console("File " + followup + " is being created\n");
+    std::map<std::string, std::string> expected;  // the loop's files and the follow-up file
+    for (const auto& entry : std::filesystem::directory_iterator(loopDir.path())) {
+      expected[entry.path().filename().string()] = readFile(entry.path().string());
+    }
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--from", days.front(), days.back()});
+    RunOptions counting;
+    counting.environment =
+        faultLibraryEnvironment({"FAULT_KIND=malloc", "FAULT_AT=0", "FAULT_AHEAD=1",
+                                 "FAULT_COUNT=" + counts.file("count")});
+    ASSERT_EQ(run(args, counting).out, loopOut);
+    ASSERT_TRUE(exists(followup));
+    expected[followup] = read(followup);
+    ASSERT_TRUE(files() == expected);
+    const unsigned long allocations = std::stoul(readFile(counts.file("count")));
+    if (allocations == 0) GTEST_SKIP() << "on one processor no day is computed ahead";
+    for (unsigned long at = 1; at <= allocations; ++at) {
+      SCOPED_TRACE("allocation " + std::to_string(at) + " beside the run's thread");
+      startOver();
+      RunOptions failing;
+      failing.environment = faultLibraryEnvironment(
+          {"FAULT_KIND=malloc", "FAULT_AT=" + std::to_string(at), "FAULT_AHEAD=1"});
+      EXPECT_EQ(run(args, failing).out, loopOut);
+      EXPECT_TRUE(files() == expected);
+      if (HasFailure()) return;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

@@ -3,10 +3,15 @@
 // address space. Every run ends normally with nothing on standard error, and shows either the
 // complete report or, for memory that ran out, the memory message and no report. Under a limit
 // of open files, even of four, the run is the same as without one. A range of days of many
-// stocks under a limit of the data size alone.
+// stocks under a limit of the data size alone, and ranges against the loop of their days alone
+// under the same limits of the address space or the data size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +199,198 @@ TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
       EXPECT_TRUE(written() == completeFiles) << megabytes << " MB";
     }
     if (HasFailure()) return;
+  }
+}
+
+// A range of seven days of 6,000 stocks against the loop of its days alone in a folder of its
+// own, under the same limit of the address space or of the data size: from where the range
+// completes only its first day, through the least at which a day alone completes (some 12 MB of
+// address space, some 6.4 MB of data; the range's days need less, by a margin that shrinks as
+// the stocks grow), to well above it; plain and with --csv --chart, on one processor and on
+// all. Each day that the loop completes, the range completes too, with that day's console lines
+// and files; any other report it writes is the day's report without a limit; its console is its
+// days' in turn, then the follow-up file's lines; and a second try of a limit ends the same way.
+class RangeUnderLimitsTest : public RunTest {
+ protected:
+  static constexpr int kStocks = 6000;
+
+  void SetUp() override {
+    if (kOnWindows) GTEST_SKIP() << "resource limits need POSIX";
+#if defined(STOCKSCREEN_SANITIZED) || defined(STOCKSCREEN_EMULATOR)
+    GTEST_SKIP() << "the sanitizer or the emulator needs memory of its own";
+#endif
+    days = tradingDaysOf("1998");
+    days.erase(days.begin(), days.end() - 7);
+    inputs = {{"AANDELEN.LST", largeStockList(kStocks)},
+              {"1997.PRN", quoteFileOfDays({"19971216"}, kStocks)},
+              {"1998.PRN", quoteFileOfDays(days, kStocks)}};
+    for (const auto& [name, bytes] : inputs) {
+      write(name, bytes);
+      writeFile(loopDir.file(name), bytes);
+    }
+  }
+
+  // The days run alone one after the other in the loop's folder: each day's console, and the
+  // files of them all.
+  struct Loop {
+    std::vector<std::string> consoles;
+    std::map<std::string, std::string> files;
+  };
+
+  Loop runLoop(const std::vector<std::string>& options, const RunOptions& limited) {
+    Loop loop;
+    for (const std::string& day : days) {
+      std::vector<std::string> args = options;
+      args.push_back(day);
+      RunResult alone = runStockscreen(loopDir.path(), args, limited);
+      EXPECT_EQ(alone.exitStatus, 0) << day << " alone, signal " << alone.signal;
+      EXPECT_EQ(alone.err, "") << day << " alone";
+      loop.consoles.push_back(alone.out);
+    }
+    loop.files = takeOutputs(loopDir);
+    return loop;
+  }
+
+  // Runs the range under `limited` and holds what it did against `loop`, the days alone under
+  // the same limit, and `whole`, the days alone without one. Returns its console and files.
+  std::string expectRangeAsLoop(const std::vector<std::string>& options, const RunOptions& limited,
+                                const Loop& loop, const Loop& whole) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--from", days.front(), days.back()});
+    const std::string out = run(args, limited).out;
+    const std::map<std::string, std::string> files = takeOutputs(dir);
+    const std::string followupLines = expectFollowupFile(files, whole);
+    if (out.size() < followupLines.size() ||
+        out.compare(out.size() - followupLines.size(), std::string::npos, followupLines) != 0) {
+      ADD_FAILURE() << "not the follow-up file's lines at the end:\n" << out;
+      return out;
+    }
+    const std::vector<std::string> consoles =
+        consolesOfDays(out.substr(0, out.size() - followupLines.size()));
+    std::string expected;  // the range's console, with the loop's day for each day it completed
+    for (std::size_t k = 0; k < days.size(); ++k) {
+      bool completedAlone = loop.files.count(days[k]) == 1;
+      expected += completedAlone || k >= consoles.size() ? loop.consoles[k] : consoles[k];
+      for (const char* extension : {"", ".csv", ".svg"}) {
+        const std::string name = days[k] + extension;
+        if (completedAlone) {
+          EXPECT_TRUE(fileOf(files, name) == fileOf(loop.files, name)) << name;
+        } else if (files.count(name) == 1) {
+          EXPECT_TRUE(fileOf(files, name) == fileOf(whole.files, name)) << name;
+        }
+      }
+    }
+    EXPECT_EQ(out, expected + followupLines);
+    std::string outcome = out;
+    for (const auto& [name, bytes] : files) outcome += "\n" + name + ":\n" + bytes;
+    return outcome;
+  }
+
+  // The follow-up file's lines after the range's days: announced when a day wrote its report,
+  // named after the first and the last that did, its error when it is not there. It is the
+  // whole range's file when every day wrote its report. Every file the range wrote is a day's
+  // or that one.
+  std::string expectFollowupFile(const std::map<std::string, std::string>& files,
+                                 const Loop& whole) {
+    std::vector<std::string> reported;
+    for (const std::string& day : days) {
+      if (files.count(day) == 1) reported.push_back(day);
+    }
+    std::string name = reported.empty() ? "" : reported.front() + "-" + reported.back() + ".csv";
+    for (const auto& file : files) {
+      std::string day = file.first.substr(0, 8);
+      EXPECT_TRUE(file.first == name || (std::find(days.begin(), days.end(), day) != days.end() &&
+                                         whole.files.count(file.first) == 1))
+          << "an unknown file " << file.first;
+    }
+    if (reported.empty()) return "";
+    if (files.count(name) == 0) {
+      return console("File " + name + " is being created\nError: cannot write file " + name + "\n");
+    }
+    EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
+    return console("File " + name + " is being created\n");
+  }
+
+  // The files a run wrote in `folder`, by name, removed once read (in one read each: the
+  // reports, CSV files and charts of 6,000 stocks take some 14 MB a run).
+  std::map<std::string, std::string> takeOutputs(const TempDir& folder) {
+    std::map<std::string, std::string> outputs;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+      std::string name = entry.path().filename().string();
+      if (inputs.count(name) != 0) continue;
+      std::string& bytes = outputs[name];
+      bytes.resize(static_cast<std::size_t>(entry.file_size()));
+      std::ifstream(entry.path(), std::ios::binary)
+          .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    for (const auto& output : outputs) std::remove(folder.file(output.first).c_str());
+    return outputs;
+  }
+
+  static std::string fileOf(const std::map<std::string, std::string>& files,
+                            const std::string& name) {
+    auto file = files.find(name);
+    return file == files.end() ? "(none)" : file->second;
+  }
+
+  // The console of a range cut into its days: a day's lines start with its search of the
+  // reference day, and end with the memory message of its dates' phases, which may stop it
+  // before that search.
+  static std::vector<std::string> consolesOfDays(const std::string& out) {
+    const std::string stop = "Error: cannot allocate enough memory\r\n";
+    std::vector<std::string> consoles;
+    bool open = false;  // the last of `consoles` takes further lines
+    for (std::size_t start = 0, end; (end = out.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      std::string line = out.substr(start, end + 2 - start);
+      if (!open || line.rfind("Searching ", 0) == 0) consoles.emplace_back();
+      consoles.back() += line;
+      open = line != stop;
+    }
+    return consoles;
+  }
+
+  std::vector<std::string> days;
+  std::map<std::string, std::string> inputs;
+  std::string wholeFollowup;  // the range's follow-up file without a limit
+  TempDir loopDir;
+};
+
+TEST_F(RangeUnderLimitsTest, EachDayThatCompletesAloneCompletesInTheRangeTheSameWay) {
+  const struct {
+    const char* what;
+    long RunOptions::*limit;
+    std::vector<long> kilobytes;
+  } sweeps[] = {
+      {"address space", &RunOptions::addressSpaceLimit, {10752, 11776, 12544, 16384}},
+      {"data size", &RunOptions::dataSizeLimit, {5120, 6144, 6656, 10240}},
+  };
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--csv", "--chart"}}) {
+    const Loop whole = runLoop(options, {});
+    ASSERT_EQ(whole.files.count(days.back()), 1u);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--from", days.front(), days.back()});
+    run(args);
+    wholeFollowup = fileOf(takeOutputs(dir), days.front() + "-" + days.back() + ".csv");
+    ASSERT_NE(wholeFollowup, "(none)");
+    for (unsigned processors : {1u, 0u}) {
+      for (const auto& sweep : sweeps) {
+        for (long kilobytes : sweep.kilobytes) {
+          SCOPED_TRACE(std::to_string(kilobytes) + " KiB of " + sweep.what + ", " +
+                       (processors == 1 ? "one processor" : "all processors") +
+                       (options.empty() ? "" : ", --csv --chart"));
+          RunOptions limited;
+          limited.processors = processors;
+          limited.*sweep.limit = kilobytes << 10;
+          const Loop loop = runLoop(options, limited);
+          const std::string first = expectRangeAsLoop(options, limited, loop, whole);
+          EXPECT_TRUE(expectRangeAsLoop(options, limited, loop, whole) == first)
+              << "the second try ended otherwise";
+          if (HasFailure()) return;
+        }
+      }
+    }
   }
 }
 
