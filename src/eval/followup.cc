@@ -77,6 +77,10 @@ void Followup::noteDate(std::uint32_t date) noexcept {
 
 void Followup::giveUp(std::uint32_t date) noexcept {
   noteDate(date);
+  letGo();
+}
+
+void Followup::letGo() noexcept {
   gaveUp_ = true;
   std::vector<FollowupDay>().swap(days_);
   std::vector<std::optional<double>>().swap(lastPrices_);

@@ -69,6 +69,13 @@ class Followup {
   // cannot be made, and what was kept of the days is let go. Allocates nothing.
   void giveUp(std::uint32_t date) noexcept;
 
+  // The same before a day that needs the memory the follow-up holds: what only the range holds
+  // gives up first. Allocates nothing.
+  void letGo() noexcept;
+
+  // True while it holds what it kept of some days.
+  bool holdsDays() const { return !gaveUp_ && !days_.empty(); }
+
   bool empty() const { return !noted_; }
   bool complete() const { return !gaveUp_; }
   std::uint32_t firstDate() const { return firstDate_; }

@@ -321,19 +321,19 @@ bool runStockPhases(Day& run) {
 }
 
 // The phases of a day, each stop printed; true when the day is ready for its commit. A day
-// computed ahead lets running out of memory through, for its turn.
+// whose console is kept lets running out of memory through, to be computed again.
 bool compute(Day& run) {
   try {
     if (!runDatePhases(run)) return false;
   } catch (const std::bad_alloc&) {
-    if (run.ahead) throw;
+    if (run.console.kept()) throw;
     message::cannotAllocate(run.console);
     return false;
   }
   try {
     return runStockPhases(run);
   } catch (const std::bad_alloc&) {
-    if (run.ahead) throw;
+    if (run.console.kept()) throw;
     message::cannotAlocate(run.console);
     return false;
   }

@@ -52,8 +52,9 @@ enum class DayAhead {
 struct Day {
   // A day printed as it goes, on `threads`, the run's (or the range's) pool.
   Day(CrLfWriter& out, ReadingPool& threads) : console(out), pool(threads) {}
-  // A day computed ahead, its console kept, on `threads`, a pool of its own that starts none.
-  explicit Day(ReadingPool& threads) : pool(threads), ahead(true) {}
+  // A day whose console is kept until it is committed, on `threads`: computed `ahead` on a pool
+  // of its own that starts none, or in its turn on the range's pool.
+  Day(ReadingPool& threads, bool computedAhead) : pool(threads), ahead(computedAhead) {}
 
   DayConsole console;
   Arguments arguments;
@@ -97,10 +98,11 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
 // Computes and commits the day, printing every line as it comes.
 void screenDay(Day& day);
 
-// Computes a day ahead, nothing printed and no file touched. Never throws.
+// Computes a day whose console is kept, nothing printed and no file touched; memory that runs
+// out makes it `again`. Never throws.
 DayAhead computeDayAhead(Day& day) noexcept;
 
-// A day computed ahead, in its turn: its kept lines printed on `out`, then, when it was ready,
+// A day so computed, in its turn: its kept lines printed on `out`, then, when it was ready,
 // committed as a day in its turn commits.
 void commitDayAhead(Day& day, DayAhead result, CrLfWriter& out);
 

@@ -28,6 +28,9 @@ class DayConsole {
   // for a kept console.
   void flush();
 
+  // True while the console keeps what it prints.
+  bool kept() const { return out_ == nullptr; }
+
   // The day's turn: what was kept is printed on `out`, and all that follows too.
   void release(CrLfWriter& out);
 

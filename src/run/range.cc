@@ -223,7 +223,7 @@ struct DayInFlight {
   const std::size_t index;  // of the range's days
   const std::uint32_t date;
   ReadingPool own{ReadingPool::Budget{1, 0}};
-  Day day{own};
+  Day day{own, true};
   PoolTask task;  // joined before the day goes
   bool started = false;
   DayAhead result = DayAhead::again;
@@ -302,6 +302,30 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
   }
 }
 
+// A day screened in its turn, as a day alone. While the follow-up holds what it kept of the days
+// before, the day is first computed with its console kept: where memory runs out, the follow-up,
+// which only the range holds, gives up first (its file then fails with its message) and the day
+// is screened again, as a day alone.
+void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t date,
+                  const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
+                  Followup& followup, ReadingPool& pool) {
+  if (followup.holdsDays()) {
+    {
+      Day day(pool, false);
+      makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+      DayAhead result = computeDayAhead(day);
+      if (result != DayAhead::again) {
+        commitDayAhead(day, result, console);
+        return;
+      }
+    }
+    followup.letGo();
+  }
+  Day day(console, pool);
+  makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+  screenDay(day);
+}
+
 // Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
 // day is then screened in its turn.
 void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& pool,
@@ -356,9 +380,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     current.reset();
     flight.clear();
     planned = i + 1;
-    Day day(console, pool);
-    makeRangeDay(day, arguments, days[i], indexes, keptStocks.get(), followup);
-    screenDay(day);
+    screenInTurn(console, arguments, days[i], indexes, keptStocks.get(), followup, pool);
   }
 }
 

@@ -160,8 +160,9 @@ TEST_F(ResourcesTest, UnderAnAddressSpaceLimitThreadsChangeNothing) {
 
 // A range of the last seven trading days of 1998 on an exchange of 10,000 stocks, under a limit
 // of the data size alone (ulimit -d): memory is limited as under a limit of the address space,
-// so the range keeps fewer runs at hand and memory freed is given back at once, and from 10 MB
-// on it completes every day as without a limit.
+// so the range screens each day in its turn and memory freed is given back at once; from 10 MB
+// on it completes every day as without a limit, and from just above what a day alone needs it
+// completes every day, its follow-up giving up first.
 using RangeResourcesTest = RunTest;
 
 TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
@@ -199,6 +200,25 @@ TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
       EXPECT_TRUE(written() == completeFiles) << megabytes << " MB";
     }
     if (HasFailure()) return;
+  }
+  // Just above what a day alone needs (7.6 MB here), what only the range holds gives up first:
+  // every day is written as without a limit, and the follow-up file, where it could not be kept,
+  // fails with its message.
+  const std::string cannotWrite = console("Error: cannot write file " + outputs.back() + "\n");
+  std::string withoutFollowup = completeFiles;
+  const std::size_t followupAt = withoutFollowup.find(outputs.back() + ":\n");
+  withoutFollowup.replace(followupAt, std::string::npos, outputs.back() + ":\n-\n");
+  for (unsigned processors : {1u, 0u}) {
+    RunOptions limited;
+    limited.dataSizeLimit = 8 << 20;
+    limited.processors = processors;
+    RunResult result = run(args, limited);
+    if (result.out == complete.out) {
+      EXPECT_TRUE(written() == completeFiles) << processors;
+    } else {
+      EXPECT_EQ(result.out, complete.out + cannotWrite) << processors;
+      EXPECT_TRUE(written() == withoutFollowup) << processors;
+    }
   }
 }
 
