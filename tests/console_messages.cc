@@ -93,6 +93,10 @@ bool matches(std::string_view format, std::string_view text) {
     }
     return false;
   }
+  if (format.substr(0, 2) == "%u") {
+    std::size_t digits = numberLength(text);
+    return digits > 0 && matches(format.substr(2), text.substr(digits));
+  }
   if (format.substr(0, 3) == "%8u") return matchesRightAligned(format.substr(3), text);
   if (format.substr(0, 4) == "%04u") return matchesZeroPadded(4, format.substr(4), text);
   if (format.substr(0, 4) == "%08u") return matchesZeroPadded(8, format.substr(4), text);
@@ -100,6 +104,45 @@ bool matches(std::string_view format, std::string_view text) {
 }
 
 }  // namespace
+
+std::string rangeSummaryOf(const std::string& from, const std::string& to,
+                           const std::vector<std::pair<std::string, std::string>>& days) {
+  std::string stopped;
+  unsigned reports = 0;
+  for (const auto& [day, out] : days) {
+    const std::string created = "File " + day + " is being created\r\n";
+    std::size_t at = out.find(created);
+    bool startsLine = at != std::string::npos && (at == 0 || out[at - 1] == '\n');
+    if (startsLine &&
+        out.find("Error: cannot write file " + day + "\r\n", at) == std::string::npos) {
+      ++reports;
+      continue;
+    }
+    for (std::size_t line = 0; line < out.size(); line = out.find('\n', line) + 1) {
+      std::string_view text = std::string_view(out).substr(line);
+      if (text.starts_with("Error") || text.starts_with("*** New:")) {
+        stopped +=
+            "No report for " + day + ": " + std::string(text.substr(0, text.find("\r\n"))) + "\r\n";
+        break;
+      }
+      if (out.find('\n', line) == std::string::npos) break;
+    }
+  }
+  return "Range " + from + " to " + to + ": trading days " + std::to_string(days.size()) +
+         ", reports written " + std::to_string(reports) + "\r\n" + stopped;
+}
+
+std::pair<std::string, std::string> splitRangeSummary(const std::string& out) {
+  std::size_t at = out.rfind("\nRange ");
+  if (at != std::string::npos) {
+    ++at;
+  } else if (out.starts_with("Range ")) {
+    at = 0;
+  } else {
+    return {out, ""};
+  }
+  return {out.substr(0, at), out.substr(at)};
+}
 
 bool isConsoleLine(std::string_view line) {
   for (std::string_view format : kConsoleLines) {
