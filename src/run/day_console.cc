@@ -28,23 +28,25 @@ void DayConsole::printText(std::string_view text) {
   }
 }
 
-void DayConsole::print(const char* format, ...) {
+void DayConsole::printFormatted(const char* format, va_list args) {
   char text[kFormatBufferBytes];
+  std::size_t length = vformatText(text, sizeof text, format, args);
+  printText(std::string_view(text, length));
+}
+
+void DayConsole::print(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::size_t length = vformatText(text, sizeof text, format, args);
+  printFormatted(format, args);
   va_end(args);
-  printText(std::string_view(text, length));
 }
 
 void DayConsole::progress(const char* format, ...) {
   if (quiet_) return;
-  char text[kFormatBufferBytes];
   va_list args;
   va_start(args, format);
-  std::size_t length = vformatText(text, sizeof text, format, args);
+  printFormatted(format, args);
   va_end(args);
-  printText(std::string_view(text, length));
 }
 
 void DayConsole::flush() {

@@ -4,6 +4,7 @@
 // range's summary takes of the day: its first stop line, and whether its report was written.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ class DayConsole {
   std::string_view stopLine() const { return std::string_view(stopLine_, stopLength_); }
 
  private:
+  void printFormatted(const char* format, va_list args) STOCKSCREEN_PRINTF_FORMAT(2, 0);
   void printText(std::string_view text);
   void noteStopLine(std::string_view text);
 
