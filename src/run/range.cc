@@ -1,8 +1,8 @@
 // A range of days (--from): its days found, then screened in their order, each as a run of that
-// date alone would, then the follow-up file and the summary. While the run's thread commits a day,
-// the days after it are computed ahead on the range's pool, as many as its threads and its memory
-// budget allow; each is committed in its turn, and one whose computing met what its turn might not
-// is computed again then, in its turn, as a day alone.
+// date alone would, then the follow-up file. While the run's thread commits a day, the days
+// after it are computed ahead on the range's pool, as many as its threads and its memory budget
+// allow; each is committed in its turn, and one whose computing met what its turn might not is
+// computed again then, in its turn, as a day alone.
 #include "run/range.h"
 
 #include <algorithm>
