@@ -5,9 +5,9 @@
 // three or every processor; memory limited or not). The loop runs each
 // day of the range alone in one private folder, then the range runs in another on the same
 // files: its console must be the loop's consoles in turn, then "File FIRST-LAST.csv is being
-// created" when a day wrote its report, and its files the loop's beside that follow-up file,
-// which holds a row per such day. A range that stops before its first day must print the one
-// error that the slow reading of its files owes, and change nothing.
+// created" when a day wrote its report, then its summary, and its files the loop's beside that
+// follow-up file, which holds a row per such day. A range that stops before its first day must
+// print the one error that the slow reading of its files owes, and change nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <fcntl.h>
@@ -74,7 +74,8 @@ std::string datesBeyondTheIndex() {
 // What the range owes: its days, or the error that stops it before them.
 struct ExpectedRange {
   std::vector<std::uint32_t> days;
-  std::string error;  // without its line end
+  std::string error;               // without its line end
+  std::uint32_t from = 0, to = 0;  // as the range's summary names them
 };
 
 // The range from `first` to `last` (without one, to the largest index date of the clock year's
@@ -106,6 +107,8 @@ ExpectedRange expectedRange(const Files& inputs, const std::string& first, const
     }
     to = stockscreen::testing::slowLargestIndexDate(file->second);
   }
+  range.from = from;
+  range.to = to;
   for (std::uint32_t year = from / 10000; year <= to / 10000; ++year) {
     auto file = inputs.find(quoteFileOf(year));
     if (file == inputs.end()) {
@@ -289,11 +292,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loop, on the whole machine: each day alone, and the days that wrote their reports.
   std::string loopConsole;
   std::vector<std::uint32_t> reported;
+  std::vector<std::pair<std::string, std::string>> dayConsoles;
   for (std::uint32_t day : expected.days) {
     const std::string dayText = std::to_string(day);
     std::vector<std::string> args = options;
     args.push_back(dayText);
     const std::string console = runIn(loopFolder, args);
+    dayConsoles.emplace_back(eightDigits(day), console);
     if (console.find("\r\nFile " + dayText + " is being created\r\n") != std::string::npos &&
         console.find("Error: cannot write file " + dayText + "\r\n") == std::string::npos) {
       reported.push_back(day);
@@ -310,6 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  loopConsole += stockscreen::testing::rangeSummaryOf(eightDigits(expected.from),
+                                                      eightDigits(expected.to), dayConsoles);
   std::string rangeConsole;
   {
     Machine machine((setting >> 4) & 3, (setting & 64) != 0);

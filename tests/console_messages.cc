@@ -7,8 +7,8 @@
 namespace stockscreen::testing {
 
 const std::string_view kUsageText =
-    "Usage: stockscreen [--csv] [--chart] [YYYYMMDD]\n"
-    "       stockscreen [--csv] [--chart] --from FROM [TO]\n"
+    "Usage: stockscreen [--csv] [--chart] [--quiet] [YYYYMMDD]\n"
+    "       stockscreen [--csv] [--chart] [--quiet] --from FROM [TO]\n"
     "       stockscreen --help | -h | --version | -V\n"
     "\n"
     "Compares every listed stock's price on the target date YYYYMMDD with its price\n"
@@ -22,14 +22,19 @@ const std::string_view kUsageText =
     "  --csv         also write YYYYMMDD.csv: every stock's prices, change, group\n"
     "                average, mark and rank or reason, for a spreadsheet\n"
     "  --chart       also write YYYYMMDD.svg: a chart of each group's changes\n"
+    "  --quiet       leave out the phase lines and the skipped stocks; every error\n"
+    "                and stop, every file replaced or created and a range's\n"
+    "                summary stay\n"
     "  --from FROM [TO]  screen every trading day from FROM to TO (eight digits\n"
     "                each; without TO, to the last trading day) as each alone, then\n"
     "                write FIRST-LAST.csv: per day the average change of its marked\n"
-    "                and other ranked stocks, and how they did up to the last day\n"
+    "                and other ranked stocks, and how they did up to the last day,\n"
+    "                and print the range, its trading days, the reports written\n"
+    "                and each day without a report with the line that stopped it\n"
     "  -h, --help    print this text (only as the sole argument)\n"
     "  -V, --version print the version and the licence (only as the sole argument)\n"
-    "--csv and --chart come before the date or --from, in either order, each at\n"
-    "most once.\n"
+    "--csv, --chart and --quiet come before the date or --from, in any order, each\n"
+    "at most once.\n"
     "\n"
     "Files, all in the current directory:\n"
     "  YYYY.PRN      quote files of the target year and of the year before (read)\n"
@@ -93,6 +98,10 @@ bool matches(std::string_view format, std::string_view text) {
     }
     return false;
   }
+  if (format.substr(0, 2) == "%u") {
+    std::size_t digits = numberLength(text);
+    return digits > 0 && matches(format.substr(2), text.substr(digits));
+  }
   if (format.substr(0, 3) == "%8u") return matchesRightAligned(format.substr(3), text);
   if (format.substr(0, 4) == "%04u") return matchesZeroPadded(4, format.substr(4), text);
   if (format.substr(0, 4) == "%08u") return matchesZeroPadded(8, format.substr(4), text);
@@ -100,6 +109,45 @@ bool matches(std::string_view format, std::string_view text) {
 }
 
 }  // namespace
+
+std::string rangeSummaryOf(const std::string& from, const std::string& to,
+                           const std::vector<std::pair<std::string, std::string>>& days) {
+  std::string stopped;
+  unsigned reports = 0;
+  for (const auto& [day, out] : days) {
+    const std::string created = "File " + day + " is being created\r\n";
+    std::size_t at = out.find(created);
+    bool startsLine = at != std::string::npos && (at == 0 || out[at - 1] == '\n');
+    if (startsLine &&
+        out.find("Error: cannot write file " + day + "\r\n", at) == std::string::npos) {
+      ++reports;
+      continue;
+    }
+    for (std::size_t line = 0; line < out.size(); line = out.find('\n', line) + 1) {
+      std::string_view text = std::string_view(out).substr(line);
+      if (text.starts_with("Error") || text.starts_with("*** New:")) {
+        stopped +=
+            "No report for " + day + ": " + std::string(text.substr(0, text.find("\r\n"))) + "\r\n";
+        break;
+      }
+      if (out.find('\n', line) == std::string::npos) break;
+    }
+  }
+  return "Range " + from + " to " + to + ": trading days " + std::to_string(days.size()) +
+         ", reports written " + std::to_string(reports) + "\r\n" + stopped;
+}
+
+std::pair<std::string, std::string> splitRangeSummary(const std::string& out) {
+  std::size_t at = out.rfind("\nRange ");
+  if (at != std::string::npos) {
+    ++at;
+  } else if (out.starts_with("Range ")) {
+    at = 0;
+  } else {
+    return {out, ""};
+  }
+  return {out.substr(0, at), out.substr(at)};
+}
 
 bool isConsoleLine(std::string_view line) {
   for (std::string_view format : kConsoleLines) {

@@ -3,14 +3,17 @@
 // the whole-run fuzz target hold every console against it, so a new message goes here too.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace stockscreen::testing {
 
 // Each line without its line end, in the run driver's format: "%s" stands for any text (a
-// file name, a stock's name or code), "%8u" for a number right-aligned in 8 columns, "%04u"
-// and "%08u" for a number of at least 4 or 8 digits. Add a message's line here when the run driver
-// gets one.
+// file name, a stock's name or code), "%u" for a number, "%8u" for one right-aligned in 8 columns,
+// "%04u" and "%08u" for a number of at least 4 or 8 digits. Add a message's line here when the run
+// driver gets one.
 // clang-format off
 inline constexpr std::string_view kConsoleLines[] = {
     // Progress.
@@ -26,6 +29,7 @@ inline constexpr std::string_view kConsoleLines[] = {
     "File %s is being created",  // the report, the CSV file and the chart
     // The ends of a run.
     "Error: only YYYYMMDD can be used as an argument",
+    "Error: option %s must come before the date or --from",
     "Error: file %s does not exist",
     "Error: cannot open file %s",
     "Error: cannot read file %s",
@@ -43,6 +47,9 @@ inline constexpr std::string_view kConsoleLines[] = {
     "Error: no trading day from %08u to %08u",
     "Error: file %s is not a regular file, and a range reads it more than once",
     "Older follow-up file %s was left alone",
+    // What became of every day of a range, after its days and its follow-up file.
+    "Range %08u to %08u: trading days %u, reports written %u",
+    "No report for %08u: %s",  // the day's first "Error" or "*** New:" line
 };
 // clang-format on
 
@@ -50,6 +57,18 @@ inline constexpr std::string_view kConsoleLines[] = {
 // ready before any other file's).
 extern const std::string_view kUsageText;
 extern const std::string_view kVersionText;
+
+// The summary that a range from `from` to `to` (eight digits each) prints after its days' lines
+// and its follow-up file's, from the console of each of its trading days run alone (CR LF line
+// ends), in day order. A day wrote its report when it printed "File DAY is being created" and
+// no "Error: cannot write file DAY" after it; a day without one is named with its first line
+// that starts with "Error" or "*** New:".
+std::string rangeSummaryOf(const std::string& from, const std::string& to,
+                           const std::vector<std::pair<std::string, std::string>>& days);
+
+// A range's console cut before its summary (its last line that starts with "Range "), and the
+// summary; the whole console and nothing when it has none.
+std::pair<std::string, std::string> splitRangeSummary(const std::string& out);
 
 // True when `line` (without its line end) reads as one of kConsoleLines.
 bool isConsoleLine(std::string_view line);

@@ -12,7 +12,25 @@ namespace {
 bool* optionFlag(std::string_view argument, Arguments& arguments) {
   if (argument == "--csv") return &arguments.csv;
   if (argument == "--chart") return &arguments.chart;
+  if (argument == "--quiet") return &arguments.quiet;
   return nullptr;
+}
+
+// True when an argument names one of the options that come before the date.
+bool isOption(std::string_view argument) {
+  Arguments unused;
+  return optionFlag(argument, unused) != nullptr;
+}
+
+// An option among argv[first] on, which stand after a date: Kind::optionAfterDate, naming it.
+bool findLateOption(int argc, const char* const* argv, int first, Arguments& arguments) {
+  for (int k = first; k < argc; ++k) {
+    if (!isOption(argv[k])) continue;
+    arguments.kind = Arguments::Kind::optionAfterDate;
+    arguments.lateOption = argv[k];
+    return true;
+  }
+  return false;
 }
 
 // "--help" or "--version", or their short forms: only the sole argument.
@@ -44,6 +62,7 @@ void readRange(int argc, const char* const* argv, int first, Arguments& argument
     arguments.kind = Arguments::Kind::noRangeDate;
     return;
   }
+  if (findLateOption(argc, argv, first + 1, arguments)) return;
   if (count > 2) {
     arguments.kind = Arguments::Kind::tooMany;
     return;
@@ -77,6 +96,9 @@ Arguments readArguments(int argc, const char* const* argv) {
   }
   if (!repeated && next < argc && std::string_view(argv[next]) == "--from") {
     readRange(argc, argv, next + 1, arguments);
+  } else if (!repeated && next < argc && !isMisplacedOption(argv[next]) &&
+             findLateOption(argc, argv, next + 1, arguments)) {
+    return arguments;
   } else if (repeated || argc - next > 1 || (next < argc && isMisplacedOption(argv[next]))) {
     arguments.kind = Arguments::Kind::tooMany;
   } else if (next < argc) {

@@ -1,5 +1,5 @@
-// The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv"
-// and "--chart" (first, in either order, each at most once) followed by at most one date
+// The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv",
+// "--chart" and "--quiet" (first, in any order, each at most once) followed by at most one date
 // argument YYYYMMDD, or by "--from" and one or two dates of eight digits, the first and the last
 // day of a range.
 #pragma once
@@ -7,8 +7,9 @@
 namespace stockscreen {
 
 struct Arguments {
-  // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits.
-  enum class Kind { screen, help, version, tooMany, noRangeDate, badRangeDate };
+  // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits;
+  // optionAfterDate: an option after the date or after the first date of "--from".
+  enum class Kind { screen, help, version, tooMany, noRangeDate, badRangeDate, optionAfterDate };
   Kind kind = Kind::screen;
   bool csv = false;               // also write the CSV file of every stock
   bool chart = false;             // also write the chart of the groups
@@ -17,13 +18,19 @@ struct Arguments {
   const char* from = nullptr;     // with "--from": its first date, eight digits
   const char* to = nullptr;       // and its second one; none without it
   const char* badDate = nullptr;  // with badRangeDate: the argument that is no date
+
+  // "--quiet": each day leaves out its phase lines and its skipped stocks.
+  bool quiet = false;
+  // With optionAfterDate: the option that stands after a date.
+  const char* lateOption = nullptr;
 };
 
 // Reads the process arguments. Anything after the options is read as the date, so a second
-// argument there, an option given twice, or an option after the date is Kind::tooMany, and so
-// is an argument that starts with "--" but is no option, and "--help" or "--version" (or their
-// short forms) beside other arguments: none of them is a date a user meant. After "--from"
-// stand one or two dates, each of exactly eight digits; a third argument is Kind::tooMany.
+// argument there or an option given twice is Kind::tooMany, and so is an argument that starts
+// with "--" but is no option, and "--help" or "--version" (or their short forms) beside other
+// arguments: none of them is a date a user meant. An option after the date, or after the first
+// date of "--from", is Kind::optionAfterDate. After "--from" stand one or two dates, each of
+// exactly eight digits; a third argument is Kind::tooMany.
 Arguments readArguments(int argc, const char* const* argv);
 
 }  // namespace stockscreen

@@ -38,7 +38,7 @@ bool openInput(Day& run, Reader& reader, const std::string& name) {
 template <typename Reader>
 bool startReading(Day& run, Reader& reader, const std::string& name, const char* message) {
   if (!openInput(run, reader, name)) return false;
-  run.console.print(message, name.c_str());
+  run.console.progress(message, name.c_str());
   run.console.flush();
   return true;
 }
@@ -50,7 +50,7 @@ bool reportReadError(Day& run, const std::string& name) {
 
 void printSkipped(Day& run, const std::vector<std::size_t>& skipped) {
   for (std::size_t i : skipped) {
-    run.console.print("*** Skipped: %s\n", run.table.stocks[i].name.c_str());
+    run.console.progress("*** Skipped: %s\n", run.table.stocks[i].name.c_str());
   }
 }
 
@@ -94,7 +94,7 @@ bool findReferenceTradingDay(Day& run) {
   const std::string& name = run.names.previousQuoteFile;
   QuoteFile file(run.quoteReadings);
   if (!openInput(run, file, name)) return false;
-  run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
+  run.console.progress("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
   if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::read) {
@@ -165,7 +165,7 @@ void matchAndCompute(Day& run) {
   matchReferencePrices(run.table, codes, skipped);
   printSkipped(run, skipped);
 
-  run.console.print("Performing data checks and calculations\n");
+  run.console.progress("Performing data checks and calculations\n");
   run.console.flush();
   skipped.clear();
   matchTargetPrices(run.table, codes, run.lastTargetQuotes, skipped);
@@ -204,7 +204,8 @@ bool writeReport(Day& run) {
   }
   platform::NewFile file;
   if (!platform::createNewFile(name, file)) return reportOpenError(run, run.names.reportFile);
-  run.console.print("\nFile %s is being created\n", name);
+  run.console.progress("\n");
+  run.console.print("File %s is being created\n", name);
   run.console.flush();
   if (!writeAndNameReport(run, file, name)) {
     message::cannotWrite(run.console, run.names.reportFile);
@@ -269,6 +270,7 @@ void keepDayForFollowup(Day& run) {
 // The report and the files beside it, and the day's part of the follow-up.
 void commit(Day& run) {
   if (!writeReport(run)) return;
+  run.console.noteReportWritten();
   finishExtraFiles(run);
   if (run.followup != nullptr) keepDayForFollowup(run);
 }
@@ -305,7 +307,7 @@ bool runStockPhases(Day& run) {
     prepareChart(files, run.names.chartFile, run.ranked, run.groups, run.targetDate,
                  run.referenceTradingDay.date);
   }
-  run.console.print("Sorting\n");
+  run.console.progress("Sorting\n");
   run.console.flush();
   sortRankedRows(run.table, run.ranked);
   if (run.arguments.csv) {
@@ -323,6 +325,7 @@ bool runStockPhases(Day& run) {
 // The phases of a day, each stop printed; true when the day is ready for its commit. A day
 // whose console is kept lets running out of memory through, to be computed again.
 bool compute(Day& run) {
+  run.console.setQuiet(run.arguments.quiet);
   try {
     if (!runDatePhases(run)) return false;
   } catch (const std::bad_alloc&) {
@@ -348,6 +351,7 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
   std::to_chars(day.dayText, day.dayText + sizeof day.dayText - 1, date);
   day.arguments.csv = arguments.csv;
   day.arguments.chart = arguments.chart;
+  day.arguments.quiet = arguments.quiet;
   day.arguments.date = day.dayText;
   day.followup = &followup;
   day.quoteReadings.useIndexes(indexes);

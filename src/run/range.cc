@@ -25,6 +25,7 @@
 #include "report/followup_file.h"
 #include "run/day.h"
 #include "run/messages.h"
+#include "run/range_summary.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
 #include "threads/pool.h"
@@ -133,14 +134,15 @@ bool findRangeDays(RangeDays& range) {
   return false;
 }
 
-// The days of the range given by `arguments`, and the indexes of its quote files; false when
-// the run stopped before any of them.
+// The days of the range given by `arguments`, its last date, and the indexes of its quote files;
+// false when the run stopped before any of them.
 bool rangeDaysOf(CrLfWriter& console, ReadingPool& pool, const Arguments& arguments,
-                 std::vector<std::uint32_t>& days, QuoteFileIndexes& indexes) {
+                 std::vector<std::uint32_t>& days, std::uint32_t& to, QuoteFileIndexes& indexes) {
   try {
     RangeDays range(console, pool, indexes);
     if (!findRangeEnd(range, arguments) || !findRangeDays(range)) return false;
     days = std::move(range.days);
+    to = range.to;
     return true;
   } catch (const std::bad_alloc&) {
     message::cannotAllocate(console);
@@ -308,7 +310,7 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
 // is screened again, as a day alone.
 void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t date,
                   const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
-                  Followup& followup, ReadingPool& pool) {
+                  Followup& followup, ReadingPool& pool, RangeSummary& summary) {
   if (followup.holdsDays()) {
     {
       Day day(pool, false);
@@ -316,6 +318,7 @@ void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t
       DayAhead result = computeDayAhead(day);
       if (result != DayAhead::again) {
         commitDayAhead(day, result, console);
+        summary.add(date, day.console);
         return;
       }
     }
@@ -324,6 +327,7 @@ void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t
   Day day(console, pool);
   makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
   screenDay(day);
+  summary.add(date, day.console);
 }
 
 // Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
@@ -349,7 +353,7 @@ void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& 
 // again, is screened in its turn as a day alone.
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup, ReadingPool& pool) {
+                Followup& followup, ReadingPool& pool, RangeSummary& summary) {
   std::size_t ahead = daysAheadOf(arguments);
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
@@ -372,6 +376,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     }
     if (current && canCommit(*current)) {
       commitDayAhead(current->day, current->result, console);
+      summary.add(current->date, current->day.console);
       continue;
     }
     // The days computed ahead after one screened in its turn are let go and computed again
@@ -380,7 +385,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     current.reset();
     flight.clear();
     planned = i + 1;
-    screenInTurn(console, arguments, days[i], indexes, keptStocks.get(), followup, pool);
+    screenInTurn(console, arguments, days[i], indexes, keptStocks.get(), followup, pool, summary);
   }
 }
 
@@ -391,22 +396,28 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   platform::reuseFreedMemory();
   ReadingPool pool(ReadingPool::ofMachine());
   std::vector<std::uint32_t> days;
+  std::uint32_t to = 0;
   QuoteFileIndexes indexes;
-  if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
-  // The follow-up file's name, named after the days, needs no memory once they are screened.
+  if (!rangeDaysOf(console, pool, arguments, days, to, indexes)) return;
+  // The follow-up file's name, named after the days, and the summary need no memory once the
+  // days are screened.
   std::string followupName;
+  std::optional<RangeSummary> summary;
   try {
     followupName.reserve(kFollowupNameBytes);
+    summary.emplace(targetDateOfArgument(arguments.from), to, days.size());
   } catch (const std::bad_alloc&) {
     message::cannotAllocate(console);
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup, pool);
-  if (followup.empty()) return;
-  followupFileName(followup.firstDate(), followup.lastDate(), followupName);
-  writeFollowupFile(console, pool, followup, followupName);
-  reportOlderFollowupFiles(console, days, followupName);
+  screenDays(console, arguments, days, indexes, followup, pool, *summary);
+  if (!followup.empty()) {
+    followupFileName(followup.firstDate(), followup.lastDate(), followupName);
+    writeFollowupFile(console, pool, followup, followupName);
+    reportOlderFollowupFiles(console, days, followupName);
+  }
+  summary->print(console);
 }
 
 }  // namespace stockscreen

@@ -30,7 +30,12 @@ bool checkArguments(CrLfWriter& console, const Arguments& arguments) {
       console.print("Error: --from needs a date YYYYMMDD\n");
       return false;
     case Arguments::Kind::badRangeDate:
-      console.print("Error: %s is not a date YYYYMMDD of eight digits\n", arguments.badDate);
+      // An empty argument is named as two quotes, so that the line shows it.
+      console.print("Error: %s is not a date YYYYMMDD of eight digits\n",
+                    *arguments.badDate == '\0' ? "\"\"" : arguments.badDate);
+      return false;
+    case Arguments::Kind::optionAfterDate:
+      console.print("Error: option %s must come before the date or --from\n", arguments.lateOption);
       return false;
     case Arguments::Kind::screen:
       break;

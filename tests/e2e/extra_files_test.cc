@@ -527,8 +527,12 @@ TEST_F(ExtraFilesTest, ARunThatStopsBeforeTheReportWritesNeither) {
     std::string out;
   } cases[] = {
       {"an option twice", {"--csv", "--csv", kTarget}, tooMany},
-      {"an option after the date", {"--csv", kTarget, "--chart"}, tooMany},
-      {"the date before an option", {kTarget, "--csv"}, tooMany},
+      {"an option after the date",
+       {"--csv", kTarget, "--chart"},
+       console("Error: option --chart must come before the date or --from\n")},
+      {"the date before an option",
+       {kTarget, "--csv"},
+       console("Error: option --csv must come before the date or --from\n")},
       {"a date without quote files",
        {"--csv", "--chart", "20300101"},
        console("Error: file 2029.PRN does not exist\n")},

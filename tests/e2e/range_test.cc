@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console_messages.h"
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
 #include "e2e/run_binary.h"
@@ -50,14 +51,16 @@ class RangeTest : public RunTest {
 
   // Runs the range `options` --from `range` here and each of `days` with `options` alone in the
   // loop's folder, and expects the same console and files, and the follow-up file `followup`
-  // announced after the last day (none when empty). The range runs with `rangeRun`, the day k
-  // alone with `dayRuns[k]` when there is one. Returns the range's follow-up file.
+  // announced after the last day (none when empty), then the range's summary. The range runs
+  // with `rangeRun`, the day k alone with `dayRuns[k]` when there is one. Returns the range's
+  // follow-up file.
   std::string expectSameAsLoop(const std::vector<std::string>& options,
                                const std::vector<std::string>& range,
                                const std::vector<std::string>& days, const std::string& followup,
                                const RunOptions& rangeRun = {},
                                const std::vector<RunOptions>& dayRuns = {}) {
     std::string loopOut;
+    std::vector<std::pair<std::string, std::string>> dayOuts;
     for (std::size_t k = 0; k < days.size(); ++k) {
       std::vector<std::string> args = options;
       args.push_back(days[k]);
@@ -65,12 +68,15 @@ class RangeTest : public RunTest {
           runStockscreen(loopDir.path(), args, k < dayRuns.size() ? dayRuns[k] : RunOptions());
       EXPECT_EQ(single.exitStatus, 0);
       loopOut += single.out;
+      dayOuts.emplace_back(days[k], single.out);
     }
     std::vector<std::string> args = options;
     args.push_back("--from");
     args.insert(args.end(), range.begin(), range.end());
     std::string rangeOut = run(args, rangeRun).out;
     if (!followup.empty()) loopOut += console("File " + followup + " is being created\n");
+    loopOut +=
+        rangeSummaryOf(range.front(), range.size() > 1 ? range.back() : days.back(), dayOuts);
     EXPECT_EQ(rangeOut, loopOut);
     std::map<std::string, std::string> rangeFiles = files();
     std::string followupText;
@@ -384,8 +390,9 @@ TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
     RunOptions failing;
     failing.environment =
         faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(calls)});
+    const auto [wholeDays, summary] = splitRangeSummary(whole);
     EXPECT_EQ(run(args, failing).out,
-              whole + console("Error: cannot write file " + followup + "\n"));
+              wholeDays + console("Error: cannot write file " + followup + "\n") + summary);
     std::map<std::string, std::string> left = files();
     EXPECT_EQ(left.erase(followup), 0u);
     EXPECT_TRUE(left == reports);  // the days' reports stay, and nothing else is there
@@ -404,7 +411,7 @@ TEST_F(RangeTest, OlderFollowupFilesOfTheRangeLeftAloneAreNamed) {
   for (const std::string& name : older) write(name, "old\n");
   // The first day stops, since a folder holds its report's name.
   ASSERT_EQ(::mkdir(dir.file("20261228").c_str(), 0755), 0);
-  std::string out = run({"--from", "20261228", "20261231"}).out;
+  std::string out = splitRangeSummary(run({"--from", "20261228", "20261231"}).out).first;
   const std::string tail = console(
       "File 20261229-20261231.csv is being created\n"
       "Older follow-up file 20261228-20261230.csv was left alone\n"
@@ -416,7 +423,7 @@ TEST_F(RangeTest, OlderFollowupFilesOfTheRangeLeftAloneAreNamed) {
     EXPECT_EQ(read(name), "old\n") << name;
   }
   // The range's own name: the older files of some of its days stay unnamed.
-  std::string whole = run({"--from", "20261229", "20261231"}).out;
+  std::string whole = splitRangeSummary(run({"--from", "20261229", "20261231"}).out).first;
   const std::string created = console("File 20261229-20261231.csv is being created\n");
   EXPECT_EQ(whole.substr(whole.size() - created.size()), created);
   EXPECT_EQ(whole.find("Older follow-up file"), std::string::npos);
@@ -778,12 +785,15 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
     const std::string followup = followupName(days);
     startOver();
     std::string loopOut;
+    std::vector<std::pair<std::string, std::string>> dayOuts;
     for (const std::string& day : days) {
       std::vector<std::string> args = c.options;
       args.push_back(day);
-      loopOut += runStockscreen(loopDir.path(), args).out;
+      dayOuts.emplace_back(day, runStockscreen(loopDir.path(), args).out);
+      loopOut += dayOuts.back().second;
     }
     loopOut += console("File " + followup + " is being created\n");
+    loopOut += rangeSummaryOf(days.front(), days.back(), dayOuts);
     std::map<std::string, std::string> expected;  // the loop's files and the follow-up file
     for (const auto& entry : std::filesystem::directory_iterator(loopDir.path())) {
       expected[entry.path().filename().string()] = readFile(entry.path().string());
@@ -810,6 +820,54 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
       EXPECT_TRUE(files() == expected);
       if (HasFailure()) return;
     }
+  }
+}
+
+// After the follow-up file's lines a range prints its summary, and nothing after it: the range
+// asked for, its trading days, the reports written, and each day without a report with its
+// first line that stopped it. On the example: a day that stops with "*** New", a day whose
+// report's name a folder holds, the days of 2025 without 2024.PRN across New Year, and a range
+// whose days all stop and so write no follow-up file.
+TEST_F(RangeTest, TheSummaryNamesEachDayWithoutAReport) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  const std::string missing2024 = ": Error: file 2024.PRN does not exist\n";
+  const struct {
+    std::vector<std::string> range;
+    std::string lastLines;  // the follow-up file's, then the summary
+  } cases[] = {
+      {{"20261201", "20261204"},
+       "File 20261201-20261204.csv is being created\n"
+       "Range 20261201 to 20261204: trading days 4, reports written 3\n"
+       "No report for 20261202: *** New: ZZNEW\n"},
+      {{"20261228", "20261231"},
+       "File 20261229-20261231.csv is being created\n"
+       "Range 20261228 to 20261231: trading days 4, reports written 3\n"
+       "No report for 20261228: Error (SYS" +
+           kDirectoryDeleteError + "): cannot delete file 20261228\n"},
+      {{"20251222", "20260109"},
+       "File 20260102-20260109.csv is being created\n"
+       "Range 20251222 to 20260109: trading days 12, reports written 6\n"
+       "No report for 20251222" +
+           missing2024 + "No report for 20251223" + missing2024 + "No report for 20251224" +
+           missing2024 + "No report for 20251229" + missing2024 + "No report for 20251230" +
+           missing2024 + "No report for 20251231" + missing2024},
+      {{"20250101", "20250108"},
+       "Error: file 2024.PRN does not exist\n"
+       "Range 20250101 to 20250108: trading days 5, reports written 0\n"
+       "No report for 20250102" +
+           missing2024 + "No report for 20250103" + missing2024 + "No report for 20250106" +
+           missing2024 + "No report for 20250107" + missing2024 + "No report for 20250108" +
+           missing2024},
+  };
+  copyExamples();
+  write("2026.PRN", read("2026.PRN") + "ZZNEW,D,20261202,1.00,1.00,1.00,5.00,1000\n");
+  ASSERT_EQ(::mkdir(dir.file("20261228").c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range.front());
+    const std::string out = run({"--from", c.range.front(), c.range.back()}).out;
+    const std::string expected = console(c.lastLines);
+    ASSERT_GE(out.size(), expected.size());
+    EXPECT_EQ(out.substr(out.size() - expected.size()), expected);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "console_messages.h"
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
 #include "e2e/one_processor.h"
@@ -230,7 +231,8 @@ class ReplacedFileTest : public RunTest {
       removeOutputs();
       RunResult result = runChangingAt(range, at, change);
       std::string what = change.name + " replaced at read " + std::to_string(at) + " of the range";
-      std::string rest = result.out;
+      auto [rest, summary] = splitRangeSummary(result.out);
+      std::vector<std::pair<std::string, std::string>> dayOuts;
       int version = 0;
       std::string first, last;  // the days that wrote their reports
       for (std::size_t d = 0; d < days.size(); ++d) {
@@ -263,10 +265,12 @@ class ReplacedFileTest : public RunTest {
         }
         if (version == 1 && dayOut == versions[1].out) reportedNew = true;
         rest.erase(0, dayOut.size());
+        dayOuts.emplace_back(days[d], dayOut);
       }
       std::string followup =
           first.empty() ? "" : console("File " + first + "-" + last + ".csv is being created\n");
       EXPECT_EQ(rest, followup) << what;
+      EXPECT_EQ(summary, rangeSummaryOf(days.front(), days.back(), dayOuts)) << what;
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_TRUE(reportedNew) << change.name << ": the change made no new version";

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console_messages.h"
 #include "e2e/exchange.h"
 #include "e2e/large_exchange.h"
 #include "e2e/one_processor.h"
@@ -216,7 +217,8 @@ TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
     if (result.out == complete.out) {
       EXPECT_TRUE(written() == completeFiles) << processors;
     } else {
-      EXPECT_EQ(result.out, complete.out + cannotWrite) << processors;
+      const auto [days, summary] = splitRangeSummary(complete.out);
+      EXPECT_EQ(result.out, days + cannotWrite + summary) << processors;
       EXPECT_TRUE(written() == withoutFollowup) << processors;
     }
   }
@@ -277,20 +279,24 @@ class RangeUnderLimitsTest : public RunTest {
                                 const Loop& loop, const Loop& whole) {
     std::vector<std::string> args = options;
     args.insert(args.end(), {"--from", days.front(), days.back()});
-    const std::string out = run(args, limited).out;
+    const std::string whole_out = run(args, limited).out;
+    const auto [out, summary] = splitRangeSummary(whole_out);
     const std::map<std::string, std::string> files = takeOutputs(dir);
     const std::string followupLines = expectFollowupFile(files, whole);
     if (out.size() < followupLines.size() ||
         out.compare(out.size() - followupLines.size(), std::string::npos, followupLines) != 0) {
-      ADD_FAILURE() << "not the follow-up file's lines at the end:\n" << out;
-      return out;
+      ADD_FAILURE() << "not the follow-up file's lines at the end:\n" << whole_out;
+      return whole_out;
     }
     const std::vector<std::string> consoles =
         consolesOfDays(out.substr(0, out.size() - followupLines.size()));
     std::string expected;  // the range's console, with the loop's day for each day it completed
+    std::vector<std::pair<std::string, std::string>> dayOuts;
     for (std::size_t k = 0; k < days.size(); ++k) {
       bool completedAlone = loop.files.count(days[k]) == 1;
-      expected += completedAlone || k >= consoles.size() ? loop.consoles[k] : consoles[k];
+      dayOuts.emplace_back(days[k],
+                           completedAlone || k >= consoles.size() ? loop.consoles[k] : consoles[k]);
+      expected += dayOuts.back().second;
       for (const char* extension : {"", ".csv", ".svg"}) {
         const std::string name = days[k] + extension;
         if (completedAlone) {
@@ -301,7 +307,8 @@ class RangeUnderLimitsTest : public RunTest {
       }
     }
     EXPECT_EQ(out, expected + followupLines);
-    std::string outcome = out;
+    EXPECT_EQ(summary, rangeSummaryOf(days.front(), days.back(), dayOuts));
+    std::string outcome = whole_out;
     for (const auto& [name, bytes] : files) outcome += "\n" + name + ":\n" + bytes;
     return outcome;
   }

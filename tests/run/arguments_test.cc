@@ -1,4 +1,4 @@
-// The command line's table: the two options first, in either order and each at most once, then
+// The command line's table: the three options first, in any order and each at most once, then
 // at most one date, or "--from" and one or two dates of exactly eight digits; "--help" and
 // "--version" (and "-h", "-V") only alone; no other "--" text.
 #include "run/arguments.h"
@@ -54,8 +54,8 @@ TEST(ArgumentsTest, ReadsTheOptionsBeforeAtMostOneDate) {
       {{"--csv", "--csv"}, Kind::tooMany, true, false, nullptr},
       {{"--chart", "--csv", "--chart"}, Kind::tooMany, true, true, nullptr},
       {{"--csv", "--csv", "19980325"}, Kind::tooMany, true, false, nullptr},
-      {{"19980325", "--csv"}, Kind::tooMany, false, false, nullptr},
-      {{"--csv", "19980325", "--chart"}, Kind::tooMany, true, false, nullptr},
+      {{"19980325", "--csv"}, Kind::optionAfterDate, false, false, nullptr},
+      {{"--csv", "19980325", "--chart"}, Kind::optionAfterDate, true, false, nullptr},
       {{"19980325", "19980326"}, Kind::tooMany, false, false, nullptr},
       {{"--help", "--csv"}, Kind::tooMany, false, false, nullptr},
       {{"--csv", "--version", "19980325"}, Kind::tooMany, true, false, nullptr},
@@ -131,6 +131,50 @@ TEST(ArgumentsTest, ReadsARangeOfOneOrTwoDatesOfEightDigits) {
       EXPECT_EQ(text(read.from), text(c.from)) << args;
       EXPECT_EQ(text(read.to), text(c.to)) << args;
     }
+  }
+}
+
+// "--quiet" stands with the other options; an option after the date, or after the first date of
+// "--from", is named, whatever follows it; one in the place of a date, or twice before it, is
+// not.
+TEST(ArgumentsTest, ReadsQuietAmongTheOptionsAndNamesAnOptionAfterTheDate) {
+  const struct {
+    std::vector<std::string> args;
+    Kind kind;
+    bool quiet;
+    const char* lateOption;  // nullptr: none
+  } cases[] = {
+      {{"--quiet"}, Kind::screen, true, nullptr},
+      {{"--quiet", "19980325"}, Kind::screen, true, nullptr},
+      {{"--csv", "--quiet", "--chart", "19980325"}, Kind::screen, true, nullptr},
+      {{"--quiet", "--from", "19980301", "19980325"}, Kind::screen, true, nullptr},
+      {{"--csv", "19980325"}, Kind::screen, false, nullptr},
+      {{"19980325", "--quiet"}, Kind::optionAfterDate, false, "--quiet"},
+      {{"19980325", "--chart", "19980326"}, Kind::optionAfterDate, false, "--chart"},
+      {{"19980325", "19980326", "--csv"}, Kind::optionAfterDate, false, "--csv"},
+      {{"--quiet", "19980325", "--hlp", "--csv"}, Kind::optionAfterDate, true, "--csv"},
+      {{"--from", "19980301", "--quiet"}, Kind::optionAfterDate, false, "--quiet"},
+      {{"--from", "19980301", "19980325", "--csv"}, Kind::optionAfterDate, false, "--csv"},
+      {{"--from", "19980301", "1998", "--chart"}, Kind::optionAfterDate, false, "--chart"},
+      // Not after a date: in its place, twice, or beside an argument that is no date.
+      {{"--from", "--quiet"}, Kind::badRangeDate, false, nullptr},
+      {{"--quiet", "--quiet"}, Kind::tooMany, true, nullptr},
+      {{"--quiet", "--quiet", "19980325", "--csv"}, Kind::tooMany, true, nullptr},
+      {{"--hlp", "--csv"}, Kind::tooMany, false, nullptr},
+      {{"19980325", "--hlp"}, Kind::tooMany, false, nullptr},
+      {{"19980325", "--from", "19980301"}, Kind::tooMany, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& arg : c.args) args += "[" + arg + "]";
+    Arguments read = readFrom(c.args);
+    EXPECT_EQ(read.kind, c.kind) << args;
+    if (read.kind != Kind::tooMany) {
+      EXPECT_EQ(read.quiet, c.quiet) << args;
+    }
+    EXPECT_EQ(read.lateOption == nullptr ? "<none>" : std::string(read.lateOption),
+              c.lateOption == nullptr ? "<none>" : std::string(c.lateOption))
+        << args;
   }
 }
 
