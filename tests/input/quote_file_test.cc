@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "quote_lines.h"
 #include "slow_reading.h"
 #include "test_files.h"
 
 namespace stockscreen {
 namespace {
 
+using testing::kQuoteHeader;
 using testing::TempDir;
 using testing::writeFile;
 using Quotes = std::vector<std::pair<std::string, std::string>>;
@@ -64,8 +66,7 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
         return d;
     }
   };
-  std::string bytes =
-      random() % 4 ? "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n" : "AEX,I,20250107\n";
+  std::string bytes = random() % 4 ? kQuoteHeader : std::string("AEX,I,20250107\n");
   for (std::size_t i = 0; i < lines; ++i) {
     std::string code = "S" + std::to_string(random() % 40);
     std::string price = std::to_string(random() % 1000) + "." + std::to_string(random() % 100);
@@ -160,7 +161,7 @@ std::string oddLine(std::mt19937& random, const std::string& date, const std::st
 // line per stock, long enough to reach past the first read blocks, with odd lines among the
 // usual ones at `oddShare` (one in that many).
 std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsigned oddShare) {
-  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  std::string bytes = kQuoteHeader;
   for (int d = 0; d < days; ++d) {
     std::string date = std::to_string(20250102 + d);
     std::string lineEnd = random() % 4 == 0 ? "\r\n" : "\n";
@@ -498,7 +499,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
     return bytes;
   };
   // Each stock's lines together, a day after the other, and the index lines last.
-  std::string grouped = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  std::string grouped = kQuoteHeader;
   for (int k = 0; k < 30; ++k) {
     for (int d = 0; d < 100; ++d) {
       grouped += "S" + std::to_string(k) + ",D," + std::to_string(20250102 + d) + ",1,1,1," +
@@ -543,8 +544,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
 
 // A small quote file of two trading days, the second `last`, each with two quotes, after the
 // header `header`.
-std::string twoDays(const std::string& last,
-                    const std::string& header = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n") {
+std::string twoDays(const std::string& last, const std::string& header = kQuoteHeader) {
   std::string bytes = header + "AEX,I,20250102,1\n";
   bytes += "A,D,20250102,1,1,1,10.50,9\nB,D,20250102,1,1,1,11.50,9\nAEX,I," + last + ",1\n";
   return bytes + "A,D," + last + ",1,1,1,12.50,9\nB,D," + last + ",1,1,1,13.50,9\n";
