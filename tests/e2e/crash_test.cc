@@ -56,7 +56,7 @@ class CrashTest : public RunTest {
       EXPECT_EQ(left[name], bytes) << name;
       left.erase(name);
     }
-    if (left.count(kTarget)) {
+    if (left.contains(kTarget)) {
       EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), left[kTarget]) != allowed.end())
           << "a report of " << left[kTarget].size() << " bytes";
       left.erase(kTarget);
@@ -101,7 +101,7 @@ TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
   runNormally();
   writeInputs();
   RunOptions limited;
-  limited.fileSizeLimit = 32 * 1024;  // the console text fits, the report does not
+  limited.fileSizeLimit = 32L * 1024;  // the console text fits, the report does not
   std::string created = console("Already existing file " + kTarget + " will be deleted.\n\nFile " +
                                 kTarget + " is being created\n");
   std::size_t upToReport = normalOut.find(created) + created.size();

@@ -365,13 +365,13 @@ TEST_F(ExtraFilesTest, ANearlyFullDiskCostsOnlyTheFilesBesideTheReport) {
       ASSERT_NE(normalOut.find(created), std::string::npos);
       EXPECT_EQ(out, normalOut.substr(0, normalOut.find(created) + created.size()) +
                          cannotWrite(kTarget));
-      EXPECT_FALSE(left.count(kTarget) || left.count(kCsv) || left.count(kSvg));
+      EXPECT_FALSE(left.contains(kTarget) || left.contains(kCsv) || left.contains(kSvg));
       continue;
     }
     EXPECT_EQ(left[kTarget], normal.at(kTarget));
     std::string expected = normalOut;
     for (const std::string& name : {kCsv, kSvg}) {
-      if (left.count(name)) {
+      if (left.contains(name)) {
         EXPECT_EQ(left[name], normal.at(name)) << name;
       } else {
         std::size_t at = expected.find(creating(name)) + creating(name).size();
@@ -445,16 +445,16 @@ TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
       writeOlderFiles();
       runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, killing);
       std::map<std::string, std::string> left = files();
-      if (!left.count(kTarget)) {
+      if (!left.contains(kTarget)) {
         EXPECT_FALSE(left.count(kCsv)) << "a CSV file without its report: " << left[kCsv];
         EXPECT_FALSE(left.count(kSvg)) << "a chart without its report: " << left[kSvg];
       } else if (left[kTarget] == oldReport) {
-        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == oldCsv) << left[kCsv];
-        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == oldSvg) << left[kSvg];
+        EXPECT_TRUE(!left.contains(kCsv) || left[kCsv] == oldCsv) << left[kCsv];
+        EXPECT_TRUE(!left.contains(kSvg) || left[kSvg] == oldSvg) << left[kSvg];
       } else {
         EXPECT_EQ(left[kTarget], marketReport);
-        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
-        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+        EXPECT_TRUE(!left.contains(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
+        EXPECT_TRUE(!left.contains(kSvg) || left[kSvg] == newSvg) << left[kSvg];
       }
       if (HasFailure()) return;
     }

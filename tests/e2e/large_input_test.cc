@@ -32,9 +32,10 @@ std::string largeQuoteFile(int paddingYear, int paddingMonth, const std::string&
                            const std::string& price) {
   std::string file = kHeader;
   file.reserve(std::size_t{18} << 20);
-  auto addDay = [&](const std::string& date, const std::string& dayPrice) {
-    file += indexLine(date);
-    for (int i = 0; i < kStocks; ++i) file += quoteLine("S" + std::to_string(i), date, dayPrice);
+  auto addDay = [&](const std::string& quoteDate, const std::string& quotePrice) {
+    file += indexLine(quoteDate);
+    for (int i = 0; i < kStocks; ++i)
+      file += quoteLine("S" + std::to_string(i), quoteDate, quotePrice);
   };
   for (int k = 0; k < kPaddingDays; ++k) addDay(paddingDate(paddingYear, paddingMonth, k), "1.00");
   addDay(day, price);

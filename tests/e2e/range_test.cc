@@ -362,7 +362,7 @@ TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
   // Only the inputs and an older follow-up file before each run.
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(followup, "old\n");
   };
@@ -640,7 +640,7 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
   // Only the inputs and an older follow-up file of the whole range's name before each run.
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(followup, "old\n");
   };
@@ -741,7 +741,7 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
     for (const TempDir* folder : {&dir, &loopDir}) {
       for (const auto& entry : std::filesystem::directory_iterator(folder->path())) {
         std::string name = entry.path().filename().string();
-        if (inputs.count(name) == 0) std::remove(folder->file(name).c_str());
+        if (!inputs.contains(name)) std::remove(folder->file(name).c_str());
       }
     }
   };

@@ -331,7 +331,7 @@ TEST_F(ReplacedFileTest, TheStockListOverwrittenInPlaceGivesTheReportOfOneVersio
 // The quote file `quotes` with lines that are no quotes after its header, so that the lines of
 // the day whose index line is `dayLine` lie across the end of a read of 256 KiB.
 std::string dayAcrossReads(const std::string& quotes, const std::string& dayLine) {
-  constexpr std::size_t kRead = 256 * 1024;
+  constexpr std::size_t kRead = std::size_t{256} * 1024;
   std::size_t middle = quotes.rfind(dayLine) + 20000;
   std::string padding;
   while ((middle + padding.size()) % kRead > 100) padding += "padding\n";

@@ -201,7 +201,8 @@ TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
   const std::string cannotWrite = console("Error: cannot write file " + outputs.back() + "\n");
   std::string withoutFollowup = completeFiles;
   const std::size_t followupAt = withoutFollowup.find(outputs.back() + ":\n");
-  withoutFollowup.replace(followupAt, std::string::npos, outputs.back() + ":\n-\n");
+  withoutFollowup.erase(followupAt);
+  withoutFollowup += outputs.back() + ":\n-\n";
   for (unsigned processors : {1u, 0u}) {
     RunOptions limited;
     limited.dataSizeLimit = 8 << 20;
@@ -271,7 +272,7 @@ class RangeUnderLimitsTest : public RunTest {
                                 const Loop& loop, const Loop& whole) {
     std::vector<std::string> args = options;
     args.insert(args.end(), {"--from", days.front(), days.back()});
-    const std::string out = run(args, limited).out;
+    std::string out = run(args, limited).out;
     const std::map<std::string, std::string> files = takeOutputs(dir);
     const std::string followupLines = expectFollowupFile(files, whole);
     if (out.size() < followupLines.size() ||
@@ -318,7 +319,7 @@ class RangeUnderLimitsTest : public RunTest {
           << "an unknown file " << file.first;
     }
     if (reported.empty()) return "";
-    if (files.count(name) == 0) {
+    if (!files.contains(name)) {
       return console("File " + name + " is being created\nError: cannot write file " + name + "\n");
     }
     EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
@@ -331,7 +332,7 @@ class RangeUnderLimitsTest : public RunTest {
     std::map<std::string, std::string> outputs;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       std::string name = entry.path().filename().string();
-      if (inputs.count(name) != 0) continue;
+      if (inputs.contains(name)) continue;
       std::string& bytes = outputs[name];
       bytes.resize(static_cast<std::size_t>(entry.file_size()));
       std::ifstream(entry.path(), std::ios::binary)

@@ -286,7 +286,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), day->resumeOffset, day->date,
                                          resumed, segment),
                 SegmentedRead::read);
-      Quotes quotes = slowQuotes(day->date);
+      const Quotes& quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
     }
@@ -320,7 +320,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     ASSERT_EQ(day.has_value(), expected.has_value()) << from;
     if (!day) continue;
     EXPECT_EQ(day->date, *expected) << from;
-    Quotes quotes = slowQuotes(day->date);
+    const Quotes& quotes = slowQuotes(day->date);
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
@@ -425,7 +425,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
   for (int shift : {-70, -9, -8, -1, 0, 1, 7, 8, 60}) {
     // Day 2 starts `shift` bytes from the end of the first read block.
     std::string first = dayOrderedQuoteFile(random, 1, 5000, 300);
-    std::size_t blockEnd = 256 * 1024;
+    std::size_t blockEnd = std::size_t{256} * 1024;
     while (first.size() + 50 < blockEnd) first += "S1,D,20250102,1,1,1,1.00,9\n";
     if (first.back() == '\x1a') first.pop_back();
     std::size_t want = static_cast<std::size_t>(static_cast<long>(blockEnd) + shift);
@@ -453,7 +453,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
   // The last run holds index lines wherever a piece of 127 bytes of it starts at "AEX".
   std::string indexes;
   for (int i = 0; i < 200; ++i) indexes += "AEX,I,2025010" + std::to_string(4 + i % 5) + ",";
-  for (std::string run : {std::string(5000, '\0'), std::string(3001, 'x'), indexes}) {
+  for (const std::string& run : {std::string(5000, '\0'), std::string(3001, 'x'), indexes}) {
     for (bool atEnd : {false, true}) {
       std::string bytes = dayOrderedQuoteFile(random, 3, 20, 0);
       if (bytes.back() == '\x1a') bytes.pop_back();
