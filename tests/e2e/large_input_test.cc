@@ -34,8 +34,9 @@ std::string largeQuoteFile(int paddingYear, int paddingMonth, const std::string&
   file.reserve(std::size_t{18} << 20);
   auto addDay = [&](const std::string& quoteDate, const std::string& quotePrice) {
     file += indexLine(quoteDate);
-    for (int i = 0; i < kStocks; ++i)
+    for (int i = 0; i < kStocks; ++i) {
       file += quoteLine("S" + std::to_string(i), quoteDate, quotePrice);
+    }
   };
   for (int k = 0; k < kPaddingDays; ++k) addDay(paddingDate(paddingYear, paddingMonth, k), "1.00");
   addDay(day, price);
