@@ -35,7 +35,7 @@ TempDir::~TempDir() {
   std::error_code ignored;
   // Tests may leave read-only folders and files behind; make them writable before removing
   // (on Windows a read-only file cannot be removed).
-  for (auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
+  for (const auto& entry : fs::recursive_directory_iterator(path_, ignored)) {
     if (entry.is_symlink(ignored)) continue;
     fs::perms writable =
         entry.is_directory(ignored) ? fs::perms::owner_all : fs::perms::owner_write;

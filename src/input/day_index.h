@@ -66,10 +66,10 @@ struct TradingDayIndex {
   // index date, so that the file must be searched.
   bool findLargest(TradingDay& last) const;
 
-  // The day of `date` with where its lines start and end; false when the index gave up or the
-  // date is one of fewer than eight digits, whose lines it does not know. A date without lines
-  // is a day without quotes.
-  bool findQuotesOf(std::uint32_t date, std::optional<TradingDay>& day) const;
+  // The day of `date` with where its lines start and end, in `found`; false when the index gave
+  // up or the date is one of fewer than eight digits, whose lines it does not know. A date
+  // without lines is a day without quotes.
+  bool findQuotesOf(std::uint32_t date, std::optional<TradingDay>& found) const;
 };
 
 // The index of a whole quote file, which gives up on a file of too many dates of eight digits

@@ -26,7 +26,7 @@ class DayQuotes {
         rows_(rows) {}
 
   // Takes the line's quote when it is one of the day; the reading goes on to the end.
-  bool judge(LineReader&, std::string_view line) {
+  bool judge(LineReader& /*reader*/, std::string_view line) {
     std::uint64_t plain = dateKey(line);
     if (plain == 0) {
       takeQuoteOfDate(line, date_, firstRows_, rows_);

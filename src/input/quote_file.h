@@ -94,11 +94,11 @@ class QuoteFile {
   ReadResult readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
                                    std::vector<std::uint32_t>& dates);
 
-  // Appends, in file order, the code and price text of every quote line dated `day.date`: taken
-  // from what was read ahead of this file, else read from where a search of this file found the
-  // day's first line, else from the start. A day found in a version of this file that it no
+  // Appends, in file order, the code and price text of every quote line dated `searched.date`:
+  // taken from what was read ahead of this file, else read from where a search of this file found
+  // the day's first line, else from the start. A day found in a version of this file that it no
   // longer is (changed in place since) cannot be read: its date is that version's.
-  ReadResult readQuotesOf(const TradingDay& day, std::vector<QuoteRow>& quotes);
+  ReadResult readQuotesOf(const TradingDay& searched, std::vector<QuoteRow>& quotes);
 
  private:
   // Which version of which file the reader opened is now, for the readings that must be of one.

@@ -30,7 +30,7 @@ void trimStockList(std::vector<ListedStock>& stocks);
 
 // The size from which the stock list is read ahead on another thread: a smaller one is read
 // sooner in its turn than a thread is started and joined.
-inline constexpr std::uint64_t kStockListAhead = 128 * 1024;
+inline constexpr std::uint64_t kStockListAhead = std::uint64_t{128} * 1024;
 
 template <typename Rows>
 class StockListFile;

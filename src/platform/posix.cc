@@ -91,7 +91,7 @@ bool linkUnnamed(int fd, const char* path) {
 
 // The stack the run's own thread may use beyond main's frame: its deepest path (the report's
 // 64 KiB writer under a few frames) with room to spare.
-constexpr std::size_t kRunStackBytes = 128 * 1024;
+constexpr std::size_t kRunStackBytes = std::size_t{128} * 1024;
 
 // Touches each page of kRunStackBytes below the caller's frame, from the top down, so that the
 // stack's mapping reaches that far and stays: taken now, it never needs to grow later.

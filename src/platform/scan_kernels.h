@@ -64,7 +64,9 @@ inline std::uint32_t byteMask16(const char* p, char byte) {
 
 inline std::uint64_t lineFeedMask(const char* p) {
   std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask |= std::uint64_t{byteMask16(p + 16 * i, '\n')} << (16 * i);
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
+    mask |= std::uint64_t{byteMask16(p + 16 * i, '\n')} << (16 * i);
+  }
   return mask;
 }
 
@@ -148,7 +150,7 @@ inline std::uint64_t digitMask(const char* p) {
   // Adding 0x50 moves '0' to '9' onto -128 to -119 and every other byte above -119.
   const __m128i shift = _mm_set1_epi8(0x50), bound = _mm_set1_epi8(-118);
   std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     __m128i digits = _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), bound);
     mask |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(digits))} << (16 * i);
@@ -158,14 +160,16 @@ inline std::uint64_t digitMask(const char* p) {
 
 inline std::uint64_t minusMask(const char* p) {
   std::uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask |= std::uint64_t{byteMask16(p + 16 * i, '-')} << (16 * i);
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
+    mask |= std::uint64_t{byteMask16(p + 16 * i, '-')} << (16 * i);
+  }
   return mask;
 }
 
 inline bool hasMinus(const char* p) {
   const __m128i minus = _mm_set1_epi8('-');
   __m128i any = _mm_setzero_si128();
-  for (int i = 0; i < 4; ++i) {
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
     any = _mm_or_si128(any, _mm_cmpeq_epi8(bytes, minus));
   }

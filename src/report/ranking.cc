@@ -4,6 +4,7 @@
 #include "report/ranking.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -57,7 +58,7 @@ void sortKeys(std::vector<Key>& keys, Less less) {
   try {
     if (keys.size() >= kLeastForRadix) {
       sorted.resize(keys.size());
-      counts.assign(kBytes * 256, 0);
+      counts.assign(std::size_t{kBytes} * 256, 0);
     }
   } catch (const std::bad_alloc&) {
     counts.clear();
@@ -70,7 +71,7 @@ void sortKeys(std::vector<Key>& keys, Less less) {
     for (unsigned byte = 0; byte < kBytes; ++byte) ++counts[byte * 256 + byteOf(key, byte)];
   }
   for (unsigned byte = 0; byte < kBytes; ++byte) {
-    std::size_t* count = &counts[byte * 256];
+    std::size_t* count = &counts[std::size_t{byte} * 256];
     if (count[byteOf(keys.front(), byte)] == keys.size()) continue;
     std::size_t start = 0;
     for (unsigned value = 0; value < 256; ++value) {

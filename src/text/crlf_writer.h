@@ -13,7 +13,7 @@ namespace stockscreen {
 class CrLfWriter {
  public:
   // The size of the writer's own buffer.
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  static constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
   explicit CrLfWriter(platform::Handle file) : file_(file) {}
   CrLfWriter(const CrLfWriter&) = delete;

@@ -14,7 +14,7 @@ namespace stockscreen {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 256 * 1024;
+constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
 constexpr std::size_t kChunkBytes = 64;
 // Room before the block for the unread rest of a line, which is never longer than a read.
 constexpr std::size_t kLeadBytes = 2 * kChunkBytes;
@@ -179,7 +179,7 @@ bool LineReader::fill() {
 
 void LineReader::findZero() {
   const void* zero = std::memchr(pos_, 0, static_cast<std::size_t>(end_ - pos_));
-  zero_ = zero ? static_cast<const char*>(zero) : end_;
+  zero_ = zero != nullptr ? static_cast<const char*>(zero) : end_;
 }
 
 void LineReader::passOver(std::size_t size) {
@@ -245,7 +245,7 @@ ReadStatus LineReader::nextSlow(std::string_view& text) {
   std::size_t window = available < kMaxLineBytes + 1 ? available : kMaxLineBytes + 1;
   char* lineEnd;  // end of the delivered bytes
   const void* found = std::memchr(start, '\n', window);
-  if (found) {
+  if (found != nullptr) {
     char* lf = static_cast<char*>(const_cast<void*>(found));
     if (lf != start && lf[-1] == '\r') {
       lf[-1] = '\n';

@@ -9,11 +9,11 @@ namespace stockscreen {
 namespace {
 
 // The stack of each thread: the readings keep little on it.
-constexpr std::size_t kStackBytes = 256 * 1024;
+constexpr std::size_t kStackBytes = std::size_t{256} * 1024;
 
 // The address space a thread is started only with, beyond its own needs: its stack, its read
 // buffers and what the run's own thread needs meanwhile for the plain reading.
-constexpr std::size_t kThreadHeadroom = 4 * 1024 * 1024;
+constexpr std::size_t kThreadHeadroom = std::size_t{4} * 1024 * 1024;
 
 // The descriptors the run's own thread may hold at once: an input file, or the report file and
 // its directory.

@@ -56,7 +56,7 @@ class CrashTest : public RunTest {
       EXPECT_EQ(left[name], bytes) << name;
       left.erase(name);
     }
-    if (left.count(kTarget)) {
+    if (left.contains(kTarget)) {
       EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), left[kTarget]) != allowed.end())
           << "a report of " << left[kTarget].size() << " bytes";
       left.erase(kTarget);
@@ -78,29 +78,22 @@ class CrashTest : public RunTest {
 
 TEST_F(CrashTest, AKillAtAnyPointLeavesNoReportTheOldOneOrTheCompleteOne) {
   if (kOnWindows) GTEST_SKIP() << "the kills are injected with LD_PRELOAD, on Linux only";
-  TempDir counts;
-  auto killAt = [&](unsigned long at) {
-    RunOptions options;
-    options.environment = faultLibraryEnvironment(
-        {"FAULT_KIND=kill", "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")});
-    return runStockscreen(dir.path(), {kTarget}, options);
-  };
+  ReachableFaults kills({"FAULT_KIND=kill"});
   runNormally();
   writeInputs();
-  ASSERT_EQ(killAt(0).exitStatus, 0);
-  unsigned long reached = std::stoul(readFile(counts.file("n")));
+  ASSERT_EQ(runStockscreen(dir.path(), {kTarget}, kills.counting()).exitStatus, 0);
+  unsigned long reached = kills.reached();
   std::cout << "[ kill     ] " << reached << " kill points\n";
   ASSERT_GE(reached, 6u);  // console writes, the old report's deletion, report writes, flushes
-  for (unsigned long at = 1; at <= reached; ++at) {
+  kills.failEach(reached, [&](unsigned long at, const RunOptions& killing) {
     SCOPED_TRACE("killed at call " + std::to_string(at));
     writeInputs();
-    RunResult result = killAt(at);
+    RunResult result = runStockscreen(dir.path(), {kTarget}, killing);
 #ifndef _WIN32
     EXPECT_EQ(result.signal, SIGKILL);
 #endif
     expectOnlyInputsAnd({kOldReport, normalReport}, unnamedFilesRefused());
-    if (HasFailure()) return;
-  }
+  });
 }
 
 TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
@@ -108,7 +101,7 @@ TEST_F(CrashTest, AFileSizeLimitIsAWriteError) {
   runNormally();
   writeInputs();
   RunOptions limited;
-  limited.fileSizeLimit = 32 * 1024;  // the console text fits, the report does not
+  limited.fileSizeLimit = 32L * 1024;  // the console text fits, the report does not
   std::string created = console("Already existing file " + kTarget + " will be deleted.\n\nFile " +
                                 kTarget + " is being created\n");
   std::size_t upToReport = normalOut.find(created) + created.size();

@@ -1,24 +1,15 @@
-// Lines of small quote files for the end-to-end tests.
+// Small exchanges for the end-to-end tests: a stock list and two quote files of one trading day
+// each, and the test that writes them.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "e2e/input_lines.h"
 #include "e2e/run_binary.h"
 
 namespace stockscreen::testing {
-
-inline const std::string kHeader = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
-
-// An index line of a trading day.
-inline std::string indexLine(const std::string& date) { return "AEX,I," + date + ",512.25\n"; }
-
-// A quote line with its price text as field 7, followed by a volume field.
-inline std::string quoteLine(const std::string& code, const std::string& date,
-                             const std::string& price) {
-  return code + ",D," + date + ",1.00,1.00,1.00," + price + ",1000\n";
-}
 
 // A listed stock with its prices on the reference trading day and on the target date.
 struct Listed {
@@ -43,5 +34,18 @@ inline std::map<std::string, std::string> exchangeFiles(const std::vector<Listed
           {referenceDay.substr(0, 4) + ".PRN", reference},
           {targetDate.substr(0, 4) + ".PRN", target}};
 }
+
+// A test of a run on an exchange of exchangeFiles, with the reference day 19970317 and the
+// target date 19980325 unless the test names others.
+class ExchangeTest : public RunTest {
+ protected:
+  void writeExchange(const std::vector<Listed>& stocks,
+                     const std::string& referenceDay = "19970317",
+                     const std::string& targetDate = "19980325") {
+    for (const auto& [name, bytes] : exchangeFiles(stocks, referenceDay, targetDate)) {
+      write(name, bytes);
+    }
+  }
+};
 
 }  // namespace stockscreen::testing

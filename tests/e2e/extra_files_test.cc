@@ -87,11 +87,8 @@ std::string shortestText(float value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-class ExtraFilesTest : public RunTest {
+class ExtraFilesTest : public ExchangeTest {
  protected:
-  void writeExchange(const std::vector<Listed>& stocks) {
-    for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
-  }
   std::string upToReport() { return consoleUpToSorting("19970316") + consoleOfReport(kTarget); }
   std::string creating(const std::string& name) {
     return console("File " + name + " is being created\n");
@@ -368,13 +365,13 @@ TEST_F(ExtraFilesTest, ANearlyFullDiskCostsOnlyTheFilesBesideTheReport) {
       ASSERT_NE(normalOut.find(created), std::string::npos);
       EXPECT_EQ(out, normalOut.substr(0, normalOut.find(created) + created.size()) +
                          cannotWrite(kTarget));
-      EXPECT_FALSE(left.count(kTarget) || left.count(kCsv) || left.count(kSvg));
+      EXPECT_FALSE(left.contains(kTarget) || left.contains(kCsv) || left.contains(kSvg));
       continue;
     }
     EXPECT_EQ(left[kTarget], normal.at(kTarget));
     std::string expected = normalOut;
     for (const std::string& name : {kCsv, kSvg}) {
-      if (left.count(name)) {
+      if (left.contains(name)) {
         EXPECT_EQ(left[name], normal.at(name)) << name;
       } else {
         std::size_t at = expected.find(creating(name)) + creating(name).size();
@@ -392,31 +389,27 @@ TEST_F(ExtraFilesTest, AFailureOnTheThreadOfAFileLeavesTheFileToTheRun) {
   if (kOnWindows) GTEST_SKIP() << "the failures are injected with LD_PRELOAD, on Linux only";
   writeExchange(market);
   std::string expected = upToReport() + creating(kCsv) + creating(kSvg);
-  TempDir side;
   for (const std::string kind : {"open", "write", "malloc", "flush-file", "flush-directory"}) {
 #ifdef STOCKSCREEN_SANITIZED
     if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed
 #endif
-    auto failing = [&](unsigned long at) {
+    ReachableFaults faults({"FAULT_AHEAD=1", "FAULT_KIND=" + kind});
+    auto runOnce = [&](const RunOptions& options) {
       for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
-      RunOptions options;
-      options.environment = faultLibraryEnvironment({"FAULT_AHEAD=1", "FAULT_KIND=" + kind,
-                                                     "FAULT_AT=" + std::to_string(at),
-                                                     "FAULT_COUNT=" + side.file("count")});
       return run({"--csv", "--chart", kTarget}, options);
     };
-    ASSERT_EQ(failing(0).out, expected) << kind;
+    ASSERT_EQ(runOnce(faults.counting()).out, expected) << kind;
     std::string svg = read(kSvg);
-    unsigned long reached = std::stoul(readFile(side.file("count")));
+    unsigned long reached = faults.reached();
     ASSERT_GT(reached, 0u) << kind << ": no call of this kind on the files' threads";
-    for (unsigned long at = 1; at <= reached; ++at) {
+    faults.failEach(reached, [&](unsigned long at, const RunOptions& failing) {
       SCOPED_TRACE(kind + " call " + std::to_string(at));
-      EXPECT_EQ(failing(at).out, expected);
+      EXPECT_EQ(runOnce(failing).out, expected);
       EXPECT_EQ(read(kTarget), marketReport);
       EXPECT_EQ(read(kCsv), marketCsv);
       EXPECT_EQ(read(kSvg), svg);
-      if (HasFailure()) return;
-    }
+    });
+    if (HasFailure()) return;
   }
 }
 
@@ -441,36 +434,31 @@ TEST_F(ExtraFilesTest, AKilledRunLeavesNoOlderFileBesideANewReport) {
   writeOlderFiles();
   ASSERT_EQ(run({"--csv", "--chart", kTarget}).out, plainOut + creating(kCsv) + creating(kSvg));
   const std::string newSvg = read(kSvg);
-  TempDir counts;
-  auto killAt = [&](unsigned long at) {
-    RunOptions options;
-    options.environment = faultLibraryEnvironment(
-        {"FAULT_KIND=kill", "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + counts.file("n")});
-    return runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, options);
-  };
+  ReachableFaults kills({"FAULT_KIND=kill"});
   writeOlderFiles();
-  ASSERT_EQ(killAt(0).exitStatus, 0);
-  unsigned long reached = std::stoul(readFile(counts.file("n")));
-  for (unsigned long at = 1; at <= reached + 2; ++at) {
+  ASSERT_EQ(runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, kills.counting()).exitStatus,
+            0);
+  // Two calls past the last, where the run is complete.
+  kills.failEach(kills.reached() + 2, [&](unsigned long at, const RunOptions& killing) {
     for (int repeat = 0; repeat < 3; ++repeat) {
       SCOPED_TRACE("killed at call " + std::to_string(at));
       writeOlderFiles();
-      killAt(at);
+      runStockscreen(dir.path(), {"--csv", "--chart", kTarget}, killing);
       std::map<std::string, std::string> left = files();
-      if (!left.count(kTarget)) {
+      if (!left.contains(kTarget)) {
         EXPECT_FALSE(left.count(kCsv)) << "a CSV file without its report: " << left[kCsv];
         EXPECT_FALSE(left.count(kSvg)) << "a chart without its report: " << left[kSvg];
       } else if (left[kTarget] == oldReport) {
-        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == oldCsv) << left[kCsv];
-        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == oldSvg) << left[kSvg];
+        EXPECT_TRUE(!left.contains(kCsv) || left[kCsv] == oldCsv) << left[kCsv];
+        EXPECT_TRUE(!left.contains(kSvg) || left[kSvg] == oldSvg) << left[kSvg];
       } else {
         EXPECT_EQ(left[kTarget], marketReport);
-        EXPECT_TRUE(!left.count(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
-        EXPECT_TRUE(!left.count(kSvg) || left[kSvg] == newSvg) << left[kSvg];
+        EXPECT_TRUE(!left.contains(kCsv) || left[kCsv] == marketCsv) << left[kCsv];
+        EXPECT_TRUE(!left.contains(kSvg) || left[kSvg] == newSvg) << left[kSvg];
       }
       if (HasFailure()) return;
     }
-  }
+  });
 }
 
 // Memory that runs out at any allocation: before the report, the run stops with the memory
@@ -482,26 +470,22 @@ TEST_F(ExtraFilesTest, MemoryThatRunsOutAfterTheReportIsAFileThatCannotBeWritten
   GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
 #endif
   writeExchange(market);
-  TempDir side;
-  auto failing = [&](unsigned long at) {
+  ReachableFaults allocations({"FAULT_KIND=malloc"});
+  auto runOnce = [&](const RunOptions& options) {
     for (const std::string& name : {kTarget, kCsv, kSvg}) std::remove(dir.file(name).c_str());
-    RunOptions options;
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
-                           "FAULT_AT=" + std::to_string(at), "FAULT_COUNT=" + side.file("count")};
     return run({"--csv", "--chart", kTarget}, options);
   };
   const std::string complete = upToReport() + creating(kCsv) + creating(kSvg);
   // On one processor the run's own thread makes the files, as it does whenever a thread fails.
   OneProcessor oneProcessor;
-  ASSERT_EQ(failing(0).out, complete);
-  unsigned long reached = std::stoul(readFile(side.file("count")));
+  ASSERT_EQ(runOnce(allocations.counting()).out, complete);
   unsigned long afterReport = 0;
-  for (unsigned long at = 1; at <= reached; ++at) {
+  allocations.failEach(allocations.reached(), [&](unsigned long at, const RunOptions& failing) {
     SCOPED_TRACE("allocation " + std::to_string(at) + " failed");
-    std::string out = failing(at).out;
+    std::string out = runOnce(failing).out;
     if (!exists(kTarget)) {
       EXPECT_EQ(out.find(creating(kCsv)), std::string::npos) << out;
-      continue;
+      return;
     }
     ++afterReport;
     EXPECT_EQ(read(kTarget), marketReport);
@@ -512,8 +496,7 @@ TEST_F(ExtraFilesTest, MemoryThatRunsOutAfterTheReportIsAFileThatCannotBeWritten
     if (exists(kCsv)) {
       EXPECT_EQ(read(kCsv), marketCsv);
     }
-    if (HasFailure()) return;
-  }
+  });
   EXPECT_GT(afterReport, 0u);
 }
 
@@ -590,7 +573,7 @@ TEST_F(ExtraFilesTest, FewDescriptorsOrProcessorsChangeNoFile) {
     options.openFileLimit = limit;
     cases.push_back({std::to_string(limit) + " descriptors", options, 2});
     // The threads open their files first and hold them while the run's own thread opens its.
-    options.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_HOLD_AHEAD=10"};
+    options.environment = faultLibraryEnvironment({"FAULT_HOLD_AHEAD=10"});
     cases.push_back({std::to_string(limit) + " descriptors, held by the threads", options, 1});
   }
   for (unsigned processors = 1; processors <= 4; ++processors) {

@@ -128,16 +128,11 @@ class FaultInjectionTest : public RunTest {
     return options;
   }
 
-  RunResult runFailing(const std::string& kind, unsigned long at) {
-    RunOptions options = preloaded();
-    options.environment.insert(options.environment.end(),
-                               {"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(at),
-                                "FAULT_COUNT=" + countFile(), "FAULT_NOTE=" + noteFile()});
-    return run({kTarget}, options);
+  // The calls of `kind`, each failed call noted.
+  ReachableFaults faultsOf(const std::string& kind) {
+    return ReachableFaults({"FAULT_KIND=" + kind, "FAULT_NOTE=" + noteFile()});
   }
 
-  unsigned long reachedCalls() { return std::stoul(readFile(countFile())); }
-  std::string countFile() { return side.file("count"); }
   std::string noteFile() { return side.file("note"); }
 
   Note readNote() {
@@ -194,21 +189,22 @@ TEST_F(FaultInjectionTest, EveryReachableFailureShowsWhatItOwes) {
     if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed
 #endif
     SetUp();
-    RunResult normal = runFailing(kind, 0);
+    ReachableFaults faults = faultsOf(kind);
+    RunResult normal = run({kTarget}, faults.counting());
     ASSERT_EQ(normal.out, console(kUpToReport + "\nFile 19980325 is being created\n")) << kind;
     ASSERT_EQ(read(kTarget), report) << kind;
-    unsigned long reached = reachedCalls();
+    unsigned long reached = faults.reached();
     ASSERT_GT(reached, 0u) << kind;
     std::cout << "[ fault    ] " << kind << ": " << reached << " calls\n";
-    for (unsigned long at = 1; at <= reached; ++at) {
+    faults.failEach(reached, [&](unsigned long at, const RunOptions& failing) {
       SetUp();
       SCOPED_TRACE(kind + " call " + std::to_string(at));
-      RunResult result = runFailing(kind, at);
+      RunResult result = run({kTarget}, failing);
       Note note = readNote();
       SCOPED_TRACE("noted " + note.where + " " + note.names);
       expectOutcome(expectedFor(kind, note), result, normal.out, report);
-      if (HasFailure()) return;
-    }
+    });
+    if (HasFailure()) return;
   }
 }
 

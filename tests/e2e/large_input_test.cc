@@ -32,9 +32,11 @@ std::string largeQuoteFile(int paddingYear, int paddingMonth, const std::string&
                            const std::string& price) {
   std::string file = kHeader;
   file.reserve(std::size_t{18} << 20);
-  auto addDay = [&](const std::string& date, const std::string& dayPrice) {
-    file += indexLine(date);
-    for (int i = 0; i < kStocks; ++i) file += quoteLine("S" + std::to_string(i), date, dayPrice);
+  auto addDay = [&](const std::string& quoteDate, const std::string& quotePrice) {
+    file += indexLine(quoteDate);
+    for (int i = 0; i < kStocks; ++i) {
+      file += quoteLine("S" + std::to_string(i), quoteDate, quotePrice);
+    }
   };
   for (int k = 0; k < kPaddingDays; ++k) addDay(paddingDate(paddingYear, paddingMonth, k), "1.00");
   addDay(day, price);
@@ -55,13 +57,6 @@ class LargeInputTest : public RunTest {
     write("1997.PRN", largeQuoteFile(1996, 1, kReference, "10.00"));
     write("1998.PRN", largeQuoteFile(1997, 4, kTarget, "12.00"));
     write("AANDELEN.LST", largeStockList());
-  }
-
-  RunOptions preloaded(const std::vector<std::string>& extra) {
-    RunOptions options;
-    options.environment = faultLibraryEnvironment({});
-    options.environment.insert(options.environment.end(), extra.begin(), extra.end());
-    return options;
   }
 
   // True when `out` is the normal console, or its beginning up to a last line that starts with
@@ -96,18 +91,17 @@ class LargeInputTest : public RunTest {
   // The report of the run without an argument on that exchange.
   static std::string clockTarget() { return std::to_string(clockYear()) + "1230"; }
 
-  // A run without an argument whose read `at` fails (only those on other threads than main's
-  // count when `ahead`), without the report of the run before; 0 counts them.
-  RunResult runFailingReads(unsigned long at, bool ahead) {
-    std::remove(dir.file(clockTarget()).c_str());
-    std::vector<std::string> extra = {"FAULT_KIND=read", "FAULT_AT=" + std::to_string(at),
-                                      "FAULT_COUNT=" + side.file("count")};
-    if (ahead) extra.push_back("FAULT_AHEAD=1");
-    return run({}, preloaded(extra));
+  // The reads of a run (only those on other threads than main's when `ahead`).
+  static ReachableFaults readsOf(bool ahead) {
+    std::vector<std::string> settings = {"FAULT_KIND=read"};
+    if (ahead) settings.push_back("FAULT_AHEAD=1");
+    return ReachableFaults(settings);
   }
-  unsigned long readCount() { return std::stoul(readFile(side.file("count"))); }
-
-  TempDir side;
+  // A run without an argument with `options`, without the report of the run before.
+  RunResult runWithoutArgument(const RunOptions& options) {
+    std::remove(dir.file(clockTarget()).c_str());
+    return run({}, options);
+  }
 };
 
 TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
@@ -129,26 +123,25 @@ TEST_F(LargeInputTest, AFailureOnAHelperThreadLeavesTheRunAsItWas) {
 #ifdef STOCKSCREEN_SANITIZED
     if (kind == "malloc") continue;  // the sanitizer's allocator cannot be interposed
 #endif
-    std::vector<std::string> base = {"FAULT_KIND=" + kind, "FAULT_COUNT=" + side.file("count")};
-    if (kind != "thread") base.push_back("FAULT_AHEAD=1");
-    auto failing = [&](unsigned long at) {
-      std::vector<std::string> extra = base;
-      extra.push_back("FAULT_AT=" + std::to_string(at));
-      return run({kTarget}, preloaded(extra));
-    };
-    ASSERT_EQ(failing(0).out, replaced) << kind;
-    unsigned long reached = std::stoul(readFile(side.file("count")));
+    std::vector<std::string> settings = {"FAULT_KIND=" + kind};
+    if (kind != "thread") settings.push_back("FAULT_AHEAD=1");
+    ReachableFaults faults(settings);
+    ASSERT_EQ(run({kTarget}, faults.counting()).out, replaced) << kind;
+    unsigned long reached = faults.reached();
     ASSERT_GT(reached, 0u) << kind;
     std::cout << "[ helpers  ] " << kind << ": " << reached << " calls\n";
     // The first calls, and then some spread over the rest: a run takes a while.
-    for (unsigned long at = 1; at <= reached; at += at < 12 ? 1 : reached / 12 + 1) {
-      SCOPED_TRACE(kind + " call " + std::to_string(at));
-      RunResult result = failing(at);
-      EXPECT_EQ(result.signal, 0);
-      EXPECT_EQ(result.out, replaced);
-      EXPECT_EQ(read(kTarget), normalReport);
-      if (HasFailure()) return;
-    }
+    faults.failEach(
+        reached,
+        [&](unsigned long at, const RunOptions& failing) {
+          SCOPED_TRACE(kind + " call " + std::to_string(at));
+          RunResult result = run({kTarget}, failing);
+          EXPECT_EQ(result.signal, 0);
+          EXPECT_EQ(result.out, replaced);
+          EXPECT_EQ(read(kTarget), normalReport);
+        },
+        [&](unsigned long at) { return at + (at < 12 ? 1 : reached / 12 + 1); });
+    if (HasFailure()) return;
   }
 }
 
@@ -164,14 +157,17 @@ TEST_F(LargeInputTest, AFailedReadOnAHelperOfTheRunsOwnReadingIsNoError) {
 #endif
   RunResult normal = writeClockYearGivingUp();
   std::string report = read(clockTarget());
-  unsigned long reached = runFailingReads(0, true).signal == 0 ? readCount() : 0;
+  ReachableFaults reads = readsOf(true);
+  unsigned long reached = runWithoutArgument(reads.counting()).signal == 0 ? reads.reached() : 0;
   ASSERT_GT(reached, 0u);
-  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 12 + 1) {
-    SCOPED_TRACE("read " + std::to_string(at) + " of the helpers");
-    EXPECT_EQ(runFailingReads(at, true).out, normal.out);
-    EXPECT_EQ(read(clockTarget()), report);
-    if (HasFailure()) return;
-  }
+  reads.failEach(
+      reached,
+      [&](unsigned long at, const RunOptions& failing) {
+        SCOPED_TRACE("read " + std::to_string(at) + " of the helpers");
+        EXPECT_EQ(runWithoutArgument(failing).out, normal.out);
+        EXPECT_EQ(read(clockTarget()), report);
+      },
+      [&](unsigned long at) { return at + (at < 4 ? 1 : reached / 12 + 1); });
 }
 
 // The last trading day searched by the reading alone, once the index gave up: a read that fails
@@ -182,20 +178,24 @@ TEST_F(LargeInputTest, AFailedReadOfTheLastTradingDaySearchStopsTheRun) {
   GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
 #endif
   RunResult normal = writeClockYearGivingUp();
-  unsigned long reached = runFailingReads(0, false).signal == 0 ? readCount() : 0;
+  ReachableFaults reads = readsOf(false);
+  unsigned long reached = runWithoutArgument(reads.counting()).signal == 0 ? reads.reached() : 0;
   ASSERT_GT(reached, 0u);
   const std::string clock = std::to_string(clockYear());
   const std::string previous = std::to_string(clockYear() - 1);
-  for (unsigned long at = 1; at <= reached; at += at < 4 ? 1 : reached / 16 + 1) {
-    SCOPED_TRACE("read " + std::to_string(at));
-    RunResult result = runFailingReads(at, false);
-    if (result.out == normal.out) continue;
-    EXPECT_TRUE(
-        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + clock)) ||
-        endsNormallyOrWith(result.out, normal.out, console("Error: cannot read file " + previous)))
-        << result.out.substr(0, 400);
-    if (HasFailure()) return;
-  }
+  reads.failEach(
+      reached,
+      [&](unsigned long at, const RunOptions& failing) {
+        SCOPED_TRACE("read " + std::to_string(at));
+        RunResult result = runWithoutArgument(failing);
+        if (result.out == normal.out) return;
+        EXPECT_TRUE(endsNormallyOrWith(result.out, normal.out,
+                                       console("Error: cannot read file " + clock)) ||
+                    endsNormallyOrWith(result.out, normal.out,
+                                       console("Error: cannot read file " + previous)))
+            << result.out.substr(0, 400);
+      },
+      [&](unsigned long at) { return at + (at < 4 ? 1 : reached / 16 + 1); });
 }
 
 // Under a low limit of descriptors, with and without the extra files, every run is the run

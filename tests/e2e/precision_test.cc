@@ -9,14 +9,9 @@
 namespace stockscreen::testing {
 namespace {
 
-const std::string kTarget = "19980325", kReference = "19970317";
+const std::string kTarget = "19980325";
 
-class PrecisionTest : public RunTest {
- protected:
-  void writeExchange(const std::vector<Listed>& stocks) {
-    for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
-  }
-};
+using PrecisionTest = ExchangeTest;
 
 TEST_F(PrecisionTest, MarksFollowTheChangeRoundedInExtendedPrecision) {
   // The performance of UPTIE, DOWNTIE and REFTIE with the steps rounded to 64 bits, and what

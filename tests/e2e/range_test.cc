@@ -368,7 +368,7 @@ TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
   // Only the inputs and an older follow-up file before each run.
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(followup, "old\n");
   };
@@ -376,22 +376,16 @@ TEST_F(RangeTest, AFollowupFileThatCannotBeWrittenLeavesNoOlderOne) {
   const std::string whole = run(args).out;
   std::map<std::string, std::string> reports = files();
   ASSERT_EQ(reports.erase(followup), 1u);
-  TempDir counts;
   for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
     SCOPED_TRACE(kind);
     startOver();
-    RunOptions counting;
-    counting.environment = faultLibraryEnvironment(
-        {"FAULT_KIND=" + kind, "FAULT_AT=0", "FAULT_COUNT=" + counts.file(kind)});
-    run(args, counting);
-    const unsigned long calls = std::stoul(readFile(counts.file(kind)));
+    ReachableFaults faults({"FAULT_KIND=" + kind});
+    run(args, faults.counting());
+    const unsigned long calls = faults.reached();
     ASSERT_GT(calls, days.size());
     startOver();
-    RunOptions failing;
-    failing.environment =
-        faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(calls)});
     const auto [wholeDays, summary] = splitRangeSummary(whole);
-    EXPECT_EQ(run(args, failing).out,
+    EXPECT_EQ(run(args, faults.failing(calls)).out,
               wholeDays + console("Error: cannot write file " + followup + "\n") + summary);
     std::map<std::string, std::string> left = files();
     EXPECT_EQ(left.erase(followup), 0u);
@@ -444,24 +438,21 @@ TEST_F(RangeTest, AStockListReplacedDuringARangeFollowsEachStockByItsCode) {
   const std::string followup = "20261221-20261231.csv";
   run(args);
   const std::string unchanged = read(followup);
-  RunOptions counting;
-  counting.environment = faultLibraryEnvironment(
-      {"FAULT_KIND=rename", "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")});
-  run(args, counting);
-  const unsigned long reads = std::stoul(read("count"));
+  ReachableFaults replacements(
+      {"FAULT_KIND=rename", "FAULT_RENAME_FROM=swapped.LST", "FAULT_RENAME_TO=AANDELEN.LST"});
+  run(args, replacements.counting());
+  const unsigned long reads = replacements.reached();
   ASSERT_GT(reads, 10u);
-  for (unsigned long at = 1; at <= reads; at += 3) {
-    SCOPED_TRACE("the list replaced at read " + std::to_string(at));
-    write("AANDELEN.LST", list);
-    write("swapped.LST", swapped);
-    RunOptions replacing;
-    replacing.environment =
-        faultLibraryEnvironment({"FAULT_KIND=rename", "FAULT_AT=" + std::to_string(at),
-                                 "FAULT_RENAME_FROM=swapped.LST", "FAULT_RENAME_TO=AANDELEN.LST"});
-    run(args, replacing);
-    EXPECT_EQ(read(followup), unchanged);
-    if (HasFailure()) return;
-  }
+  replacements.failEach(
+      reads,
+      [&](unsigned long at, const RunOptions& replacing) {
+        SCOPED_TRACE("the list replaced at read " + std::to_string(at));
+        write("AANDELEN.LST", list);
+        write("swapped.LST", swapped);
+        run(args, replacing);
+        EXPECT_EQ(read(followup), unchanged);
+      },
+      [](unsigned long at) { return at + 3; });
 }
 
 // What stops a range before any day: its arguments, a missing year's file, no trading day.
@@ -547,7 +538,6 @@ TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheR
                                          "20260107"};
   const std::string taken = "20260102", oldReport = "old report\r\n", other = "another file\n";
   const std::vector<std::string> args = {"--from", days.front(), days.back()};
-  TempDir side;
   auto setUpRun = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       std::string name = entry.path().filename().string();
@@ -558,20 +548,15 @@ TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheR
     write(taken, oldReport);
     write("other", other);
   };
-  auto options = [&](unsigned long at) {
-    RunOptions failing;
-    failing.environment = faultLibraryEnvironment(
-        {"FAULT_LINK_AFTER_UNLINK=" + dir.file("other"), "FAULT_KIND=malloc",
-         "FAULT_AT=" + std::to_string(at), "FAULT_RUN=2", "FAULT_COUNT=" + side.file("count")});
-    return failing;
-  };
+  ReachableFaults faults(
+      {"FAULT_LINK_AFTER_UNLINK=" + dir.file("other"), "FAULT_KIND=malloc", "FAULT_RUN=2"});
   auto has = [](const std::string& out, const std::string& line) {
     return out.find("\n" + line + "\r\n") != std::string::npos || out.rfind(line + "\r\n", 0) == 0;
   };
 
   setUpRun();
-  const RunResult normal = run(args, options(0));
-  const unsigned long allocations = std::stoul(readFile(side.file("count")));
+  const RunResult normal = run(args, faults.counting());
+  const unsigned long allocations = faults.reached();
   const std::vector<std::string> normallyReported = {"20260105", "20260106", "20260107"};
   const std::string normalName = "20260105-20260107.csv";
   ASSERT_TRUE(has(normal.out, "Error: cannot write file " + taken)) << normal.out;
@@ -582,10 +567,10 @@ TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheR
   ASSERT_GT(allocations, 100u);
 
   std::size_t followupsLost = 0;  // runs whose reports are all there but not their follow-up
-  for (unsigned long at = 1; at <= allocations; ++at) {
+  faults.failEach(allocations, [&](unsigned long at, const RunOptions& failing) {
     SCOPED_TRACE("allocations " + std::to_string(at) + " and " + std::to_string(at + 1));
     setUpRun();
-    RunResult result = run(args, options(at));
+    RunResult result = run(args, failing);
     ASSERT_EQ(result.exitStatus, 0);
     const std::string& out = result.out;
     std::vector<std::string> reported;
@@ -617,7 +602,7 @@ TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheR
     }
     if (reported.empty()) {
       EXPECT_TRUE(names.empty()) << out;
-      continue;
+      return;
     }
     const std::string name = reported.front() + "-" + reported.back() + ".csv";
     EXPECT_EQ(names, std::vector<std::string>{name}) << out;
@@ -639,8 +624,7 @@ TEST_F(RangeTest, MemoryRunningOutTwiceWhileReportsAreNamedLeavesAFollowupOfTheR
     } else {
       ADD_FAILURE() << name << " announced without an error but not there:\n" << out;
     }
-    if (HasFailure()) return;
-  }
+  });
   EXPECT_GT(followupsLost, 0u);
 }
 
@@ -663,7 +647,7 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
   // Only the inputs and an older follow-up file of the whole range's name before each run.
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(followup, "old\n");
   };
@@ -676,7 +660,6 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
               line.compare(line.size() - after.size() - 4, std::string::npos, ".csv" + after) == 0;
     return is ? line.substr(before.size(), size) : std::string();
   };
-  TempDir counts;
   const struct {
     std::vector<std::string> options;
     unsigned processors;  // 0: all
@@ -692,17 +675,12 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
     const std::string wholeFollowup = read(followup);
     ASSERT_NE(wholeFollowup, "old\n");
     startOver();
-    RunOptions counting = plain;
-    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
-                            "FAULT_AT=0", "FAULT_COUNT=" + counts.file("count")};
-    run(args, counting);
-    const unsigned long allocations = std::stoul(readFile(counts.file("count")));
+    ReachableFaults faults({"FAULT_KIND=malloc"}, plain);
+    run(args, faults.counting());
+    const unsigned long allocations = faults.reached();
     ASSERT_GT(allocations, 100u);
-    for (unsigned long at = 1; at <= allocations; ++at) {
+    faults.failEach(allocations, [&](unsigned long at, const RunOptions& failing) {
       startOver();
-      RunOptions failing = plain;
-      failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
-                             "FAULT_AT=" + std::to_string(at)};
       RunResult result = run(args, failing);
       std::string what = "allocation " + std::to_string(at);
       ASSERT_EQ(result.exitStatus, 0) << what;
@@ -749,8 +727,8 @@ TEST_F(RangeTest, MemoryRunningOutAnywhereLeavesTheDaysAndTheFollowupFileWholeOr
       if (announced != followup) {
         EXPECT_EQ(read(followup), "old\n") << what;
       }
-      if (HasFailure()) return;
-    }
+    });
+    if (HasFailure()) return;
   }
 }
 
@@ -770,11 +748,10 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
     for (const TempDir* folder : {&dir, &loopDir}) {
       for (const auto& entry : std::filesystem::directory_iterator(folder->path())) {
         std::string name = entry.path().filename().string();
-        if (inputs.count(name) == 0) std::remove(folder->file(name).c_str());
+        if (!inputs.contains(name)) std::remove(folder->file(name).c_str());
       }
     }
   };
-  TempDir counts;
   const struct {
     std::vector<std::string> options;
     std::string last;  // the range's last day, from 20261201
@@ -800,26 +777,20 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
     }
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"--from", days.front(), days.back()});
-    RunOptions counting;
-    counting.environment =
-        faultLibraryEnvironment({"FAULT_KIND=malloc", "FAULT_AT=0", "FAULT_AHEAD=1",
-                                 "FAULT_COUNT=" + counts.file("count")});
-    ASSERT_EQ(run(args, counting).out, loopOut);
+    ReachableFaults faults({"FAULT_KIND=malloc", "FAULT_AHEAD=1"});
+    ASSERT_EQ(run(args, faults.counting()).out, loopOut);
     ASSERT_TRUE(exists(followup));
     expected[followup] = read(followup);
     ASSERT_TRUE(files() == expected);
-    const unsigned long allocations = std::stoul(readFile(counts.file("count")));
+    const unsigned long allocations = faults.reached();
     if (allocations == 0) GTEST_SKIP() << "on one processor no day is computed ahead";
-    for (unsigned long at = 1; at <= allocations; ++at) {
+    faults.failEach(allocations, [&](unsigned long at, const RunOptions& failing) {
       SCOPED_TRACE("allocation " + std::to_string(at) + " beside the run's thread");
       startOver();
-      RunOptions failing;
-      failing.environment = faultLibraryEnvironment(
-          {"FAULT_KIND=malloc", "FAULT_AT=" + std::to_string(at), "FAULT_AHEAD=1"});
       EXPECT_EQ(run(args, failing).out, loopOut);
       EXPECT_TRUE(files() == expected);
-      if (HasFailure()) return;
-    }
+    });
+    if (HasFailure()) return;
   }
 }
 

@@ -115,25 +115,19 @@ class ReplacedFileTest : public RunTest {
 
   // How many reads the run of `args` makes on the old files.
   unsigned long readsOf(const std::vector<std::string>& args) {
-    RunOptions counting;
-    counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=rename",
-                            "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")};
-    run(args, counting);
-    return std::stoul(read("count"));
+    ReachableFaults reads({"FAULT_KIND=rename"});
+    run(args, reads.counting());
+    return reads.reached();
   }
 
-  // The run of `args` on the old files, with `change` made at its read `at`. Only the file
-  // changed is written again, and new.PRN where the change takes it away.
-  RunResult runChangingAt(const std::vector<std::string>& args, unsigned long at,
-                          const Change& change) {
+  // The run of `args` on the old files, with the change of `changing` (its read of
+  // ReachableFaults(change.settings)). Only the file changed is written again, and new.PRN
+  // where the change takes it away.
+  RunResult runChanged(const std::vector<std::string>& args, const Change& change,
+                       const RunOptions& changing) {
     writeOldVersionOf(change.name);
     std::remove(dir.file(kLargeTarget).c_str());
     if (!change.inPlace || !exists("new.PRN")) write("new.PRN", change.newBytes);
-    RunOptions changing;
-    changing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY,
-                            "FAULT_AT=" + std::to_string(at)};
-    changing.environment.insert(changing.environment.end(), change.settings.begin(),
-                                change.settings.end());
     return run(args, changing);
   }
 
@@ -177,20 +171,26 @@ class ReplacedFileTest : public RunTest {
     ASSERT_GT(reads, 100u);
     // At every read, or at each near the start and the end of the run and every seventh between.
     bool reportedNew = false;
-    for (unsigned long at = 1; at <= reads + 1; at = nextRead(at, reads, everyRead, 7)) {
-      RunResult result = runChangingAt({kLargeTarget}, at, change);
-      std::optional<std::string> report = reportOf(kLargeTarget);
-      std::string what = change.name + " replaced at read " + std::to_string(at);
-      if (change.inPlace && !report && stoppedReading(result.out, change.name, versions)) continue;
-      if (report == versions[0].report) {
-        EXPECT_EQ(result.out, versions[0].out) << what;
-      } else {
-        EXPECT_EQ(report, versions[1].report) << what << ": a report of neither version";
-        EXPECT_EQ(result.out, versions[1].out) << what;
-        reportedNew = true;
-      }
-      if (::testing::Test::HasFailure()) return;
-    }
+    ReachableFaults(change.settings)
+        .failEach(
+            reads + 1,
+            [&](unsigned long at, const RunOptions& changing) {
+              RunResult result = runChanged({kLargeTarget}, change, changing);
+              std::optional<std::string> report = reportOf(kLargeTarget);
+              std::string what = change.name + " replaced at read " + std::to_string(at);
+              if (change.inPlace && !report && stoppedReading(result.out, change.name, versions)) {
+                return;
+              }
+              if (report == versions[0].report) {
+                EXPECT_EQ(result.out, versions[0].out) << what;
+              } else {
+                EXPECT_EQ(report, versions[1].report) << what << ": a report of neither version";
+                EXPECT_EQ(result.out, versions[1].out) << what;
+                reportedNew = true;
+              }
+            },
+            [&](unsigned long at) { return nextRead(at, reads, everyRead, 7); });
+    if (::testing::Test::HasFailure()) return;
     EXPECT_TRUE(reportedNew) << change.name << ": the change made no new version";
   }
 
@@ -227,9 +227,10 @@ class ReplacedFileTest : public RunTest {
     unsigned long reads = readsOf(range);
     ASSERT_GT(reads, 100u);
     bool reportedNew = false;  // a day of the new version
-    for (unsigned long at = 1; at <= reads + 1; at = nextRead(at, reads, everyRead, 11)) {
+    ReachableFaults changes(change.settings);
+    auto checkChangeAt = [&](unsigned long at, const RunOptions& changing) {
       removeOutputs();
-      RunResult result = runChangingAt(range, at, change);
+      RunResult result = runChanged(range, change, changing);
       std::string what = change.name + " replaced at read " + std::to_string(at) + " of the range";
       auto [rest, summary] = splitRangeSummary(result.out);
       std::vector<std::pair<std::string, std::string>> dayOuts;
@@ -271,8 +272,10 @@ class ReplacedFileTest : public RunTest {
           first.empty() ? "" : console("File " + first + "-" + last + ".csv is being created\n");
       EXPECT_EQ(rest, followup) << what;
       EXPECT_EQ(summary, rangeSummaryOf(days.front(), days.back(), dayOuts)) << what;
-      if (::testing::Test::HasFailure()) return;
-    }
+    };
+    changes.failEach(reads + 1, checkChangeAt,
+                     [&](unsigned long at) { return nextRead(at, reads, everyRead, 11); });
+    if (::testing::Test::HasFailure()) return;
     EXPECT_TRUE(reportedNew) << change.name << ": the change made no new version";
   }
 
@@ -332,7 +335,7 @@ TEST_F(ReplacedFileTest, TheStockListOverwrittenInPlaceGivesTheReportOfOneVersio
 // The quote file `quotes` with lines that are no quotes after its header, so that the lines of
 // the day whose index line is `dayLine` lie across the end of a read of 256 KiB.
 std::string dayAcrossReads(const std::string& quotes, const std::string& dayLine) {
-  constexpr std::size_t kRead = 256 * 1024;
+  constexpr std::size_t kRead = std::size_t{256} * 1024;
   std::size_t middle = quotes.rfind(dayLine) + 20000;
   std::string padding;
   while ((middle + padding.size()) % kRead > 100) padding += "padding\n";

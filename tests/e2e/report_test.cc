@@ -15,12 +15,8 @@ namespace {
 
 const std::string kTarget = "19980325", kReference = "19970317";
 
-class ReportTest : public RunTest {
+class ReportTest : public ExchangeTest {
  protected:
-  void writeExchange(const std::vector<Listed>& stocks) {
-    for (const auto& [name, bytes] : exchangeFiles(stocks, kReference, kTarget)) write(name, bytes);
-  }
-
   std::string consoleUpToReport() { return consoleUpToSorting("19970316"); }
   std::string created() { return consoleOfReport(kTarget); }
   std::string replaced() { return consoleOfReport(kTarget, /*replaced=*/true); }

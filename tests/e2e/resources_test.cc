@@ -79,23 +79,17 @@ TEST_F(ResourcesTest, AnAllocationThatFailsAfterAThreadStartIsNoCrash) {
 #ifdef STOCKSCREEN_SANITIZED
   GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
 #endif
-  std::string counted = dir.file("count");
-  RunOptions counting;
-  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread-memory",
-                          "FAULT_AT=0", "FAULT_COUNT=" + counted};
-  run({kTarget}, counting);
+  ReachableFaults threadStarts({"FAULT_KIND=thread-memory"});
+  run({kTarget}, threadStarts.counting());
   remove();
-  unsigned long starts = std::stoul(read("count"));
+  unsigned long starts = threadStarts.reached();
   if (starts == 0) GTEST_SKIP() << "this build reads on no further threads";
-  for (unsigned long at = 1; at <= starts; ++at) {
-    RunOptions failing;
-    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=thread-memory",
-                           "FAULT_AT=" + std::to_string(at)};
+  threadStarts.failEach(starts, [&](unsigned long at, const RunOptions& failing) {
     for (int repeat = 0; repeat < 3; ++repeat) {
       expectCompleteOrOutOfMemory(runStockscreen(dir.path(), {kTarget}, failing),
                                   "after thread start " + std::to_string(at));
     }
-  }
+  });
 }
 
 // From 32 MB of address space on, every run is complete, threads or not.
@@ -208,7 +202,8 @@ TEST_F(RangeResourcesTest, UnderADataSizeLimitARangeCompletesEveryDay) {
   const std::string cannotWrite = console("Error: cannot write file " + outputs.back() + "\n");
   std::string withoutFollowup = completeFiles;
   const std::size_t followupAt = withoutFollowup.find(outputs.back() + ":\n");
-  withoutFollowup.replace(followupAt, std::string::npos, outputs.back() + ":\n-\n");
+  withoutFollowup.erase(followupAt);
+  withoutFollowup += outputs.back() + ":\n-\n";
   for (unsigned processors : {1u, 0u}) {
     RunOptions limited;
     limited.dataSizeLimit = 8 << 20;
@@ -331,7 +326,7 @@ class RangeUnderLimitsTest : public RunTest {
           << "an unknown file " << file.first;
     }
     if (reported.empty()) return "";
-    if (files.count(name) == 0) {
+    if (!files.contains(name)) {
       return console("File " + name + " is being created\nError: cannot write file " + name + "\n");
     }
     EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
@@ -344,7 +339,7 @@ class RangeUnderLimitsTest : public RunTest {
     std::map<std::string, std::string> outputs;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
       std::string name = entry.path().filename().string();
-      if (inputs.count(name) != 0) continue;
+      if (inputs.contains(name)) continue;
       std::string& bytes = outputs[name];
       bytes.resize(static_cast<std::size_t>(entry.file_size()));
       std::ifstream(entry.path(), std::ios::binary)
@@ -463,17 +458,12 @@ TEST_F(ResourcesTest, AFailedReadOnAnyThreadShowsOnlyWhenTheRunsOwnReadingFails)
 #ifdef STOCKSCREEN_SANITIZED
   GTEST_SKIP() << "runs of a large exchange, too slow under the sanitizers";
 #endif
-  RunOptions counting;
-  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read", "FAULT_AT=0",
-                          "FAULT_COUNT=" + dir.file("count")};
-  run({kTarget}, counting);
+  ReachableFaults readFaults({"FAULT_KIND=read"});
+  run({kTarget}, readFaults.counting());
   remove();
-  unsigned long reads = std::stoul(read("count"));
+  unsigned long reads = readFaults.reached();
   ASSERT_GT(reads, 100u);
-  for (unsigned long at = 1; at <= reads; at += at < 16 ? 1 : 5) {
-    RunOptions failing;
-    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=read",
-                           "FAULT_AT=" + std::to_string(at)};
+  auto checkFailedRead = [&](unsigned long at, const RunOptions& failing) {
     RunResult result = run({kTarget}, failing);
     std::string what = "read " + std::to_string(at) + " failed";
     if (result.out == normal.out) {
@@ -494,8 +484,9 @@ TEST_F(ResourcesTest, AFailedReadOnAnyThreadShowsOnlyWhenTheRunsOwnReadingFails)
       EXPECT_FALSE(exists(kTarget)) << what;
     }
     remove();
-    if (::testing::Test::HasFailure()) return;
-  }
+  };
+  readFaults.failEach(reads, checkFailedRead,
+                      [](unsigned long at) { return at + (at < 16 ? 1 : 5); });
 }
 
 }  // namespace

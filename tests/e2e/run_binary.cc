@@ -302,19 +302,6 @@ unsigned clockYear() {
 
 #endif
 
-std::vector<std::string> faultLibraryEnvironment(std::vector<std::string> settings) {
-  settings.insert(settings.begin(), "LD_PRELOAD=" FAULT_INJECTION_LIBRARY);
-#ifdef STOCKSCREEN_SANITIZED
-  settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-#endif
-  return settings;
-}
-
-bool unnamedFilesRefused() {
-  const char* value = std::getenv(kRefuseUnnamedFiles);
-  return value != nullptr && std::string(value) == "1";
-}
-
 bool isTemporaryName(const std::string& name, const std::string& report) {
   std::string prefix = "." + report + ".", suffix = ".tmp";
   if (name.size() <= prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
@@ -328,31 +315,6 @@ bool isTemporaryName(const std::string& name, const std::string& report) {
   };
   return dot != std::string::npos && digits(middle.substr(0, dot)) &&
          digits(middle.substr(dot + 1));
-}
-
-std::string console(const std::string& lines) { return withCrLf(lines); }
-
-std::string consoleUpToSorting(const std::string& referenceDate, const std::string& referenceSkips,
-                               const std::string& targetSkips) {
-  return console("Searching " + referenceDate +
-                 " in 1997.PRN\n"
-                 "Loading stock data from AANDELEN.LST\n"
-                 "Loading quotes from 1998.PRN\n"
-                 "Loading quotes from 1997.PRN\n" +
-                 referenceSkips + "Performing data checks and calculations\n" + targetSkips +
-                 "Sorting\n");
-}
-
-std::string consoleOfReport(const std::string& report, bool replaced) {
-  std::string deleted = replaced ? "Already existing file " + report + " will be deleted.\n" : "";
-  return console(deleted + "\nFile " + report + " is being created\n");
-}
-
-std::string listLine(const std::string& code, const std::string& name, char rankClass, char group) {
-  char line[128];
-  std::snprintf(line, sizeof line, "%-10s%-20s%15s%c%4s%c\n", code.c_str(), name.c_str(), "",
-                rankClass, "", group);
-  return line;
 }
 
 }  // namespace stockscreen::testing

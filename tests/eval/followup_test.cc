@@ -192,5 +192,129 @@ TEST(Followup, FollowsEachStockByItsCodeWhateverTheRowsOfItsDays) {
   }
 }
 
+// The days of a range in their turns: each day that wrote its report is kept, or gives the
+// follow-up up (it could not be kept), or the follow-up lets go before a day that needs its
+// memory. The first and last dates are those of the days that wrote their reports, kept or not;
+// once given up or let go, nothing of the days is held and no day is kept any more.
+TEST(Followup, TheDaysInTheirTurnsKeepGiveUpOrLetGoTheFollowup) {
+  enum class Step { keep, giveUp, letGo };
+  struct Turn {
+    Step step;
+    std::uint32_t date;  // of a day kept or given up
+  };
+  const struct {
+    const char* what;
+    std::vector<Turn> turns;
+    bool empty, complete, holdsDays;
+    std::uint32_t first, last;
+    std::size_t days;
+  } cases[] = {
+      {"no day", {}, true, true, false, 0, 0, 0},
+      {"one day kept", {{Step::keep, 19980302}}, false, true, true, 19980302, 19980302, 1},
+      {"three days kept",
+       {{Step::keep, 19980302}, {Step::keep, 19980303}, {Step::keep, 19980305}},
+       false,
+       true,
+       true,
+       19980302,
+       19980305,
+       3},
+      {"given up on the second day",
+       {{Step::keep, 19980302}, {Step::giveUp, 19980303}, {Step::keep, 19980304}},
+       false,
+       false,
+       false,
+       19980302,
+       19980304,
+       0},
+      {"given up on the first day",
+       {{Step::giveUp, 19980302}, {Step::keep, 19980303}},
+       false,
+       false,
+       false,
+       19980302,
+       19980303,
+       0},
+      {"let go before a day, which then wrote its report",
+       {{Step::keep, 19980302}, {Step::letGo, 0}, {Step::keep, 19980303}},
+       false,
+       false,
+       false,
+       19980302,
+       19980303,
+       0},
+      {"let go before the first day, which wrote no report",
+       {{Step::letGo, 0}},
+       true,
+       false,
+       false,
+       0,
+       0,
+       0},
+      {"let go before the first day, then days that wrote their reports",
+       {{Step::letGo, 0}, {Step::keep, 19980303}, {Step::giveUp, 19980304}},
+       false,
+       false,
+       false,
+       19980303,
+       19980304,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Followup followup;
+    for (const Turn& turn : c.turns) {
+      switch (turn.step) {
+        case Step::keep:
+          followup.keep(Followup::take(rankedStocks({{"A", 10}, {"B", 20}}), turn.date, 19970301));
+          break;
+        case Step::giveUp:
+          followup.giveUp(turn.date);
+          break;
+        case Step::letGo:
+          followup.letGo();
+          break;
+      }
+    }
+    EXPECT_EQ(followup.empty(), c.empty);
+    EXPECT_EQ(followup.complete(), c.complete);
+    EXPECT_EQ(followup.holdsDays(), c.holdsDays);
+    EXPECT_EQ(followup.firstDate(), c.first);
+    EXPECT_EQ(followup.lastDate(), c.last);
+    EXPECT_EQ(followup.dayCount(), c.days);
+    followup.pairWithLastDay();
+    for (std::size_t k = 0; k < followup.dayCount(); ++k) {
+      // Every day follows the same two stocks to the last day, at the same prices: no change.
+      const FollowupLine line = followup.line(k);
+      EXPECT_EQ(line.followupDate, c.last);
+      EXPECT_EQ(line.unmarkedFollowup.count, 2u);
+      EXPECT_EQ(line.unmarkedFollowup.sum, 0.0f);
+    }
+  }
+}
+
+// Paired with the last day, the days of each other stock list follow their stocks by their codes
+// to the last day kept, those of its own list by their rows.
+TEST(Followup, PairingWithTheLastDayFollowsEachListToTheLastDayKept) {
+  Followup followup;
+  followup.keep(Followup::take(rankedStocks({{"A", 10}, {"B", 10}}), 19980302, 19970301));
+  followup.keep(Followup::take(rankedStocks({{"B", 20}, {"A", 15}}), 19980303, 19970301));
+  followup.keep(Followup::take(rankedStocks({{"C", 1}, {"A", 20}}), 19980304, 19970301));
+  followup.pairWithLastDay();
+  float fromFifteen = 0;
+  ASSERT_TRUE(computeChange(20, 15, fromFifteen));
+  const struct {
+    std::size_t count;  // A alone is quoted on the last day, and C on its own day
+    float sum;
+  } expected[] = {{1, 100.0f}, {1, fromFifteen}, {2, 0.0f}};
+  ASSERT_EQ(followup.dayCount(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const FollowupLine line = followup.line(k);
+    EXPECT_EQ(line.followupDate, 19980304u) << k;
+    EXPECT_EQ(line.unmarkedFollowup.count, expected[k].count) << k;
+    EXPECT_EQ(line.unmarkedFollowup.sum, expected[k].sum) << k;
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen

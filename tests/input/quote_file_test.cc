@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "quote_lines.h"
 #include "slow_reading.h"
 #include "test_files.h"
 
 namespace stockscreen {
 namespace {
 
+using testing::kQuoteHeader;
 using testing::TempDir;
 using testing::writeFile;
 using Quotes = std::vector<std::pair<std::string, std::string>>;
@@ -64,8 +66,7 @@ std::string hostileQuoteFile(std::mt19937& random, std::size_t lines) {
         return d;
     }
   };
-  std::string bytes =
-      random() % 4 ? "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n" : "AEX,I,20250107\n";
+  std::string bytes = random() % 4 ? kQuoteHeader : std::string("AEX,I,20250107\n");
   for (std::size_t i = 0; i < lines; ++i) {
     std::string code = "S" + std::to_string(random() % 40);
     std::string price = std::to_string(random() % 1000) + "." + std::to_string(random() % 100);
@@ -160,7 +161,7 @@ std::string oddLine(std::mt19937& random, const std::string& date, const std::st
 // line per stock, long enough to reach past the first read blocks, with odd lines among the
 // usual ones at `oddShare` (one in that many).
 std::string dayOrderedQuoteFile(std::mt19937& random, int days, int stocks, unsigned oddShare) {
-  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  std::string bytes = kQuoteHeader;
   for (int d = 0; d < days; ++d) {
     std::string date = std::to_string(20250102 + d);
     std::string lineEnd = random() % 4 == 0 ? "\r\n" : "\n";
@@ -285,7 +286,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       ASSERT_EQ(readQuotesFromInSegments(pool, opened.handle(), day->resumeOffset, day->date,
                                          resumed, segment),
                 SegmentedRead::read);
-      Quotes quotes = slowQuotes(day->date);
+      const Quotes& quotes = slowQuotes(day->date);
       EXPECT_EQ(pairsOf(fromStart), quotes) << from << " in segments of " << segment;
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed in segments of " << segment;
     }
@@ -319,7 +320,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     ASSERT_EQ(day.has_value(), expected.has_value()) << from;
     if (!day) continue;
     EXPECT_EQ(day->date, *expected) << from;
-    Quotes quotes = slowQuotes(day->date);
+    const Quotes& quotes = slowQuotes(day->date);
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
@@ -424,7 +425,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesInDateOrder) {
   for (int shift : {-70, -9, -8, -1, 0, 1, 7, 8, 60}) {
     // Day 2 starts `shift` bytes from the end of the first read block.
     std::string first = dayOrderedQuoteFile(random, 1, 5000, 300);
-    std::size_t blockEnd = 256 * 1024;
+    std::size_t blockEnd = std::size_t{256} * 1024;
     while (first.size() + 50 < blockEnd) first += "S1,D,20250102,1,1,1,1.00,9\n";
     if (first.back() == '\x1a') first.pop_back();
     std::size_t want = static_cast<std::size_t>(static_cast<long>(blockEnd) + shift);
@@ -452,7 +453,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingAcrossLongRunsWithoutLineFeeds) {
   // The last run holds index lines wherever a piece of 127 bytes of it starts at "AEX".
   std::string indexes;
   for (int i = 0; i < 200; ++i) indexes += "AEX,I,2025010" + std::to_string(4 + i % 5) + ",";
-  for (std::string run : {std::string(5000, '\0'), std::string(3001, 'x'), indexes}) {
+  for (const std::string& run : {std::string(5000, '\0'), std::string(3001, 'x'), indexes}) {
     for (bool atEnd : {false, true}) {
       std::string bytes = dayOrderedQuoteFile(random, 3, 20, 0);
       if (bytes.back() == '\x1a') bytes.pop_back();
@@ -498,7 +499,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
     return bytes;
   };
   // Each stock's lines together, a day after the other, and the index lines last.
-  std::string grouped = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n";
+  std::string grouped = kQuoteHeader;
   for (int k = 0; k < 30; ++k) {
     for (int d = 0; d < 100; ++d) {
       grouped += "S" + std::to_string(k) + ",D," + std::to_string(20250102 + d) + ",1,1,1," +
@@ -543,8 +544,7 @@ TEST(QuoteFile, ReadingsMatchTheSlowReadingOnFilesThatMakeTheReadingsGiveUp) {
 
 // A small quote file of two trading days, the second `last`, each with two quotes, after the
 // header `header`.
-std::string twoDays(const std::string& last,
-                    const std::string& header = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\n") {
+std::string twoDays(const std::string& last, const std::string& header = kQuoteHeader) {
   std::string bytes = header + "AEX,I,20250102,1\n";
   bytes += "A,D,20250102,1,1,1,10.50,9\nB,D,20250102,1,1,1,11.50,9\nAEX,I," + last + ",1\n";
   return bytes + "A,D," + last + ",1,1,1,12.50,9\nB,D," + last + ",1,1,1,13.50,9\n";

@@ -12,13 +12,16 @@
 #include "input/quote_file.h"
 #include "platform/platform.h"
 #include "platform/windows_calls.h"
+#include "quote_lines.h"
 #include "test_files.h"
 #include "threads/pool.h"
 
 namespace stockscreen {
 namespace {
 
+using testing::kQuoteHeader;
 using testing::TempDir;
+using testing::withCrLf;
 
 // The calls of one test, in order, and what the replaced ones do.
 std::vector<std::string> steps;
@@ -117,7 +120,7 @@ TEST_F(WindowsCallsTest, AFailedFlushNamesNothingAndLeavesNothing) {
 // be where the reading alone starts.
 TEST_F(WindowsCallsTest, TheReadingAloneAfterReadsByPositionStartsAtTheFilesStart) {
   platform::windowsCalls().readFile = readMovingThePointer;
-  std::string bytes = "CODE,NAME,DATE,OPEN,HIGH,LOW,CLOSE,VOLUME\r\nAEX,I,19980105\r\n";
+  std::string bytes = withCrLf(kQuoteHeader + "AEX,I,19980105\n");
   for (int i = 0; i <= 1100; ++i) {
     bytes += "J,D," + std::to_string(19000000 + i) + ",1,1,1,1.00,9\r\n";
   }

@@ -146,7 +146,8 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
       ranked("LOWER", "Lower case", 'b', 6, 'N'),
   });
   for (int i = 0; i < 20; ++i) {
-    s.table.stocks.push_back(ranked("B" + std::to_string(i), "Bulk", 'C', i % 5 - 2.0f, 'N'));
+    s.table.stocks.push_back(
+        ranked("B" + std::to_string(i), "Bulk", 'C', static_cast<float>(i % 5) - 2.0f, 'N'));
     s.ranked.push_back(s.table.stocks.size() - 1);
   }
   s.groups[0] = GroupStatistics{8990, 3, 2996.6667f};
@@ -196,7 +197,8 @@ std::vector<double> numbersAfter(const std::string& svg, const std::string& befo
 // of the stocks, the legend's first; the grid lines ("<line x1="), texts ("<text ... y=").
 TEST(ChartFile, EveryMarkIsOnTheAxisAndThePageHoldsEveryText) {
   std::vector<StockRow> bulk;
-  for (int i = -10; i <= 10; ++i) bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', i, 'N'));
+  for (int i = -10; i <= 10; ++i)
+    bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', static_cast<float>(i), 'N'));
   std::vector<StockRow> farOut = bulk;
   farOut.push_back(ranked("UP", "x", 'A', 4900, 'N'));
   farOut.push_back(ranked("DOWN", "x", 'A', -99, 'J'));

@@ -90,7 +90,7 @@ TEST(CrLfWriter, WritesALineThatEndsAtTheBuffersEnd) {
     SCOPED_TRACE(std::to_string(left) + " left");
     std::vector<std::string> lines;
     std::size_t used = 0;
-    while (used + 2 * 42 + left <= capacity) {
+    while (used + std::size_t{2} * 42 + left <= capacity) {
       lines.emplace_back(40, static_cast<char>('a' + lines.size() % 26));
       used += 42;
     }

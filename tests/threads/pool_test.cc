@@ -83,7 +83,7 @@ TEST(ReadingPool, StartsThreadsUntilTheBudgetIsSpentAndAgainOnceJoined) {
 // A task whose copy fails for want of memory, as a start may.
 struct FailingCopy {
   FailingCopy() = default;
-  FailingCopy(const FailingCopy&) { throw std::bad_alloc(); }
+  FailingCopy(const FailingCopy& /*other*/) { throw std::bad_alloc(); }
   void operator()() const {}
 };
 
