@@ -145,9 +145,50 @@ bool loadTargetQuotes(Day& run) {
   return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
 }
 
+// The stock list of a day that shares it with the other days of its range, or none.
+const void* sharedStockList(const Day& run) {
+  const KeptStockList* kept = run.keptStocks;
+  return kept != nullptr && run.codeIndex == &kept->stocks.codes ? kept : nullptr;
+}
+
+// The reference quotes, unless a day before this one matched this very day of this very
+// version of the file over the same stock list: its match is taken then.
 bool loadReferenceQuotes(Day& run) {
-  return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                    run.table.referenceQuotes);
+  const std::string& name = run.names.previousQuoteFile;
+  QuoteFile file(run.quoteReadings);
+  if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
+  const void* list = sharedStockList(run);
+  if (list == nullptr) {
+    return file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) ==
+               ReadResult::read ||
+           reportReadError(run, name);
+  }
+  const platform::FileVersion opened = file.version();
+  const std::uint32_t date = run.referenceTradingDay.date;
+  if (run.sharedReference && run.sharedReference->isOf(date, opened, list)) {
+    run.referenceTaken = true;
+    return true;
+  }
+  if (file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) != ReadResult::read) {
+    return reportReadError(run, name);
+  }
+  if (platform::sameVersion(opened, file.version())) run.referenceRead = opened;
+  return true;
+}
+
+// Keeps the reference match of a day that read its reference quotes of one version, for the
+// days after it; memory that runs out keeps none.
+void keepReferenceFor(Day& run, const std::vector<std::size_t>& skipped) noexcept {
+  if (!run.referenceRead) return;
+  try {
+    auto match = std::make_shared<ReferenceMatch>();
+    match->date = run.referenceTradingDay.date;
+    match->quoteFile = *run.referenceRead;
+    match->stockList = sharedStockList(run);
+    keepReferenceMatch(run.table, skipped, *match);
+    run.madeReference = std::move(match);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool checkForNewStocks(Day& run) {
@@ -162,7 +203,13 @@ bool checkForNewStocks(Day& run) {
 void matchAndCompute(Day& run) {
   const CodeIndex& codes = *run.codeIndex;
   std::vector<std::size_t> skipped;
-  matchReferencePrices(run.table, codes, skipped);
+  if (run.referenceTaken) {
+    takeReferenceMatch(*run.sharedReference, run.table, skipped);
+  } else {
+    matchReferencePrices(run.table, codes, skipped);
+    keepReferenceFor(run, skipped);
+  }
+  run.sharedReference.reset();
   printSkipped(run, skipped);
 
   run.console.print("Performing data checks and calculations\n");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "eval/followup.h"
 #include "eval/performance.h"
 #include "eval/quote_matching.h"
+#include "eval/reference_match.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
 #include "input/stock_list.h"
@@ -79,7 +81,14 @@ struct Day {
   std::vector<std::size_t> ranked;
   std::optional<ExtraFiles> files;
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
-  char dayText[11] = {};         // a day of a range: its date, the day's argument
+  // A day of a range over the kept stock list: the reference match of a day before it, taken
+  // when it is of this day's reference trading day and quote file; else the one this day made,
+  // for the days after it.
+  std::shared_ptr<const ReferenceMatch> sharedReference;
+  std::shared_ptr<const ReferenceMatch> madeReference;
+  bool referenceTaken = false;
+  std::optional<platform::FileVersion> referenceRead;  // the version its reference quotes are of
+  char dayText[11] = {};  // a day of a range: its date, the day's argument
   // What a day computed ahead made for its turn: the report's text and its part of the
   // follow-up (the files beside the report keep their texts themselves).
   std::string reportText;

@@ -302,40 +302,63 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
   }
 }
 
+// What the days of a range share while they are screened: its options and days, the indexes of
+// its quote files, the stock list it read once, the follow-up, the pool, and the last reference
+// match that a day made.
+struct RangeShared {
+  const Arguments& arguments;
+  const std::vector<std::uint32_t>& days;
+  const QuoteFileIndexes& indexes;
+  const KeptStockList* keptStocks;
+  Followup& followup;
+  ReadingPool& pool;
+  std::shared_ptr<const ReferenceMatch> reference;
+};
+
+// Makes `day` the day `k` of the range, which may take the range's last reference match.
+void makeDayOfRange(Day& day, const RangeShared& range, std::size_t k) {
+  makeRangeDay(day, range.arguments, range.days[k], range.indexes, range.keptStocks,
+               range.followup);
+  day.sharedReference = range.reference;
+}
+
+// A reference match made by a day taken in its turn becomes the range's, for the days after it.
+void noteReferenceOf(Day& day, RangeShared& range) {
+  if (day.madeReference) range.reference = std::move(day.madeReference);
+}
+
 // A day screened in its turn, as a day alone. While the follow-up holds what it kept of the days
 // before, the day is first computed with its console kept: where memory runs out, the follow-up,
 // which only the range holds, gives up first (its file then fails with its message) and the day
 // is screened again, as a day alone.
-void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t date,
-                  const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
-                  Followup& followup, ReadingPool& pool) {
-  if (followup.holdsDays()) {
+void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
+  if (range.followup.holdsDays()) {
     {
-      Day day(pool, false);
-      makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+      Day day(range.pool, false);
+      makeDayOfRange(day, range, k);
       DayAhead result = computeDayAhead(day);
       if (result != DayAhead::again) {
+        noteReferenceOf(day, range);
         commitDayAhead(day, result, console);
         return;
       }
     }
-    followup.letGo();
+    range.followup.letGo();
   }
-  Day day(console, pool);
-  makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+  Day day(console, range.pool);
+  makeDayOfRange(day, range, k);
   screenDay(day);
+  noteReferenceOf(day, range);
 }
 
 // Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
 // day is then screened in its turn.
-void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& pool,
-                const Arguments& arguments, const std::vector<std::uint32_t>& days, std::size_t k,
-                const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
-                Followup& followup) {
+void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, const RangeShared& range,
+                std::size_t k) {
   try {
-    auto next = std::make_unique<DayInFlight>(pool, k, days[k]);
-    makeRangeDay(next->day, arguments, days[k], indexes, keptStocks, followup);
-    next->atStart = versionsOfFilesOf(days[k]);
+    auto next = std::make_unique<DayInFlight>(range.pool, k, range.days[k]);
+    makeDayOfRange(next->day, range, k);
+    next->atStart = versionsOfFilesOf(range.days[k]);
     flight.push_back(std::move(next));
   } catch (const std::bad_alloc&) {
     return;
@@ -354,6 +377,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
   std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
+  RangeShared range{arguments, days, indexes, keptStocks.get(), followup, pool, nullptr};
   std::vector<std::unique_ptr<DayInFlight>> flight;  // days after the one in turn, in order
   try {
     flight.reserve(ahead);
@@ -362,13 +386,14 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
   }
   for (std::size_t i = 0, planned = 1; i < days.size(); ++i) {
     for (; planned < days.size() && planned <= i + ahead; ++planned) {
-      startAhead(flight, pool, arguments, days, planned, indexes, keptStocks.get(), followup);
+      startAhead(flight, range, planned);
     }
     std::unique_ptr<DayInFlight> current;
     if (!flight.empty() && flight.front()->index == i) {
       current = std::move(flight.front());
       flight.erase(flight.begin());
       current->task.take();
+      noteReferenceOf(current->day, range);
     }
     if (current && canCommit(*current)) {
       commitDayAhead(current->day, current->result, console);
@@ -380,7 +405,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     current.reset();
     flight.clear();
     planned = i + 1;
-    screenInTurn(console, arguments, days[i], indexes, keptStocks.get(), followup, pool);
+    screenInTurn(console, range, i);
   }
 }
 
