@@ -228,6 +228,9 @@ void matchAndCompute(Day& run) {
 // Writes the report's lines, those a day computed ahead made or else the ranked rows', and names
 // the file; false when the writing or the naming failed.
 bool writeAndNameReport(Day& run, platform::NewFile& file, const char* name) {
+  if (run.reportAhead.written()) {
+    return !run.reportAhead.failed && platform::nameFlushedFile(run.reportAhead.file, name);
+  }
   if (!run.ahead) {
     return writeReportLines(file, run.table, run.ranked) && platform::publishNewFile(file, name);
   }
@@ -250,7 +253,9 @@ bool writeReport(Day& run) {
     }
   }
   platform::NewFile file;
-  if (!platform::createNewFile(name, file)) return reportOpenError(run, run.names.reportFile);
+  if (!run.reportAhead.written() && !platform::createNewFile(name, file)) {
+    return reportOpenError(run, run.names.reportFile);
+  }
   run.console.print("\nFile %s is being created\n", name);
   run.console.flush();
   if (!writeAndNameReport(run, file, name)) {
@@ -415,6 +420,26 @@ DayAhead computeDayAhead(Day& day) noexcept {
   } catch (...) {
     return DayAhead::again;
   }
+}
+
+bool writeReportAhead(Day& day) noexcept {
+  if (day.arguments.csv || day.arguments.chart) return false;
+  ReportAhead& report = day.reportAhead;
+  const char* name = day.names.reportFile.c_str();
+  try {
+    if (platform::entryExists(name) || !platform::createUnnamedFile(name, report.file)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!platform::writeAll(report.file.handle, day.reportText.data(), day.reportText.size()) ||
+      !platform::flushNewFile(report.file)) {
+    platform::discardNewFile(report.file);
+    report.failed = true;
+  }
+  std::string().swap(day.reportText);
+  return true;
 }
 
 void commitDayAhead(Day& day, DayAhead result, CrLfWriter& out) {

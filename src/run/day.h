@@ -50,6 +50,21 @@ enum class DayAhead {
   again,    // met what its turn might not meet (memory that ran out): computed again in its turn
 };
 
+// The report of a day computed ahead, written and flushed to an unnamed file ahead of its turn,
+// which then only names it; or the failure of that writing, which its turn reports. A report
+// not named is let go with it.
+struct ReportAhead {
+  ReportAhead() = default;
+  ReportAhead(const ReportAhead&) = delete;
+  ReportAhead& operator=(const ReportAhead&) = delete;
+  ~ReportAhead() { platform::discardNewFile(file); }
+
+  bool written() const { return failed || file.handle != platform::kNoHandle; }
+
+  platform::NewFile file;
+  bool failed = false;  // its writing or flush failed
+};
+
 // The state of one day, from the argument to the report.
 struct Day {
   // A day printed as it goes, on `threads`, the run's (or the range's) pool.
@@ -93,6 +108,7 @@ struct Day {
   // follow-up (the files beside the report keep their texts themselves).
   std::string reportText;
   std::optional<FollowupDay> followupDay;
+  ReportAhead reportAhead;
 
   static void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks);
 };
@@ -110,6 +126,13 @@ void screenDay(Day& day);
 // Computes a day whose console is kept, nothing printed and no file touched; memory that runs
 // out makes it `again`. Never throws.
 DayAhead computeDayAhead(Day& day) noexcept;
+
+// A day computed ahead and ready, whose report has no entry of its name yet: its report
+// written and flushed now, on the day's thread, to a file without a name, for its turn to name.
+// False when that cannot be done here and the turn writes the report itself: with the files
+// beside the report, where an entry has its name or no unnamed file can be made, or where
+// memory runs out. A failed write or flush is the day's, reported in its turn. Never throws.
+bool writeReportAhead(Day& day) noexcept;
 
 // A day so computed, in its turn: its kept lines printed on `out`, then, when it was ready,
 // committed as a day in its turn commits.

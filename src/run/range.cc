@@ -27,6 +27,7 @@
 #include "run/messages.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
+#include "threads/gate.h"
 #include "threads/pool.h"
 #include "threads/task.h"
 
@@ -224,6 +225,11 @@ struct DayInFlight {
   const std::uint32_t date;
   ReadingPool own{ReadingPool::Budget{1, 0}};
   Day day{own, true};
+  // The reports of the days in flight are written ahead in day order: each day waits for the
+  // gate of the day before it, if that is in flight, and opens its own once its report is
+  // written, with whether every day up to it wrote its report ahead or writes none.
+  std::shared_ptr<Gate> before;
+  std::shared_ptr<Gate> written = std::make_shared<Gate>();
   PoolTask task;  // joined before the day goes
   bool started = false;
   DayAhead result = DayAhead::again;
@@ -236,6 +242,14 @@ struct DayInFlight {
 // On the thread: the day computed, then the versions of its files looked up again.
 void computeInFlight(DayInFlight& flying) noexcept {
   flying.result = computeDayAhead(flying.day);
+  const bool inOrder = flying.before == nullptr || flying.before->wait();
+  bool wroteAhead = false;
+  if (flying.result == DayAhead::ready) {
+    wroteAhead = inOrder && writeReportAhead(flying.day);
+  } else if (flying.result == DayAhead::stopped) {
+    wroteAhead = inOrder;
+  }
+  flying.written->open(wroteAhead);
   try {
     flying.atEnd = versionsOfFilesOf(flying.date);
   } catch (const std::bad_alloc&) {
@@ -351,20 +365,24 @@ void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
   noteReferenceOf(day, range);
 }
 
-// Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
-// day is then screened in its turn.
-void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, const RangeShared& range,
+// Starts computing the day `k` of the range ahead, after the days in flight; false when memory
+// is lacking, and the day is then screened in its turn. Where a thread is lacking, it is
+// screened in its turn too.
+bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, const RangeShared& range,
                 std::size_t k) {
   try {
     auto next = std::make_unique<DayInFlight>(range.pool, k, range.days[k]);
     makeDayOfRange(next->day, range, k);
     next->atStart = versionsOfFilesOf(range.days[k]);
+    if (!flight.empty()) next->before = flight.back()->written;
     flight.push_back(std::move(next));
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
   DayInFlight* started = flight.back().get();
   started->started = started->task.start([started]() noexcept { computeInFlight(*started); }, true);
+  if (!started->started) started->written->open(false);
+  return true;
 }
 
 // The days of the range in turn: each committed on the run's thread in day order, the next ones
@@ -384,9 +402,10 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
   } catch (const std::bad_alloc&) {
     ahead = 0;
   }
-  for (std::size_t i = 0, planned = 1; i < days.size(); ++i) {
-    for (; planned < days.size() && planned <= i + ahead; ++planned) {
-      startAhead(flight, range, planned);
+  // The first day too is computed ahead: the days after it are then planned behind it.
+  for (std::size_t i = 0, planned = 0; i < days.size(); ++i) {
+    for (; ahead > 0 && planned < days.size() && planned <= i + ahead; ++planned) {
+      if (!startAhead(flight, range, planned)) break;
     }
     std::unique_ptr<DayInFlight> current;
     if (!flight.empty() && flight.front()->index == i) {
