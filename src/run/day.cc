@@ -136,19 +136,29 @@ bool loadQuotes(Day& run, const std::string& name, const TradingDay& day,
   return file.readQuotesOf(day, quotes) == ReadResult::read || reportReadError(run, name);
 }
 
+// A day computed ahead, whose quote rows are many beside those of the other days in flight:
+// room for about as many as it has stocks, as a day quotes about each of them once, instead of
+// what its lines might fill.
+void reserveQuoteRows(const Day& run, std::vector<QuoteRow>& quotes) {
+  if (run.ahead) quotes.reserve(run.table.stocks.size() + run.table.stocks.size() / 64 + 16);
+}
+
 bool loadTargetQuotes(Day& run) {
   TradingDay day;
   day.date = run.targetDate;
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
   if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
+  reserveQuoteRows(run, run.table.targetQuotes);
   return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
 }
 
 // The stock list of a day that shares it with the other days of its range, or none.
 const void* sharedStockList(const Day& run) {
   const KeptStockList* kept = run.keptStocks;
-  return kept != nullptr && run.codeIndex == &kept->stocks.codes ? kept : nullptr;
+  return kept != nullptr && run.references != nullptr && run.codeIndex == &kept->stocks.codes
+             ? kept
+             : nullptr;
 }
 
 // The reference quotes, unless a day before this one matched this very day of this very
@@ -165,10 +175,12 @@ bool loadReferenceQuotes(Day& run) {
   }
   const platform::FileVersion opened = file.version();
   const std::uint32_t date = run.referenceTradingDay.date;
-  if (run.sharedReference && run.sharedReference->isOf(date, opened, list)) {
-    run.referenceTaken = true;
+  std::shared_ptr<const ReferenceMatch> latest = run.references->get();
+  if (latest && latest->isOf(date, opened, list)) {
+    run.takenReference = std::move(latest);
     return true;
   }
+  reserveQuoteRows(run, run.table.referenceQuotes);
   if (file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) != ReadResult::read) {
     return reportReadError(run, name);
   }
@@ -186,7 +198,10 @@ void keepReferenceFor(Day& run, const std::vector<std::size_t>& skipped) noexcep
     match->quoteFile = *run.referenceRead;
     match->stockList = sharedStockList(run);
     keepReferenceMatch(run.table, skipped, *match);
-    run.madeReference = std::move(match);
+    run.references->keep(std::move(match),
+                         [](const ReferenceMatch& made, const ReferenceMatch& kept) {
+                           return made.date < kept.date;
+                         });
   } catch (const std::bad_alloc&) {
   }
 }
@@ -203,13 +218,13 @@ bool checkForNewStocks(Day& run) {
 void matchAndCompute(Day& run) {
   const CodeIndex& codes = *run.codeIndex;
   std::vector<std::size_t> skipped;
-  if (run.referenceTaken) {
-    takeReferenceMatch(*run.sharedReference, run.table, skipped);
+  if (run.takenReference) {
+    takeReferenceMatch(*run.takenReference, run.table, skipped);
   } else {
     matchReferencePrices(run.table, codes, skipped);
     keepReferenceFor(run, skipped);
   }
-  run.sharedReference.reset();
+  run.takenReference.reset();
   printSkipped(run, skipped);
 
   run.console.print("Performing data checks and calculations\n");

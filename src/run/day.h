@@ -26,6 +26,7 @@
 #include "run/day_console.h"
 #include "run/trading_dates.h"
 #include "text/crlf_writer.h"
+#include "threads/latest.h"
 #include "threads/pool.h"
 
 namespace stockscreen {
@@ -96,12 +97,11 @@ struct Day {
   std::vector<std::size_t> ranked;
   std::optional<ExtraFiles> files;
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
-  // A day of a range over the kept stock list: the reference match of a day before it, taken
-  // when it is of this day's reference trading day and quote file; else the one this day made,
-  // for the days after it.
-  std::shared_ptr<const ReferenceMatch> sharedReference;
-  std::shared_ptr<const ReferenceMatch> madeReference;
-  bool referenceTaken = false;
+  // A day of a range over the kept stock list: the latest reference match a day of the range
+  // made, taken when it is of this day's reference trading day and quote file; else this day
+  // makes one and keeps it there for the days after it.
+  Latest<ReferenceMatch>* references = nullptr;
+  std::shared_ptr<const ReferenceMatch> takenReference;
   std::optional<platform::FileVersion> referenceRead;  // the version its reference quotes are of
   char dayText[11] = {};  // a day of a range: its date, the day's argument
   // What a day computed ahead made for its turn: the report's text and its part of the

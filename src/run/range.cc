@@ -27,9 +27,9 @@
 #include "run/messages.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
-#include "threads/gate.h"
 #include "threads/pool.h"
 #include "threads/task.h"
+#include "threads/turn_gate.h"
 
 namespace stockscreen {
 
@@ -228,8 +228,8 @@ struct DayInFlight {
   // The reports of the days in flight are written ahead in day order: each day waits for the
   // gate of the day before it, if that is in flight, and opens its own once its report is
   // written, with whether every day up to it wrote its report ahead or writes none.
-  std::shared_ptr<Gate> before;
-  std::shared_ptr<Gate> written = std::make_shared<Gate>();
+  std::shared_ptr<TurnGate> before;
+  std::shared_ptr<TurnGate> written = std::make_shared<TurnGate>();
   PoolTask task;  // joined before the day goes
   bool started = false;
   DayAhead result = DayAhead::again;
@@ -317,8 +317,8 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
 }
 
 // What the days of a range share while they are screened: its options and days, the indexes of
-// its quote files, the stock list it read once, the follow-up, the pool, and the last reference
-// match that a day made.
+// its quote files, the stock list it read once, the follow-up, the pool, and the latest
+// reference match that a day made.
 struct RangeShared {
   const Arguments& arguments;
   const std::vector<std::uint32_t>& days;
@@ -326,19 +326,14 @@ struct RangeShared {
   const KeptStockList* keptStocks;
   Followup& followup;
   ReadingPool& pool;
-  std::shared_ptr<const ReferenceMatch> reference;
+  Latest<ReferenceMatch> references;
 };
 
-// Makes `day` the day `k` of the range, which may take the range's last reference match.
-void makeDayOfRange(Day& day, const RangeShared& range, std::size_t k) {
+// Makes `day` the day `k` of the range, which may take the range's latest reference match.
+void makeDayOfRange(Day& day, RangeShared& range, std::size_t k) {
   makeRangeDay(day, range.arguments, range.days[k], range.indexes, range.keptStocks,
                range.followup);
-  day.sharedReference = range.reference;
-}
-
-// A reference match made by a day taken in its turn becomes the range's, for the days after it.
-void noteReferenceOf(Day& day, RangeShared& range) {
-  if (day.madeReference) range.reference = std::move(day.madeReference);
+  day.references = &range.references;
 }
 
 // A day screened in its turn, as a day alone. While the follow-up holds what it kept of the days
@@ -352,7 +347,6 @@ void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
       makeDayOfRange(day, range, k);
       DayAhead result = computeDayAhead(day);
       if (result != DayAhead::again) {
-        noteReferenceOf(day, range);
         commitDayAhead(day, result, console);
         return;
       }
@@ -362,13 +356,12 @@ void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
   Day day(console, range.pool);
   makeDayOfRange(day, range, k);
   screenDay(day);
-  noteReferenceOf(day, range);
 }
 
 // Starts computing the day `k` of the range ahead, after the days in flight; false when memory
 // is lacking, and the day is then screened in its turn. Where a thread is lacking, it is
 // screened in its turn too.
-bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, const RangeShared& range,
+bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, RangeShared& range,
                 std::size_t k) {
   try {
     auto next = std::make_unique<DayInFlight>(range.pool, k, range.days[k]);
@@ -395,7 +388,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
   std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
-  RangeShared range{arguments, days, indexes, keptStocks.get(), followup, pool, nullptr};
+  RangeShared range{arguments, days, indexes, keptStocks.get(), followup, pool, {}};
   std::vector<std::unique_ptr<DayInFlight>> flight;  // days after the one in turn, in order
   try {
     flight.reserve(ahead);
@@ -412,7 +405,6 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
       current = std::move(flight.front());
       flight.erase(flight.begin());
       current->task.take();
-      noteReferenceOf(current->day, range);
     }
     if (current && canCommit(*current)) {
       commitDayAhead(current->day, current->result, console);

@@ -9,11 +9,11 @@
 
 namespace stockscreen {
 
-class Gate {
+class TurnGate {
  public:
-  Gate() = default;
-  Gate(const Gate&) = delete;
-  Gate& operator=(const Gate&) = delete;
+  TurnGate() = default;
+  TurnGate(const TurnGate&) = delete;
+  TurnGate& operator=(const TurnGate&) = delete;
 
   // Opens the gate with `passed`, unless it is open already.
   void open(bool passed) EXCLUDES(mutex_) {
