@@ -324,9 +324,16 @@ bool runDatePhases(Day& run) {
 // memory that runs out now is the follow-up file's, which gives up.
 void keepDayForFollowup(Day& run) {
   try {
-    run.followup->keep(
-        run.followupDay ? std::move(*run.followupDay)
-                        : Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+    if (run.followupDay) {
+      // Made on the thread of a day computed ahead, it is copied on the run's thread: what the
+      // follow-up keeps for the whole range then leaves the memory of the days in flight free
+      // to be given back between them.
+      FollowupDay kept = *run.followupDay;
+      run.followupDay.reset();
+      run.followup->keep(std::move(kept));
+    } else {
+      run.followup->keep(Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+    }
   } catch (const std::bad_alloc&) {
     run.followup->giveUp(run.targetDate);
   }

@@ -272,12 +272,14 @@ bool canCommit(const DayInFlight& flying) {
 }
 
 // What the range may hold of the days computed ahead at once, and what one of them holds while
-// it computes, for each byte of the stock list: its stock table, both days' quotes and the
-// index of their codes, then its report's text (with the options also a copy of the table and
-// the texts of the CSV file and the chart).
+// it computes, for each byte of the stock list: its copy of the stock table's rows, then its
+// target quotes (its reference quotes are mostly those a day before it matched), then its
+// report's text and its part of the follow-up beside the rows; with the options also a second
+// copy of the rows and the texts of the CSV file and the chart. A day's report, once written
+// ahead of its turn, holds no memory.
 constexpr std::uint64_t kDaysAheadBytes = 20u << 20;
-constexpr std::uint64_t kDayBytesPerListByte = 8;
-constexpr std::uint64_t kDayBytesPerListByteWithFiles = 16;
+constexpr std::uint64_t kDayBytesPerListByte = 6;
+constexpr std::uint64_t kDayBytesPerListByteWithFiles = 12;
 
 // How many days a range computes ahead while its thread commits one: one per thread of the pool
 // but the run's own, as many as kDaysAheadBytes holds; none where memory is limited, so that
