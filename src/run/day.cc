@@ -21,7 +21,8 @@ void Day::makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 
 namespace {
 
-// Each phase returns false when it stopped the day, after printing its message.
+// Each phase returns false when it stopped the day, after printing its message; memory that runs
+// out in it is the result of its group of phases (runPhases).
 
 bool reportOpenError(Day& run, const std::string& name) {
   message::cannotOpen(run.console, name);
@@ -340,11 +341,13 @@ void keepDayForFollowup(Day& run) {
   run.followupDay.reset();
 }
 
-// The report and the files beside it, and the day's part of the follow-up.
-void commit(Day& run) {
-  if (!writeReport(run)) return;
+// The report and the files beside it, and the day's part of the follow-up; false when the
+// report could not be written, its message printed.
+bool commit(Day& run) {
+  if (!writeReport(run)) return false;
   finishExtraFiles(run);
   if (run.followup != nullptr) keepDayForFollowup(run);
+  return true;
 }
 
 // A day computed ahead, once its rows are ranked and sorted: the texts of its report and of the
@@ -394,23 +397,41 @@ bool runStockPhases(Day& run) {
   return true;
 }
 
-// The phases of a day, each stop printed; true when the day is ready for its commit. A day
-// whose console is kept lets running out of memory through, to be computed again.
-bool compute(Day& run) {
+// What became of a group of a day's phases: the day goes on to what follows, or it stopped,
+// its message printed (or kept for its turn), or memory ran out in them, its message not yet
+// printed.
+enum class PhaseResult { goOn, stopped, outOfMemory };
+
+// Runs the phases `phases`, each of which prints its stop and returns false for it; memory that
+// runs out in them is their result too.
+PhaseResult runPhases(Day& run, bool (*phases)(Day&)) {
   try {
-    if (!runDatePhases(run)) return false;
+    return phases(run) ? PhaseResult::goOn : PhaseResult::stopped;
   } catch (const std::bad_alloc&) {
-    if (run.console.kept()) throw;
-    message::cannotAllocate(run.console);
-    return false;
+    return PhaseResult::outOfMemory;
   }
-  try {
-    return runStockPhases(run);
-  } catch (const std::bad_alloc&) {
-    if (run.console.kept()) throw;
-    message::cannotAlocate(run.console);
-    return false;
-  }
+}
+
+// Memory that ran out in phases whose message is `message`: printed, and the day stopped; a day
+// whose console is kept is computed again instead, with the memory of a day in its turn.
+PhaseResult printOutOfMemory(Day& run, PhaseResult result, void (*message)(DayConsole&)) {
+  if (result != PhaseResult::outOfMemory || run.console.kept()) return result;
+  message(run.console);
+  return PhaseResult::stopped;
+}
+
+// The phases of a day, each stop printed: goOn when the day is ready for its commit.
+PhaseResult compute(Day& run) {
+  PhaseResult dates =
+      printOutOfMemory(run, runPhases(run, runDatePhases), message::cannotAllocate<DayConsole>);
+  if (dates != PhaseResult::goOn) return dates;
+  return printOutOfMemory(run, runPhases(run, runStockPhases), message::cannotAlocate<DayConsole>);
+}
+
+// The commit of a day ready for it, in its turn; memory that runs out in it stops the day with
+// its message, after what the day printed so far.
+void commitInTurn(Day& run) {
+  if (runPhases(run, commit) == PhaseResult::outOfMemory) message::cannotAlocate(run.console);
 }
 
 }  // namespace
@@ -428,20 +449,23 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
 }
 
 void screenDay(Day& day) {
-  if (!compute(day)) return;
-  try {
-    commit(day);
-  } catch (const std::bad_alloc&) {
-    message::cannotAlocate(day.console);
-  }
+  if (compute(day) == PhaseResult::goOn) commitInTurn(day);
 }
 
 DayAhead computeDayAhead(Day& day) noexcept {
   try {
-    return compute(day) ? DayAhead::ready : DayAhead::stopped;
+    switch (compute(day)) {
+      case PhaseResult::goOn:
+        return DayAhead::ready;
+      case PhaseResult::stopped:
+        return DayAhead::stopped;
+      case PhaseResult::outOfMemory:
+        break;
+    }
   } catch (...) {
-    return DayAhead::again;
+    // Whatever else went wrong on the day's thread is met again in its turn, as a day alone.
   }
+  return DayAhead::again;
 }
 
 bool writeReportAhead(Day& day) noexcept {
@@ -466,12 +490,7 @@ bool writeReportAhead(Day& day) noexcept {
 
 void commitDayAhead(Day& day, DayAhead result, CrLfWriter& out) {
   day.console.release(out);
-  if (result != DayAhead::ready) return;
-  try {
-    commit(day);
-  } catch (const std::bad_alloc&) {
-    message::cannotAlocate(day.console);
-  }
+  if (result == DayAhead::ready) commitInTurn(day);
 }
 
 }  // namespace stockscreen
