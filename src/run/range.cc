@@ -271,27 +271,35 @@ bool canCommit(const DayInFlight& flying) {
   }
 }
 
-// What the range may hold of the days computed ahead at once, and what one of them holds while
-// it computes, for each byte of the stock list: its copy of the stock table's rows, then its
-// target quotes (its reference quotes are mostly those a day before it matched), then its
-// report's text and its part of the follow-up beside the rows; with the options also a second
-// copy of the rows and the texts of the CSV file and the chart. A day's report, once written
-// ahead of its turn, holds no memory.
-constexpr std::uint64_t kDaysAheadBytes = 20u << 20;
+// What a range may hold at once of its days computed ahead and of its follow-up, and what each
+// of them holds, for each byte of the stock list. A day computed ahead holds, while it computes,
+// its copy of the stock table's rows, then its target quotes (its reference quotes are mostly
+// those a day before it matched), then its report's text and its part of the follow-up beside
+// the rows; with the options also a second copy of the rows and the texts of the CSV file and the
+// chart. A day's report, once written ahead of its turn, holds no memory. The follow-up keeps of
+// each day about a twelfth of a byte (its ranked stocks' prices in 32 bits): a short range leaves
+// more room to its days in flight than a year, and a long one never less than kLeastDaysBytes.
+constexpr std::uint64_t kRangeBytes = 42u << 20;
+constexpr std::uint64_t kLeastDaysBytes = 20u << 20;
 constexpr std::uint64_t kDayBytesPerListByte = 6;
 constexpr std::uint64_t kDayBytesPerListByteWithFiles = 12;
+constexpr std::uint64_t kListBytesPerFollowupByte = 12;
 
-// How many days a range computes ahead while its thread commits one: one per thread of the pool
-// but the run's own, as many as kDaysAheadBytes holds; none where memory is limited, so that
-// each day is screened in its turn with the memory a day alone has.
-std::size_t daysAheadOf(const Arguments& arguments) {
+// How many days a range of `dayCount` days computes ahead while its thread commits one: one per
+// thread of the pool but the run's own, as many as the range's memory holds beside what its
+// follow-up will keep; none where memory is limited, so that each day is screened in its turn
+// with the memory a day alone has.
+std::size_t daysAheadOf(const Arguments& arguments, std::size_t dayCount) {
   if (platform::memoryIsLimited()) return 0;
   const unsigned threads = ReadingPool::ofMachine().threads;
   std::uint64_t listBytes =
       platform::regularFileSize(fileNamesFor(0).stockList.c_str()).value_or(0);
   std::uint64_t perListByte =
       arguments.csv || arguments.chart ? kDayBytesPerListByteWithFiles : kDayBytesPerListByte;
-  std::uint64_t byMemory = kDaysAheadBytes / std::max<std::uint64_t>(listBytes * perListByte, 1);
+  std::uint64_t followupBytes =
+      std::min(listBytes / kListBytesPerFollowupByte * dayCount, kRangeBytes);
+  std::uint64_t forDays = std::max(kRangeBytes - followupBytes, kLeastDaysBytes);
+  std::uint64_t byMemory = forDays / std::max<std::uint64_t>(listBytes * perListByte, 1);
   return static_cast<std::size_t>(std::min<std::uint64_t>(threads - 1, byMemory));
 }
 
@@ -386,7 +394,7 @@ bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, RangeShared& 
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
                 Followup& followup, ReadingPool& pool) {
-  std::size_t ahead = daysAheadOf(arguments);
+  std::size_t ahead = daysAheadOf(arguments, days.size());
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
   std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
