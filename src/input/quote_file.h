@@ -100,10 +100,10 @@ class QuoteFile {
   // longer is (changed in place since) cannot be read: its date is that version's.
   ReadResult readQuotesOf(const TradingDay& searched, std::vector<QuoteRow>& quotes);
 
- private:
   // Which version of which file the reader opened is now, for the readings that must be of one.
   platform::FileVersion version() const { return platform::versionOf(reader_.handle()); }
 
+ private:
   // The index kept of this very version of the file for a range of days, if any.
   const QuoteFileIndexes::Kept* keptIndex() const;
 

@@ -192,6 +192,13 @@ bool flushNewFile(NewFile& file);
 // the directory. False on any failure, and then nothing of the file is left.
 bool publishNewFile(NewFile& file, const char* path);
 
+// The same for a file that flushNewFile flushed complete: it is not flushed again.
+bool nameFlushedFile(NewFile& file, const char* path);
+
+// Creates the new file for `path` without a name, where the system allows it: false, leaving
+// no trace, where it does not or cannot.
+bool createUnnamedFile(const char* path, NewFile& file);
+
 // Closes and removes a new file that is not to be named.
 void discardNewFile(NewFile& file);
 

@@ -362,34 +362,27 @@ bool writeAll(Handle file, const char* data, std::size_t size) {
   return true;
 }
 
-bool createNewFile(const char* path, NewFile& file) {
+bool createUnnamedFile(const char* path, NewFile& file) {
   file = NewFile{};
   int fd = ::open(directoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    file.handle = fd;
-    return true;
-  }
+  if (fd < 0) return false;
+  file.handle = fd;
+  return true;
+}
+
+bool createNewFile(const char* path, NewFile& file) {
+  if (createUnnamedFile(path, file)) return true;
   // A file system without unnamed files gets a temporary name that is dropped when done.
   return createTemporaryFile(path, file);
 }
 
 bool flushNewFile(NewFile& file) { return ::fsync(descriptor(file.handle)) == 0; }
 
-bool publishNewFile(NewFile& file, const char* path) {
-  // The directory's name may take memory: it is found before the file is named, so that memory
-  // running out leaves nothing of the file, as any other failure does.
-  std::string directory;
-  try {
-    directory = directoryOf(path);
-  } catch (const std::bad_alloc&) {
-    discardNewFile(file);
-    return false;
-  }
+namespace {
+
+// Names a flushed new file and flushes its directory `directory`.
+bool nameFile(NewFile& file, const char* path, const std::string& directory) {
   int fd = descriptor(file.handle);
-  if (::fsync(fd) != 0) {
-    discardNewFile(file);
-    return false;
-  }
   bool named;
   if (file.temporaryName.empty()) {
     // The unnamed file must get its name before the close, which would let it go.
@@ -414,6 +407,36 @@ bool publishNewFile(NewFile& file, const char* path) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool publishNewFile(NewFile& file, const char* path) {
+  // The directory's name may take memory: it is found before the file is named, so that memory
+  // running out leaves nothing of the file, as any other failure does.
+  std::string directory;
+  try {
+    directory = directoryOf(path);
+  } catch (const std::bad_alloc&) {
+    discardNewFile(file);
+    return false;
+  }
+  if (::fsync(descriptor(file.handle)) != 0) {
+    discardNewFile(file);
+    return false;
+  }
+  return nameFile(file, path, directory);
+}
+
+bool nameFlushedFile(NewFile& file, const char* path) {
+  std::string directory;
+  try {
+    directory = directoryOf(path);
+  } catch (const std::bad_alloc&) {
+    discardNewFile(file);
+    return false;
+  }
+  return nameFile(file, path, directory);
 }
 
 void discardNewFile(NewFile& file) {

@@ -300,11 +300,21 @@ bool createNewFile(const char* path, NewFile& file) {
 
 bool flushNewFile(NewFile& file) { return ::FlushFileBuffers(win32(file.handle)) != 0; }
 
+// Unnamed files are not made here: every new file is a temporary one.
+bool createUnnamedFile(const char*, NewFile& file) {
+  file = NewFile{};
+  return false;
+}
+
 bool publishNewFile(NewFile& file, const char* path) {
   if (!windowsCalls().flushFileBuffers(win32(file.handle))) {
     discardNewFile(file);
     return false;
   }
+  return nameFlushedFile(file, path);
+}
+
+bool nameFlushedFile(NewFile& file, const char* path) {
   bool closed = ::CloseHandle(win32(file.handle)) != 0;
   file.handle = kNoHandle;
   // Without MOVEFILE_REPLACE_EXISTING the move fails when an entry took the name meanwhile,

@@ -21,7 +21,8 @@ void Day::makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 
 namespace {
 
-// Each phase returns false when it stopped the day, after printing its message.
+// Each phase returns false when it stopped the day, after printing its message; memory that runs
+// out in it is the result of its group of phases (runPhases).
 
 bool reportOpenError(Day& run, const std::string& name) {
   message::cannotOpen(run.console, name);
@@ -136,18 +137,74 @@ bool loadQuotes(Day& run, const std::string& name, const TradingDay& day,
   return file.readQuotesOf(day, quotes) == ReadResult::read || reportReadError(run, name);
 }
 
+// A day computed ahead, whose quote rows are many beside those of the other days in flight:
+// room for about as many as it has stocks, as a day quotes about each of them once, instead of
+// what its lines might fill.
+void reserveQuoteRows(const Day& run, std::vector<QuoteRow>& quotes) {
+  if (run.ahead) quotes.reserve(run.table.stocks.size() + run.table.stocks.size() / 64 + 16);
+}
+
 bool loadTargetQuotes(Day& run) {
   TradingDay day;
   day.date = run.targetDate;
   // The last trading day of the clock year's file: that file names the target year again,
   // unless its index lines are dated in another year.
   if (run.lastDayFile == run.names.currentQuoteFile) day = run.lastTradingDay;
+  reserveQuoteRows(run, run.table.targetQuotes);
   return loadQuotes(run, run.names.currentQuoteFile, day, run.table.targetQuotes);
 }
 
+// The stock list of a day that shares it with the other days of its range, or none.
+const void* sharedStockList(const Day& run) {
+  const KeptStockList* kept = run.keptStocks;
+  return kept != nullptr && run.references != nullptr && run.codeIndex == &kept->stocks.codes
+             ? kept
+             : nullptr;
+}
+
+// The reference quotes, unless a day before this one matched this very day of this very
+// version of the file over the same stock list: its match is taken then.
 bool loadReferenceQuotes(Day& run) {
-  return loadQuotes(run, run.names.previousQuoteFile, run.referenceTradingDay,
-                    run.table.referenceQuotes);
+  const std::string& name = run.names.previousQuoteFile;
+  QuoteFile file(run.quoteReadings);
+  if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
+  const void* list = sharedStockList(run);
+  if (list == nullptr) {
+    return file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) ==
+               ReadResult::read ||
+           reportReadError(run, name);
+  }
+  const platform::FileVersion opened = file.version();
+  const std::uint32_t date = run.referenceTradingDay.date;
+  std::shared_ptr<const ReferenceMatch> latest = run.references->get();
+  if (latest && latest->isOf(date, opened, list)) {
+    run.takenReference = std::move(latest);
+    return true;
+  }
+  reserveQuoteRows(run, run.table.referenceQuotes);
+  if (file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) != ReadResult::read) {
+    return reportReadError(run, name);
+  }
+  if (platform::sameVersion(opened, file.version())) run.referenceRead = opened;
+  return true;
+}
+
+// Keeps the reference match of a day that read its reference quotes of one version, for the
+// days after it; memory that runs out keeps none.
+void keepReferenceFor(Day& run, const std::vector<std::size_t>& skipped) noexcept {
+  if (!run.referenceRead) return;
+  try {
+    auto match = std::make_shared<ReferenceMatch>();
+    match->date = run.referenceTradingDay.date;
+    match->quoteFile = *run.referenceRead;
+    match->stockList = sharedStockList(run);
+    keepReferenceMatch(run.table, skipped, *match);
+    run.references->keep(std::move(match),
+                         [](const ReferenceMatch& made, const ReferenceMatch& kept) {
+                           return made.date < kept.date;
+                         });
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 bool checkForNewStocks(Day& run) {
@@ -162,7 +219,13 @@ bool checkForNewStocks(Day& run) {
 void matchAndCompute(Day& run) {
   const CodeIndex& codes = *run.codeIndex;
   std::vector<std::size_t> skipped;
-  matchReferencePrices(run.table, codes, skipped);
+  if (run.takenReference) {
+    takeReferenceMatch(*run.takenReference, run.table, skipped);
+  } else {
+    matchReferencePrices(run.table, codes, skipped);
+    keepReferenceFor(run, skipped);
+  }
+  run.takenReference.reset();
   printSkipped(run, skipped);
 
   run.console.progress("Performing data checks and calculations\n");
@@ -181,6 +244,9 @@ void matchAndCompute(Day& run) {
 // Writes the report's lines, those a day computed ahead made or else the ranked rows', and names
 // the file; false when the writing or the naming failed.
 bool writeAndNameReport(Day& run, platform::NewFile& file, const char* name) {
+  if (run.reportAhead.written()) {
+    return !run.reportAhead.failed && platform::nameFlushedFile(run.reportAhead.file, name);
+  }
   if (!run.ahead) {
     return writeReportLines(file, run.table, run.ranked) && platform::publishNewFile(file, name);
   }
@@ -203,7 +269,9 @@ bool writeReport(Day& run) {
     }
   }
   platform::NewFile file;
-  if (!platform::createNewFile(name, file)) return reportOpenError(run, run.names.reportFile);
+  if (!run.reportAhead.written() && !platform::createNewFile(name, file)) {
+    return reportOpenError(run, run.names.reportFile);
+  }
   run.console.progress("\n");
   run.console.print("File %s is being created\n", name);
   run.console.flush();
@@ -258,21 +326,30 @@ bool runDatePhases(Day& run) {
 // memory that runs out now is the follow-up file's, which gives up.
 void keepDayForFollowup(Day& run) {
   try {
-    run.followup->keep(
-        run.followupDay ? std::move(*run.followupDay)
-                        : Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+    if (run.followupDay) {
+      // Made on the thread of a day computed ahead, it is copied on the run's thread: what the
+      // follow-up keeps for the whole range then leaves the memory of the days in flight free
+      // to be given back between them.
+      FollowupDay kept = *run.followupDay;
+      run.followupDay.reset();
+      run.followup->keep(std::move(kept));
+    } else {
+      run.followup->keep(Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+    }
   } catch (const std::bad_alloc&) {
     run.followup->giveUp(run.targetDate);
   }
   run.followupDay.reset();
 }
 
-// The report and the files beside it, and the day's part of the follow-up.
-void commit(Day& run) {
-  if (!writeReport(run)) return;
+// The report and the files beside it, and the day's part of the follow-up; false when the
+// report could not be written, its message printed.
+bool commit(Day& run) {
+  if (!writeReport(run)) return false;
   run.console.noteReportWritten();
   finishExtraFiles(run);
   if (run.followup != nullptr) keepDayForFollowup(run);
+  return true;
 }
 
 // A day computed ahead, once its rows are ranked and sorted: the texts of its report and of the
@@ -322,24 +399,42 @@ bool runStockPhases(Day& run) {
   return true;
 }
 
-// The phases of a day, each stop printed; true when the day is ready for its commit. A day
-// whose console is kept lets running out of memory through, to be computed again.
-bool compute(Day& run) {
+// What became of a group of a day's phases: the day goes on to what follows, or it stopped,
+// its message printed (or kept for its turn), or memory ran out in them, its message not yet
+// printed.
+enum class PhaseResult { goOn, stopped, outOfMemory };
+
+// Runs the phases `phases`, each of which prints its stop and returns false for it; memory that
+// runs out in them is their result too.
+PhaseResult runPhases(Day& run, bool (*phases)(Day&)) {
+  try {
+    return phases(run) ? PhaseResult::goOn : PhaseResult::stopped;
+  } catch (const std::bad_alloc&) {
+    return PhaseResult::outOfMemory;
+  }
+}
+
+// Memory that ran out in phases whose message is `message`: printed, and the day stopped; a day
+// whose console is kept is computed again instead, with the memory of a day in its turn.
+PhaseResult printOutOfMemory(Day& run, PhaseResult result, void (*message)(DayConsole&)) {
+  if (result != PhaseResult::outOfMemory || run.console.kept()) return result;
+  message(run.console);
+  return PhaseResult::stopped;
+}
+
+// The phases of a day, each stop printed: goOn when the day is ready for its commit.
+PhaseResult compute(Day& run) {
   run.console.setQuiet(run.arguments.quiet);
-  try {
-    if (!runDatePhases(run)) return false;
-  } catch (const std::bad_alloc&) {
-    if (run.console.kept()) throw;
-    message::cannotAllocate(run.console);
-    return false;
-  }
-  try {
-    return runStockPhases(run);
-  } catch (const std::bad_alloc&) {
-    if (run.console.kept()) throw;
-    message::cannotAlocate(run.console);
-    return false;
-  }
+  PhaseResult dates =
+      printOutOfMemory(run, runPhases(run, runDatePhases), message::cannotAllocate<DayConsole>);
+  if (dates != PhaseResult::goOn) return dates;
+  return printOutOfMemory(run, runPhases(run, runStockPhases), message::cannotAlocate<DayConsole>);
+}
+
+// The commit of a day ready for it, in its turn; memory that runs out in it stops the day with
+// its message, after what the day printed so far.
+void commitInTurn(Day& run) {
+  if (runPhases(run, commit) == PhaseResult::outOfMemory) message::cannotAlocate(run.console);
 }
 
 }  // namespace
@@ -358,30 +453,48 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
 }
 
 void screenDay(Day& day) {
-  if (!compute(day)) return;
-  try {
-    commit(day);
-  } catch (const std::bad_alloc&) {
-    message::cannotAlocate(day.console);
-  }
+  if (compute(day) == PhaseResult::goOn) commitInTurn(day);
 }
 
 DayAhead computeDayAhead(Day& day) noexcept {
   try {
-    return compute(day) ? DayAhead::ready : DayAhead::stopped;
+    switch (compute(day)) {
+      case PhaseResult::goOn:
+        return DayAhead::ready;
+      case PhaseResult::stopped:
+        return DayAhead::stopped;
+      case PhaseResult::outOfMemory:
+        break;
+    }
   } catch (...) {
-    return DayAhead::again;
+    // Whatever else went wrong on the day's thread is met again in its turn, as a day alone.
   }
+  return DayAhead::again;
+}
+
+bool writeReportAhead(Day& day) noexcept {
+  if (day.arguments.csv || day.arguments.chart) return false;
+  ReportAhead& report = day.reportAhead;
+  const char* name = day.names.reportFile.c_str();
+  try {
+    if (platform::entryExists(name) || !platform::createUnnamedFile(name, report.file)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!platform::writeAll(report.file.handle, day.reportText.data(), day.reportText.size()) ||
+      !platform::flushNewFile(report.file)) {
+    platform::discardNewFile(report.file);
+    report.failed = true;
+  }
+  std::string().swap(day.reportText);
+  return true;
 }
 
 void commitDayAhead(Day& day, DayAhead result, CrLfWriter& out) {
   day.console.release(out);
-  if (result != DayAhead::ready) return;
-  try {
-    commit(day);
-  } catch (const std::bad_alloc&) {
-    message::cannotAlocate(day.console);
-  }
+  if (result == DayAhead::ready) commitInTurn(day);
 }
 
 }  // namespace stockscreen

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "eval/followup.h"
 #include "eval/performance.h"
 #include "eval/quote_matching.h"
+#include "eval/reference_match.h"
 #include "eval/stock_table.h"
 #include "input/quote_file.h"
 #include "input/stock_list.h"
@@ -24,6 +26,7 @@
 #include "run/day_console.h"
 #include "run/trading_dates.h"
 #include "text/crlf_writer.h"
+#include "threads/latest.h"
 #include "threads/pool.h"
 
 namespace stockscreen {
@@ -46,6 +49,21 @@ enum class DayAhead {
   ready,    // computed up to its report, to be committed in its turn
   stopped,  // stopped, its message kept: its turn prints it and nothing else
   again,    // met what its turn might not meet (memory that ran out): computed again in its turn
+};
+
+// The report of a day computed ahead, written and flushed to an unnamed file ahead of its turn,
+// which then only names it; or the failure of that writing, which its turn reports. A report
+// not named is let go with it.
+struct ReportAhead {
+  ReportAhead() = default;
+  ReportAhead(const ReportAhead&) = delete;
+  ReportAhead& operator=(const ReportAhead&) = delete;
+  ~ReportAhead() { platform::discardNewFile(file); }
+
+  bool written() const { return failed || file.handle != platform::kNoHandle; }
+
+  platform::NewFile file;
+  bool failed = false;  // its writing or flush failed
 };
 
 // The state of one day, from the argument to the report.
@@ -79,11 +97,18 @@ struct Day {
   std::vector<std::size_t> ranked;
   std::optional<ExtraFiles> files;
   Followup* followup = nullptr;  // a day of a range: what the follow-up file takes of it
-  char dayText[11] = {};         // a day of a range: its date, the day's argument
+  // A day of a range over the kept stock list: the latest reference match a day of the range
+  // made, taken when it is of this day's reference trading day and quote file; else this day
+  // makes one and keeps it there for the days after it.
+  Latest<ReferenceMatch>* references = nullptr;
+  std::shared_ptr<const ReferenceMatch> takenReference;
+  std::optional<platform::FileVersion> referenceRead;  // the version its reference quotes are of
+  char dayText[11] = {};  // a day of a range: its date, the day's argument
   // What a day computed ahead made for its turn: the report's text and its part of the
   // follow-up (the files beside the report keep their texts themselves).
   std::string reportText;
   std::optional<FollowupDay> followupDay;
+  ReportAhead reportAhead;
 
   static void makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks);
 };
@@ -101,6 +126,13 @@ void screenDay(Day& day);
 // Computes a day whose console is kept, nothing printed and no file touched; memory that runs
 // out makes it `again`. Never throws.
 DayAhead computeDayAhead(Day& day) noexcept;
+
+// A day computed ahead and ready, whose report has no entry of its name yet: its report
+// written and flushed now, on the day's thread, to a file without a name, for its turn to name.
+// False when that cannot be done here and the turn writes the report itself: with the files
+// beside the report, where an entry has its name or no unnamed file can be made, or where
+// memory runs out. A failed write or flush is the day's, reported in its turn. Never throws.
+bool writeReportAhead(Day& day) noexcept;
 
 // A day so computed, in its turn: its kept lines printed on `out`, then, when it was ready,
 // committed as a day in its turn commits.

@@ -30,6 +30,7 @@
 #include "text/line_reader.h"
 #include "threads/pool.h"
 #include "threads/task.h"
+#include "threads/turn_gate.h"
 
 namespace stockscreen {
 
@@ -226,6 +227,11 @@ struct DayInFlight {
   const std::uint32_t date;
   ReadingPool own{ReadingPool::Budget{1, 0}};
   Day day{own, true};
+  // The reports of the days in flight are written ahead in day order: each day waits for the
+  // gate of the day before it, if that is in flight, and opens its own once its report is
+  // written, with whether every day up to it wrote its report ahead or writes none.
+  std::shared_ptr<TurnGate> before;
+  std::shared_ptr<TurnGate> written = std::make_shared<TurnGate>();
   PoolTask task;  // joined before the day goes
   bool started = false;
   DayAhead result = DayAhead::again;
@@ -238,6 +244,14 @@ struct DayInFlight {
 // On the thread: the day computed, then the versions of its files looked up again.
 void computeInFlight(DayInFlight& flying) noexcept {
   flying.result = computeDayAhead(flying.day);
+  const bool inOrder = flying.before == nullptr || flying.before->wait();
+  bool wroteAhead = false;
+  if (flying.result == DayAhead::ready) {
+    wroteAhead = inOrder && writeReportAhead(flying.day);
+  } else if (flying.result == DayAhead::stopped) {
+    wroteAhead = inOrder;
+  }
+  flying.written->open(wroteAhead);
   try {
     flying.atEnd = versionsOfFilesOf(flying.date);
   } catch (const std::bad_alloc&) {
@@ -259,25 +273,35 @@ bool canCommit(const DayInFlight& flying) {
   }
 }
 
-// What the range may hold of the days computed ahead at once, and what one of them holds while
-// it computes, for each byte of the stock list: its stock table, both days' quotes and the
-// index of their codes, then its report's text (with the options also a copy of the table and
-// the texts of the CSV file and the chart).
-constexpr std::uint64_t kDaysAheadBytes = 20u << 20;
-constexpr std::uint64_t kDayBytesPerListByte = 8;
-constexpr std::uint64_t kDayBytesPerListByteWithFiles = 16;
+// What a range may hold at once of its days computed ahead and of its follow-up, and what each
+// of them holds, for each byte of the stock list. A day computed ahead holds, while it computes,
+// its copy of the stock table's rows, then its target quotes (its reference quotes are mostly
+// those a day before it matched), then its report's text and its part of the follow-up beside
+// the rows; with the options also a second copy of the rows and the texts of the CSV file and the
+// chart. A day's report, once written ahead of its turn, holds no memory. The follow-up keeps of
+// each day about a twelfth of a byte (its ranked stocks' prices in 32 bits): a short range leaves
+// more room to its days in flight than a year, and a long one never less than kLeastDaysBytes.
+constexpr std::uint64_t kRangeBytes = 42u << 20;
+constexpr std::uint64_t kLeastDaysBytes = 20u << 20;
+constexpr std::uint64_t kDayBytesPerListByte = 6;
+constexpr std::uint64_t kDayBytesPerListByteWithFiles = 12;
+constexpr std::uint64_t kListBytesPerFollowupByte = 12;
 
-// How many days a range computes ahead while its thread commits one: one per thread of the pool
-// but the run's own, as many as kDaysAheadBytes holds; none where memory is limited, so that
-// each day is screened in its turn with the memory a day alone has.
-std::size_t daysAheadOf(const Arguments& arguments) {
+// How many days a range of `dayCount` days computes ahead while its thread commits one: one per
+// thread of the pool but the run's own, as many as the range's memory holds beside what its
+// follow-up will keep; none where memory is limited, so that each day is screened in its turn
+// with the memory a day alone has.
+std::size_t daysAheadOf(const Arguments& arguments, std::size_t dayCount) {
   if (platform::memoryIsLimited()) return 0;
   const unsigned threads = ReadingPool::ofMachine().threads;
   std::uint64_t listBytes =
       platform::regularFileSize(fileNamesFor(0).stockList.c_str()).value_or(0);
   std::uint64_t perListByte =
       arguments.csv || arguments.chart ? kDayBytesPerListByteWithFiles : kDayBytesPerListByte;
-  std::uint64_t byMemory = kDaysAheadBytes / std::max<std::uint64_t>(listBytes * perListByte, 1);
+  std::uint64_t followupBytes =
+      std::min(listBytes / kListBytesPerFollowupByte * dayCount, kRangeBytes);
+  std::uint64_t forDays = std::max(kRangeBytes - followupBytes, kLeastDaysBytes);
+  std::uint64_t byMemory = forDays / std::max<std::uint64_t>(listBytes * perListByte, 1);
   return static_cast<std::size_t>(std::min<std::uint64_t>(threads - 1, byMemory));
 }
 
@@ -304,48 +328,69 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
   }
 }
 
+// What the days of a range share while they are screened: its options and days, the indexes of
+// its quote files, the stock list it read once, the follow-up, the pool, and the latest
+// reference match that a day made.
+struct RangeShared {
+  const Arguments& arguments;
+  const std::vector<std::uint32_t>& days;
+  const QuoteFileIndexes& indexes;
+  const KeptStockList* keptStocks;
+  Followup& followup;
+  ReadingPool& pool;
+  RangeSummary& summary;
+  Latest<ReferenceMatch> references;
+};
+
+// Makes `day` the day `k` of the range, which may take the range's latest reference match.
+void makeDayOfRange(Day& day, RangeShared& range, std::size_t k) {
+  makeRangeDay(day, range.arguments, range.days[k], range.indexes, range.keptStocks,
+               range.followup);
+  day.references = &range.references;
+}
+
 // A day screened in its turn, as a day alone. While the follow-up holds what it kept of the days
 // before, the day is first computed with its console kept: where memory runs out, the follow-up,
 // which only the range holds, gives up first (its file then fails with its message) and the day
 // is screened again, as a day alone.
-void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t date,
-                  const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
-                  Followup& followup, ReadingPool& pool, RangeSummary& summary) {
-  if (followup.holdsDays()) {
+void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
+  if (range.followup.holdsDays()) {
     {
-      Day day(pool, false);
-      makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+      Day day(range.pool, false);
+      makeDayOfRange(day, range, k);
       DayAhead result = computeDayAhead(day);
       if (result != DayAhead::again) {
         commitDayAhead(day, result, console);
-        summary.add(date, day.console);
+        range.summary.add(range.days[k], day.console);
         return;
       }
     }
-    followup.letGo();
+    range.followup.letGo();
   }
-  Day day(console, pool);
-  makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
+  Day day(console, range.pool);
+  makeDayOfRange(day, range, k);
   screenDay(day);
-  summary.add(date, day.console);
+  range.summary.add(range.days[k], day.console);
 }
 
-// Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
-// day is then screened in its turn.
-void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& pool,
-                const Arguments& arguments, const std::vector<std::uint32_t>& days, std::size_t k,
-                const QuoteFileIndexes& indexes, const KeptStockList* keptStocks,
-                Followup& followup) {
+// Starts computing the day `k` of the range ahead, after the days in flight; false when memory
+// is lacking, and the day is then screened in its turn. Where a thread is lacking, it is
+// screened in its turn too.
+bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, RangeShared& range,
+                std::size_t k) {
   try {
-    auto next = std::make_unique<DayInFlight>(pool, k, days[k]);
-    makeRangeDay(next->day, arguments, days[k], indexes, keptStocks, followup);
-    next->atStart = versionsOfFilesOf(days[k]);
+    auto next = std::make_unique<DayInFlight>(range.pool, k, range.days[k]);
+    makeDayOfRange(next->day, range, k);
+    next->atStart = versionsOfFilesOf(range.days[k]);
+    if (!flight.empty()) next->before = flight.back()->written;
     flight.push_back(std::move(next));
   } catch (const std::bad_alloc&) {
-    return;
+    return false;
   }
   DayInFlight* started = flight.back().get();
   started->started = started->task.start([started]() noexcept { computeInFlight(*started); }, true);
+  if (!started->started) started->written->open(false);
+  return true;
 }
 
 // The days of the range in turn: each committed on the run's thread in day order, the next ones
@@ -354,19 +399,21 @@ void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& 
 void screenDays(CrLfWriter& console, const Arguments& arguments,
                 const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
                 Followup& followup, ReadingPool& pool, RangeSummary& summary) {
-  std::size_t ahead = daysAheadOf(arguments);
+  std::size_t ahead = daysAheadOf(arguments, days.size());
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
   std::unique_ptr<KeptStockList> keptStocks = ahead > 0 ? keepStockList() : nullptr;
+  RangeShared range{arguments, days, indexes, keptStocks.get(), followup, pool, summary, {}};
   std::vector<std::unique_ptr<DayInFlight>> flight;  // days after the one in turn, in order
   try {
     flight.reserve(ahead);
   } catch (const std::bad_alloc&) {
     ahead = 0;
   }
-  for (std::size_t i = 0, planned = 1; i < days.size(); ++i) {
-    for (; planned < days.size() && planned <= i + ahead; ++planned) {
-      startAhead(flight, pool, arguments, days, planned, indexes, keptStocks.get(), followup);
+  // The first day too is computed ahead: the days after it are then planned behind it.
+  for (std::size_t i = 0, planned = 0; i < days.size(); ++i) {
+    for (; ahead > 0 && planned < days.size() && planned <= i + ahead; ++planned) {
+      if (!startAhead(flight, range, planned)) break;
     }
     std::unique_ptr<DayInFlight> current;
     if (!flight.empty() && flight.front()->index == i) {
@@ -385,7 +432,7 @@ void screenDays(CrLfWriter& console, const Arguments& arguments,
     current.reset();
     flight.clear();
     planned = i + 1;
-    screenInTurn(console, arguments, days[i], indexes, keptStocks.get(), followup, pool, summary);
+    screenInTurn(console, range, i);
   }
 }
 
