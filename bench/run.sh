@@ -237,14 +237,17 @@ yearFiles() {
 }
 
 # Whether the range left what the loop left: the same files byte for byte beside the follow-up
-# file, which must be there, and the loop's console followed by the line announcing that file,
-# with the console's CR LF. Prints yes, or no with the reason on stderr.
+# file, which must be there, and the loop's console followed by the line announcing that file
+# and the range's summary of its days, every one with its report, with the console's CR LF.
+# Prints yes, or no with the reason on stderr.
 rangeIsLoop() {
   local followup="${days[0]}-${days[-1]}.csv" name
   if [ ! -f "$rangeDir/$followup" ]; then
     echo "the range wrote no $followup" >&2
   elif ! cmp -s "$rangeDir.out" \
-    <(cat "$loopDir.out"; printf 'File %s is being created\r\n' "$followup"); then
+    <(cat "$loopDir.out"; printf 'File %s is being created\r\n' "$followup"
+      printf 'Range %s to %s: trading days %s, reports written %s\r\n' \
+        "${days[0]}" "${days[-1]}" "${#days[@]}" "${#days[@]}"); then
     echo "the range's console is not the loop's followed by the follow-up file's line" >&2
   elif [ "$(namesIn "$loopDir")" != "$(namesIn "$rangeDir" | grep -vxF "$followup")" ]; then
     echo "the range's folder holds other files than the loop's" >&2
