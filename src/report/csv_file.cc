@@ -58,7 +58,8 @@ std::string_view priceField(const std::string& price, bool quoted) {
 }
 
 // A stock's status as the file names it. A stock without a reference quote says so whether or
-// not it has a target quote; a reference price that reads "Not found!" cannot be ranked.
+// not it has a target quote; one whose reference price reads "Not found!" is "cannot be
+// ranked" with a target quote and "no target quote" without one.
 std::string_view statusText(StockStatus status) {
   switch (status) {
     case StockStatus::ranked:

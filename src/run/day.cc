@@ -21,7 +21,7 @@ void Day::makeStockRows(std::vector<ListedStock>&& listed, StockRows& stocks) {
 
 namespace {
 
-// Each phase returns false when it stopped the day, after printing its message.
+// Each phase that can stop the day returns false when it did, after printing its message.
 
 bool reportOpenError(Day& run, const std::string& name) {
   message::cannotOpen(run.console, name);
