@@ -7,12 +7,11 @@
 #include "report/csv_cell.h"
 #include "report/report_file.h"
 #include "text/format.h"
+#include "text/numbers.h"
 
 namespace stockscreen {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A field behind a formula guard begins with the guard, never with a blank.
 bool needsQuotes(std::string_view field, bool guarded) {
