@@ -22,7 +22,7 @@ SegmentedRead readResumedQuotes(ReadingPool& pool, platform::Handle file, const 
   if (!hasFewLines(day)) {
     return readQuotesFromInSegments(pool, file, day.resumeOffset, day.date, rows);
   }
-  if (!segmented::isRegularFile(file)) return SegmentedRead::readAlone;
+  if (!platform::regularFileSizeOf(file)) return SegmentedRead::readAlone;  // a pipe, say
   LineReader reader;
   reader.openShared(file);
   if (!reader.seek(day.resumeOffset)) return SegmentedRead::readAlone;

@@ -34,11 +34,6 @@ inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
 
 namespace segmented {
 
-// Only a regular file is read by position: a pipe's bytes go to one reading.
-inline bool isRegularFile(platform::Handle file) {
-  return platform::regularFileSizeOf(file).has_value();
-}
-
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once (kIndexReaders for a whole file's index,
 // which a range reads before its first day, with threads to spare, where memory is not
@@ -64,7 +59,10 @@ template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
                              std::uint64_t segmentBytes, Read read, std::vector<Result>& results,
                              unsigned readers = kSegmentReaders) {
-  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
+  // Only a regular file is read by position: a pipe's bytes go to one reading.
+  if (!kFastPaths || segmentBytes == 0 || !platform::regularFileSizeOf(file)) {
+    return SegmentedRead::readAlone;
+  }
   // Each thread reads its segments in rising offsets (see SegmentClaims).
   platform::adviseSequentialReading(file);
   // A file that fits one segment is read here alone.
