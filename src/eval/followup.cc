@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "eval/extended.h"
 #include "eval/performance.h"
 #include "platform/compiler.h"
 #include "text/numbers.h"
@@ -58,15 +57,6 @@ double expandPrice(std::uint32_t code) {
 }
 
 }  // namespace
-
-void ChangeAverage::add(float change) {
-  sum = groupSumIn<Extended>(sum, change);
-  ++count;
-}
-
-void ChangeAverage::finish() {
-  if (count > 0) average = groupAverageIn<Extended>(sum, count);
-}
 
 void Followup::noteDate(std::uint32_t date) noexcept {
   if (!noted_) firstDate_ = date;

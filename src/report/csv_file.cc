@@ -86,7 +86,7 @@ std::string_view byteField(const char& byte) {
 // Appends a row: the run's days, its rank (empty for none), the stock's fields, and its CR LF.
 void appendRow(std::string& out, std::string_view days, std::size_t rank, const StockRow& row,
                const GroupTable& groups) {
-  const GroupStatistics* group = groupOf(groups, row);
+  const ChangeAverage* group = groupOf(groups, row);
   std::string_view status = statusText(row.status);
   const std::string_view fields[] = {fieldText(row.code),
                                      fieldText(row.name),
