@@ -128,13 +128,13 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.resize(static_cast<std::size_t>(putField(out.data() + start, field) - out.data()));
 }
 
+}  // namespace detail
+
 std::string shortestDecimal(float value) {
   char text[64];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
-
-}  // namespace detail
 
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
                     const GroupTable& groups, std::uint32_t targetDate,

@@ -95,14 +95,14 @@ TEST(CsvFile, WritesTheShortestDecimalThatReadsBackAsTheSameFloat) {
       {3.4028235e38f, "3.4028235e+38"},
       {16777215.0f, "16777215"},
   };
-  for (const auto& c : cases) EXPECT_EQ(detail::shortestDecimal(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text);
   std::mt19937 random(24);
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t bits = random();
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    std::string text = detail::shortestDecimal(value);
+    std::string text = shortestDecimal(value);
     EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
   }
 }
