@@ -77,7 +77,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     Result result;
     reader.openShared(file);
     if (!reader.seek(from)) return SegmentedRead::readAlone;
-    if (read(reader, result, true) != ReadResult::read) return SegmentedRead::readError;
+    if (read(reader, result, true) != ReadResult::done) return SegmentedRead::readError;
     results.push_back(std::move(result));
     return SegmentedRead::read;
   }
@@ -123,7 +123,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     if (!segment.seek(begin)) return SegmentEnd::notOpened;
     if (bounded) segment.limitTo(stop);
     auto result = std::make_unique<Result>();
-    if (read(segment, *result, k == 0) != ReadResult::read) return SegmentEnd::readError;
+    if (read(segment, *result, k == 0) != ReadResult::done) return SegmentEnd::readError;
     slots[k] = std::move(result);
     return SegmentEnd::read;
   };

@@ -71,7 +71,7 @@ bool findTargetDate(Day& run, unsigned clockYear) {
   // same for every date, are read ahead.
   run.quoteReadings.willSearch(quoteFileName(clockYear - 1u));
   run.stockListReadings.willLoad(fileNamesFor(0).stockList);
-  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::read) {
+  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::done) {
     return reportReadError(run, name);
   }
   run.targetDate = run.lastTradingDay.date;
@@ -97,7 +97,7 @@ bool findReferenceTradingDay(Day& run) {
   run.console.print("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::read) {
+  if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::done) {
     return reportReadError(run, name);
   }
   if (!found) {
@@ -120,7 +120,7 @@ bool loadStocks(Day& run) {
     return true;
   }
   StockRows stocks;
-  if (file.load(stocks) != ReadResult::read) return reportReadError(run, name);
+  if (file.load(stocks) != ReadResult::done) return reportReadError(run, name);
   // Moving the rows keeps them where the index found them.
   run.table.stocks = std::move(stocks.rows);
   run.codes = std::move(stocks.codes);
@@ -133,7 +133,7 @@ bool loadQuotes(Day& run, const std::string& name, const TradingDay& day,
                 std::vector<QuoteRow>& quotes) {
   QuoteFile file(run.quoteReadings);
   if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
-  return file.readQuotesOf(day, quotes) == ReadResult::read || reportReadError(run, name);
+  return file.readQuotesOf(day, quotes) == ReadResult::done || reportReadError(run, name);
 }
 
 bool loadTargetQuotes(Day& run) {

@@ -72,11 +72,11 @@ bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
     return false;
   }
   if (!checkReadableAgain(range.console, name)) return false;
-  if (file.open(name) != ReadResult::read) {
+  if (file.open(name) != ReadResult::done) {
     message::cannotOpen(range.console, name);
     return false;
   }
-  return range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read ||
+  return range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::done ||
          reportRangeReadError(range, name);
 }
 
@@ -89,7 +89,7 @@ bool indexFileBeforeRange(RangeDays& range) {
   if (!checkReadableAgain(range.console, name)) return false;
   try {
     QuoteFile file(range.quoteReadings);
-    if (file.open(name) == ReadResult::read) (void)file.indexTradingDays(range.indexes);
+    if (file.open(name) == ReadResult::done) (void)file.indexTradingDays(range.indexes);
   } catch (const std::bad_alloc&) {
   }
   return true;
@@ -110,7 +110,7 @@ bool findRangeEnd(RangeDays& range, const Arguments& arguments) {
   QuoteFile file(range.quoteReadings);
   if (!openRangeFile(range, file, name)) return false;
   TradingDay last;
-  if (file.findLastTradingDay(last) != ReadResult::read) return reportRangeReadError(range, name);
+  if (file.findLastTradingDay(last) != ReadResult::done) return reportRangeReadError(range, name);
   range.to = last.date;
   return true;
 }
@@ -122,7 +122,7 @@ bool findRangeDays(RangeDays& range) {
     QuoteFile file(range.quoteReadings);
     if (!openRangeFile(range, file, name)) return false;
     std::vector<std::uint32_t> indexDates;
-    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::read) {
+    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::done) {
       return reportRangeReadError(range, name);
     }
     addRangeDays(year, indexDates, range.days);
@@ -289,7 +289,7 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
     if (!reader.open(name.c_str())) return nullptr;
     const platform::FileVersion version = platform::versionOf(reader.handle());
     std::vector<ListedStock> listed;
-    if (!version.regular || loadStockList(reader, listed) != ReadResult::read ||
+    if (!version.regular || loadStockList(reader, listed) != ReadResult::done ||
         !platform::sameVersion(platform::versionOf(reader.handle()), version)) {
       return nullptr;
     }
