@@ -353,7 +353,7 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
   day.quoteReadings.useIndexes(indexes);
 }
 
-void screenDay(Day& day) {
+void screenDayAlone(Day& day) {
   if (!compute(day)) return;
   try {
     commit(day);

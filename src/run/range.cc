@@ -323,7 +323,7 @@ void screenInTurn(CrLfWriter& console, const Arguments& arguments, std::uint32_t
   }
   Day day(console, pool);
   makeRangeDay(day, arguments, date, indexes, keptStocks, followup);
-  screenDay(day);
+  screenDayAlone(day);
 }
 
 // Starts computing the day `k` of the range ahead, unless memory or a thread is lacking: the
@@ -347,9 +347,9 @@ void startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, ReadingPool& 
 // The days of the range in turn: each committed on the run's thread in day order, the next ones
 // computed ahead meanwhile; a day not computed ahead, or whose computing ahead must be done
 // again, is screened in its turn as a day alone.
-void screenDays(CrLfWriter& console, const Arguments& arguments,
-                const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup, ReadingPool& pool) {
+void commitDaysInOrder(CrLfWriter& console, const Arguments& arguments,
+                       const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
+                       Followup& followup, ReadingPool& pool) {
   std::size_t ahead = daysAheadOf(arguments);
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
@@ -402,7 +402,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup, pool);
+  commitDaysInOrder(console, arguments, days, indexes, followup, pool);
   if (followup.empty()) return;
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   writeFollowupFile(console, pool, followup, followupName);

@@ -44,7 +44,7 @@ void screenOneDay(CrLfWriter& console, const Arguments& arguments) {
   ReadingPool pool(ReadingPool::ofMachine());
   Day day(console, pool);
   day.arguments = arguments;
-  screenDay(day);
+  screenDayAlone(day);
 }
 
 }  // namespace
