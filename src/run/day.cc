@@ -60,7 +60,7 @@ bool findTargetDate(Day& run, unsigned clockYear) {
     run.targetDate = targetDateOfArgument(run.arguments.date);
     return true;
   }
-  std::string name = lastTradingDayFile(clockYear);
+  std::string name = quoteFileWithoutArgument(clockYear);
   if (!platform::entryExists(name.c_str())) {
     message::fileMissing(run.console, name);
     return false;

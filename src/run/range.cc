@@ -106,7 +106,7 @@ bool findRangeEnd(RangeDays& range, const Arguments& arguments) {
                         range.from, range.to);
     return false;
   }
-  std::string name = lastTradingDayFile(platform::localYear());
+  std::string name = quoteFileWithoutArgument(platform::localYear());
   QuoteFile file(range.quoteReadings);
   if (!openRangeFile(range, file, name)) return false;
   TradingDay last;
