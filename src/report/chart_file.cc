@@ -123,7 +123,7 @@ void appendTickValues(Chart& chart, double y, bool onRow) {
     out += "\" y=\""sv;
     appendNumber(out, y);
     out += "\">"sv;
-    appendPercent(out, value == 0 ? 0.0f : value);
+    appendTickPercent(out, value == 0 ? 0.0f : value);
     out += "</text>"sv;
   }
   out += '\n';
