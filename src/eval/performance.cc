@@ -26,7 +26,7 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (row.status != StockStatus::ranked) continue;
+    if (row.status != StockStatus::bothQuoted) continue;
     row.targetNumber = parsePrice(row.targetPrice);
     bool ranked =
         computeChange(row.targetNumber, parsePrice(row.referencePrice), row.performance) &&
@@ -36,6 +36,7 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
       skipped.push_back(i);
       continue;
     }
+    row.status = StockStatus::ranked;
     int group = groupIndex(row.groupLetter);
     if (group < 0) continue;
     groups[static_cast<std::size_t>(group)].add(row.performance);

@@ -48,10 +48,11 @@ inline const ChangeAverage* groupOf(const GroupTable& groups, const StockRow& ro
   return average.defined() ? &average : nullptr;
 }
 
-// Computes performance, marks and keys (ranking_key.h) for every stock row with both prices,
-// and returns the groups' statistics the marks come from. A stock whose change cannot be
-// ranked, or whose key number is wider than 13 characters, is left out: its status becomes
-// cannotBeRanked, it joins no group, and its index is appended to `skipped`.
+// Computes performance, marks and keys (ranking_key.h) for every stock row with both prices
+// (bothQuoted), which becomes ranked, and returns the groups' averages the marks come from. A
+// stock whose change cannot be ranked, or whose key number is wider than 13 characters, is left
+// out: its status becomes cannotBeRanked, it joins no group, and its index is appended to
+// `skipped`.
 GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
 
 // The price arithmetic in the extended type Number, each operation rounded there: the run

@@ -74,6 +74,7 @@ std::string_view statusText(StockStatus status) {
       return "cannot be ranked";
     case StockStatus::listed:
     case StockStatus::referenceQuoted:
+    case StockStatus::bothQuoted:
       break;
   }
   return "";

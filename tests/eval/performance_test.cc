@@ -101,7 +101,7 @@ Result compute(const std::vector<Stock>& stocks) {
     row.groupLetter = s.groupLetter;
     row.referencePrice = s.reference;
     row.targetPrice = s.target;
-    row.status = s.reference == kNotFound ? StockStatus::noReferenceQuote : StockStatus::ranked;
+    row.status = s.reference == kNotFound ? StockStatus::noReferenceQuote : StockStatus::bothQuoted;
     table.stocks.push_back(row);
   }
   Result result;
