@@ -18,8 +18,8 @@ namespace stockscreen {
 // An average of stored 32-bit changes, a group's or a follow-up's: summed in stock-list order in
 // extended precision, each sum stored as a float, the average sum / count stored as a float.
 struct ChangeAverage {
-  float sum = 0;
   std::size_t count = 0;
+  float sum = 0;
   float average = 0;  // once finished, and only when defined()
 
   void add(float change);

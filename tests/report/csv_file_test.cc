@@ -138,7 +138,7 @@ TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
   table.stocks[3].mark = 'J';
   table.stocks[5].performance = -5;
   GroupTable groups{};
-  groups['T' - 'A'] = ChangeAverage{60, 2, 30};
+  groups['T' - 'A'] = ChangeAverage{2, 60, 30};
   EXPECT_EQ(csvText(table, {3, 1, 5}, groups, 19980325, 19970317),
             "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_"
             "price,change_percent,"
