@@ -65,6 +65,7 @@ TEST(CsvFile, GuardsFormulasAndDropsTheLineEndOfTexts) {
       {"-5.", "-5."},
       {"-1.5e+3", "-1.5e+3"},
       {"-2E7", "-2E7"},
+      {"+1234567890.0987654321E-9", "+1234567890.0987654321E-9"},  // every digit in each part
       {"=", "'="},
       {"a=b", "a=b"},
       {"61.73\n", "61.73"},
