@@ -94,20 +94,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
 
   TradingDay last;
-  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last) == ReadResult::read,
+  check(reader.open(path.c_str()) && readLargestIndexDate(reader, last) == ReadResult::done,
         "largest: read");
   const std::uint32_t largest = last.date;
   check(largest == testing::slowLargestIndexDate(slow), "largest index date differs");
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     check(reader.open(path.c_str()) && reader.seek(last.resumeOffset) &&
-              readQuotesFrom(reader, largest, resumed) == ReadResult::read,
+              readQuotesFrom(reader, largest, resumed) == ReadResult::done,
           "last day's quotes: read");
     check(pairsOf(resumed) == slowQuotes(largest), "last day's quotes differ");
   }
 
   TradingDayIndex index;
-  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read,
+  check(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::done,
         "index: read");
   const bool indexed = !index.gaveUp;
 
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::uint32_t> readInSegments, readFromIndex, readOfDay;
   for (std::uint32_t from : {0u, 19980101u, 19980316u, 20000000u, largest, largest + 1}) {
     std::optional<TradingDay> day;
-    check(openShared(reader) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::read,
+    check(openShared(reader) && findIndexDateOnOrAfter(reader, from, day) == ReadResult::done,
           "search: read");
     std::optional<std::uint32_t> expected = testing::slowIndexDateFrom(slow, from);
     check(day.has_value() == expected.has_value(), "trading day found or not");
@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (indexDay && readFromIndex.insert(indexDay->date).second) {
         std::vector<QuoteRow> resumed;
         check(openShared(reader) && reader.seek(indexDay->resumeOffset) &&
-                  readQuotesFrom(reader, indexDay->date, resumed) == ReadResult::read,
+                  readQuotesFrom(reader, indexDay->date, resumed) == ReadResult::done,
               "quotes from the index: read");
         check(pairsOf(resumed) == slowQuotes(indexDay->date), "quotes from the index differ");
       }
@@ -190,13 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!readOfDay.insert(day->date).second) continue;
     auto quotes = slowQuotes(day->date);
     std::vector<QuoteRow> fresh;
-    check(openShared(reader) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::read,
+    check(openShared(reader) && readQuotesOfDate(reader, day->date, fresh) == ReadResult::done,
           "quotes");
     check(pairsOf(fresh) == quotes, "quotes of the day differ");
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       check(openShared(reader) && reader.seek(day->resumeOffset) &&
-                readQuotesFrom(reader, day->date, resumed) == ReadResult::read,
+                readQuotesFrom(reader, day->date, resumed) == ReadResult::done,
             "resumed quotes: read");
       check(pairsOf(resumed) == quotes, "resumed quotes of the day differ");
     }

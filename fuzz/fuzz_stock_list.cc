@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LineReader reader;
   fuzz::check(reader.open(path.c_str()), "open");
   std::vector<ListedStock> stocks;
-  fuzz::check(loadStockList(reader, stocks) == ReadResult::read, "read");
+  fuzz::check(loadStockList(reader, stocks) == ReadResult::done, "read");
   trimStockList(stocks);
 
   std::size_t n = 0;

@@ -3,15 +3,14 @@
 #include "eval/followup.h"
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
-#include "eval/extended.h"
 #include "eval/performance.h"
+#include "platform/compiler.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
@@ -33,11 +32,10 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 
 // digits / 10^decimals correctly rounded: the quotient of two doubles that hold them exactly
 // where the floating-point unit rounds it to a double once, else the exact integer one.
 double quotientOf(std::uint32_t digits, int decimals) {
-#if FLT_EVAL_METHOD == 0
-  return static_cast<double>(digits) / kPowersOfTen[decimals];
-#else
+  if constexpr (kDoubleDivisionRoundsOnce) {
+    return static_cast<double>(digits) / kPowersOfTen[decimals];
+  }
   return decimalQuotient(digits, static_cast<std::size_t>(decimals));
-#endif
 }
 
 // Two decimals first, as most prices have.
@@ -59,15 +57,6 @@ double expandPrice(std::uint32_t code) {
 }
 
 }  // namespace
-
-void ChangeAverage::add(float change) {
-  sum = groupSumIn<Extended>(sum, change);
-  ++count;
-}
-
-void ChangeAverage::finish() {
-  if (count > 0) average = groupAverageIn<Extended>(sum, count);
-}
 
 void Followup::noteDate(std::uint32_t date) noexcept {
   if (!noted_) firstDate_ = date;

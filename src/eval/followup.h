@@ -9,20 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "eval/performance.h"
 #include "eval/stock_table.h"
 
 namespace stockscreen {
-
-// An average of stored 32-bit changes: summed in stock-list order, each sum stored as a float,
-// the average sum / count stored as a float, as a group's average is. Defined when count > 0.
-struct ChangeAverage {
-  std::size_t count = 0;
-  float sum = 0;
-  float average = 0;
-
-  void add(float change);
-  void finish();
-};
 
 // One line of the follow-up file.
 struct FollowupLine {

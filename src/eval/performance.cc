@@ -8,6 +8,15 @@
 
 namespace stockscreen {
 
+void ChangeAverage::add(float change) {
+  sum = groupSumIn<Extended>(sum, change);
+  ++count;
+}
+
+void ChangeAverage::finish() {
+  if (defined()) average = groupAverageIn<Extended>(sum, count);
+}
+
 bool computeChange(double target, double reference, float& performance) {
   return computeChangeIn<Extended>(target, reference, performance);
 }
@@ -17,7 +26,7 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];
-    if (row.status != StockStatus::ranked) continue;
+    if (row.status != StockStatus::bothQuoted) continue;
     row.targetNumber = parsePrice(row.targetPrice);
     bool ranked =
         computeChange(row.targetNumber, parsePrice(row.referencePrice), row.performance) &&
@@ -27,16 +36,12 @@ GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipp
       skipped.push_back(i);
       continue;
     }
+    row.status = StockStatus::ranked;
     int group = groupIndex(row.groupLetter);
     if (group < 0) continue;
-    GroupStatistics& stats = groups[static_cast<std::size_t>(group)];
-    stats.sum = groupSumIn<Extended>(stats.sum, row.performance);
-    ++stats.count;
+    groups[static_cast<std::size_t>(group)].add(row.performance);
   }
-
-  for (GroupStatistics& stats : groups) {
-    if (stats.count > 0) stats.average = groupAverageIn<Extended>(stats.sum, stats.count);
-  }
+  for (ChangeAverage& average : groups) average.finish();
 
   for (std::size_t i = 0; i < table.stocks.size(); ++i) {
     StockRow& row = table.stocks[i];

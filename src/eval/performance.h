@@ -15,18 +15,24 @@
 
 namespace stockscreen {
 
-struct GroupStatistics {
-  float sum = 0;
+// An average of stored 32-bit changes, a group's or a follow-up's: summed in stock-list order in
+// extended precision, each sum stored as a float, the average sum / count stored as a float.
+struct ChangeAverage {
   std::size_t count = 0;
-  float average = 0;  // defined only when count > 0
+  float sum = 0;
+  float average = 0;  // once finished, and only when defined()
+
+  void add(float change);
+  void finish();
+  bool defined() const { return count > 0; }
 };
 
 // (target / reference - 1) x 100 with each step rounded to a 64-bit significand. Returns false
 // when the result cannot be ranked: not a finite number, or too large for a 32-bit float.
 bool computeChange(double target, double reference, float& performance);
 
-// The statistics of the groups A to Z, index 0 for A.
-using GroupTable = std::array<GroupStatistics, 26>;
+// The average changes of the groups A to Z, index 0 for A.
+using GroupTable = std::array<ChangeAverage, 26>;
 
 // The group of a group letter, 0 for A up to 25 for Z; -1 for any other byte, which puts its
 // stock in no group.
@@ -35,17 +41,18 @@ inline int groupIndex(char groupLetter) {
 }
 
 // The group of a stock row, when it is in one whose average is defined; else none.
-inline const GroupStatistics* groupOf(const GroupTable& groups, const StockRow& row) {
+inline const ChangeAverage* groupOf(const GroupTable& groups, const StockRow& row) {
   int group = groupIndex(row.groupLetter);
   if (group < 0) return nullptr;
-  const GroupStatistics& stats = groups[static_cast<std::size_t>(group)];
-  return stats.count > 0 ? &stats : nullptr;
+  const ChangeAverage& average = groups[static_cast<std::size_t>(group)];
+  return average.defined() ? &average : nullptr;
 }
 
-// Computes performance, marks and keys (ranking_key.h) for every stock row with both prices,
-// and returns the groups' statistics the marks come from. A stock whose change cannot be
-// ranked, or whose key number is wider than 13 characters, is left out: its status becomes
-// cannotBeRanked, it joins no group, and its index is appended to `skipped`.
+// Computes performance, marks and keys (ranking_key.h) for every stock row with both prices
+// (bothQuoted), which becomes ranked, and returns the groups' averages the marks come from. A
+// stock whose change cannot be ranked, or whose key number is wider than 13 characters, is left
+// out: its status becomes cannotBeRanked, it joins no group, and its index is appended to
+// `skipped`.
 GroupTable computePerformance(StockTable& table, std::vector<std::size_t>& skipped);
 
 // The price arithmetic in the extended type Number, each operation rounded there: the run

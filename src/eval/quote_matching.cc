@@ -58,7 +58,7 @@ void matchTargetPrices(StockTable& table, const CodeIndex& codes, const LastQuot
     StockRow& row = table.stocks[i];
     if (const QuoteRow* quote = last[codes.firstRowOf(i)]) {
       row.targetPrice = quote->price;
-      if (row.status == StockStatus::referenceQuoted) row.status = StockStatus::ranked;
+      if (row.status == StockStatus::referenceQuoted) row.status = StockStatus::bothQuoted;
     } else if (row.status == StockStatus::noReferenceQuote) {
       row.status = StockStatus::noQuotes;
     } else {

@@ -29,7 +29,7 @@ void matchReferencePrices(StockTable& table, const CodeIndex& codes,
                           std::vector<std::size_t>& skipped);
 
 // Copies each stock's target quote price, the last one that findNewStock() found, into
-// targetPrice and notes its status: ranked when it has both prices. A stock without one whose
+// targetPrice and notes its status: bothQuoted when it has both prices. A stock without one whose
 // reference price counted is appended to `skipped`; one without a reference quote was reported
 // in the reference matching already.
 void matchTargetPrices(StockTable& table, const CodeIndex& codes, const LastQuotes& last,

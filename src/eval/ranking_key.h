@@ -1,7 +1,9 @@
 // The ranking key of a ranked stock row: "%1c%1c%13.4f" of its ranking class, its mark and its
 // change + 100, compared as unsigned bytes with a prefix before the longer text, so that the
-// report is ranked by class, then the marked stocks first, then by increasing change. Built,
-// packed into a number for a fast sort, and compared here only.
+// report is ranked by class, then the marked stocks first, then by increasing change. Built
+// here, with its three forms and how each orders: the text (rankingKeyLess), the 64-bit compact
+// number (ordered as a number) and the 128-bit packed key (its operator<); report/ranking.cc
+// picks the form a sort uses.
 #pragma once
 
 #include <cstddef>

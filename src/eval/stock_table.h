@@ -21,6 +21,7 @@ inline constexpr std::string_view kNotFound = "Not found!";
 enum class StockStatus : unsigned char {
   listed,            // in the stock list, no price matched yet
   referenceQuoted,   // its reference price matched, the target price not yet
+  bothQuoted,        // both prices matched, its change not computed yet
   ranked,            // both prices, a change and a ranking key: it takes part in the ranking
   notReported,       // ranked, but its target price text gets no report line
   noReferenceQuote,  // no quote on the reference trading day, one on the target date

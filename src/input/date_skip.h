@@ -184,7 +184,7 @@ class LinePasser {
     std::string_view ahead = reader_.bufferedBytes();
     std::size_t at =
         dateskip::firstDateRunOfInterest(ahead.data(), ahead.size(), range.lo, range.hi);
-    if (range.stopsAtIndexLines) at = std::min(at, ahead.substr(0, at).find(kIndexLineStart));
+    if (range.stopsAtIndexLines) at = std::min(at, findIndexLineStart(ahead.substr(0, at)));
     // Where nothing stops the scan, the rest of the lines read so far are passed over.
     scanAgainAt_ = reader_.offsetOf(ahead.data() + at) + 1;
     if (std::size_t lines = startOfLineAt(ahead, at)) reader_.passOver(lines);

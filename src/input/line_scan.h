@@ -26,7 +26,7 @@ ReadResult scanLines(LineReader& reader, Scan& scan) {
   while ((status = reader.nextLines(batch, passer.passOver(scan.linesToJudge()), count)) ==
          ReadStatus::line) {
     for (std::size_t i = 0; i < count; ++i) {
-      if (!scan.judge(reader, batch[i])) return ReadResult::read;
+      if (!scan.judge(reader, batch[i])) return ReadResult::done;
     }
   }
   return readResultOf(status != ReadStatus::error);
@@ -38,7 +38,7 @@ template <typename ReadFrom>
 ReadResult readAfterHeader(LineReader& reader, ReadFrom readFrom) {
   std::string_view header;
   ReadStatus status = reader.next(header);
-  if (status == ReadStatus::end) return ReadResult::read;
+  if (status == ReadStatus::end) return ReadResult::done;
   return status == ReadStatus::line ? readFrom() : ReadResult::cannotRead;
 }
 

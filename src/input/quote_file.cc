@@ -22,11 +22,11 @@ SegmentedRead readResumedQuotes(ReadingPool& pool, platform::Handle file, const 
   if (!hasFewLines(day)) {
     return readQuotesFromInSegments(pool, file, day.resumeOffset, day.date, rows);
   }
-  if (!segmented::isRegularFile(file)) return SegmentedRead::readAlone;
+  if (!platform::regularFileSizeOf(file)) return SegmentedRead::readAlone;  // a pipe, say
   LineReader reader;
   reader.openShared(file);
   if (!reader.seek(day.resumeOffset)) return SegmentedRead::readAlone;
-  return readQuotesUpTo(reader, day.linesEnd, day.date, rows) == ReadResult::read
+  return readQuotesUpTo(reader, day.linesEnd, day.date, rows) == ReadResult::done
              ? SegmentedRead::read
              : SegmentedRead::readError;
 }
@@ -129,7 +129,7 @@ void QuoteReadings::willReadQuotes(const std::string& path, std::uint32_t date) 
 
 ReadResult QuoteFile::open(const std::string& name) {
   name_ = name;
-  return reader_.open(name.c_str()) ? ReadResult::read : ReadResult::cannotOpen;
+  return reader_.open(name.c_str()) ? ReadResult::done : ReadResult::cannotOpen;
 }
 
 const QuoteFileIndexes::Kept* QuoteFile::keptIndex() const {
@@ -139,7 +139,7 @@ const QuoteFileIndexes::Kept* QuoteFile::keptIndex() const {
 ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {
   platform::Handle file = reader_.handle();
   const platform::FileVersion begun = platform::versionOf(file);
-  if (!begun.regular) return ReadResult::read;
+  if (!begun.regular) return ReadResult::done;
   TradingDayIndex index;
   // Under a memory limit, the readers' buffers would take the room the days need later.
   unsigned readers =
@@ -150,15 +150,15 @@ ReadResult QuoteFile::indexTradingDays(QuoteFileIndexes& indexes) {
     index = TradingDayIndex();
     LineReader alone;
     alone.openShared(file);
-    read = readTradingDayIndex(alone, index) == ReadResult::read ? SegmentedRead::read
+    read = readTradingDayIndex(alone, index) == ReadResult::done ? SegmentedRead::read
                                                                  : SegmentedRead::readError;
   }
   // A file changed under its reading is left to each run, which reads it as it is then.
-  if (!platform::sameVersion(begun, platform::versionOf(file))) return ReadResult::read;
+  if (!platform::sameVersion(begun, platform::versionOf(file))) return ReadResult::done;
   if (read == SegmentedRead::readError) return ReadResult::cannotRead;
   // An index that gave up answers nothing.
   if (!index.gaveUp) indexes.keep(name_, begun, std::move(index));
-  return ReadResult::read;
+  return ReadResult::done;
 }
 
 ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
@@ -166,7 +166,7 @@ ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
   if (kept != nullptr && kept->index.findLargest(last)) {
     last.file = kept->version;
     readings_.lastDaySearched_ = name_;
-    return ReadResult::read;
+    return ReadResult::done;
   }
   ReadResult result = readOneVersion(reader_, [&](const platform::FileVersion& begun) {
     last = TradingDay();
@@ -176,12 +176,12 @@ ReadResult QuoteFile::findLastTradingDay(TradingDay& last) {
       // A reading in segments reads by position, which on Windows moves the position of the
       // file too: the reading alone starts where it should.
       (void)reader_.seek(0);
-      if (readLargestIndexDate(reader_, last) != ReadResult::read) return ReadResult::cannotRead;
+      if (readLargestIndexDate(reader_, last) != ReadResult::done) return ReadResult::cannotRead;
     }
     last.file = begun;
-    return ReadResult::read;
+    return ReadResult::done;
   });
-  if (result == ReadResult::read) readings_.lastDaySearched_ = name_;
+  if (result == ReadResult::done) readings_.lastDaySearched_ = name_;
   return result;
 }
 
@@ -193,7 +193,7 @@ ReadResult QuoteFile::readIndexDatesBetween(std::uint32_t from, std::uint32_t to
     for (std::uint32_t date : kept->index.indexDates) {
       if (date >= from && date <= to) dates.push_back(date);
     }
-    return ReadResult::read;
+    return ReadResult::done;
   }
   const std::size_t before = dates.size();
   return readOneVersion(reader_, [&](const platform::FileVersion&) {
@@ -213,22 +213,22 @@ ReadResult QuoteFile::findTradingDayFrom(std::uint32_t from, std::optional<Tradi
   } else if (readOneVersion(reader_, [&](const platform::FileVersion& begun) {
                searched = begun;
                return findIndexDateOnOrAfter(reader_, from, found);
-             }) != ReadResult::read) {
+             }) != ReadResult::done) {
     return ReadResult::cannotRead;
   }
-  if (!found) return ReadResult::read;
+  if (!found) return ReadResult::done;
   found->file = searched;
   if (found->resumable) {
     readQuotesAhead(readings_.referenceQuotes_, readings_.pool_, name_, *found);
   }
-  return ReadResult::read;
+  return ReadResult::done;
 }
 
 ReadResult QuoteFile::readQuotesOf(const TradingDay& searched, std::vector<QuoteRow>& quotes) {
   for (ReadAhead<std::vector<QuoteRow>>* ahead :
        {&readings_.targetQuotes_, &readings_.referenceQuotes_}) {
     if (ahead->path() == name_ && ahead->take(name_, reader_.handle(), quotes)) {
-      return ReadResult::read;
+      return ReadResult::done;
     }
   }
   const std::size_t before = quotes.size();
@@ -238,13 +238,13 @@ ReadResult QuoteFile::readQuotesOf(const TradingDay& searched, std::vector<Quote
     TradingDay day = searched;
     bool hasLines = true;
     if (findInKeptIndex(readings_.indexes_, name_, begun, day, hasLines) && !hasLines) {
-      return ReadResult::read;
+      return ReadResult::done;
     }
     const bool resumable = day.resumable && platform::sameVersion(day.file, begun);
     SegmentedRead read = resumable
                              ? readResumedQuotes(readings_.pool_, reader_.handle(), day, quotes)
                              : SegmentedRead::readAlone;
-    if (read == SegmentedRead::read) return ReadResult::read;
+    if (read == SegmentedRead::read) return ReadResult::done;
     if (read == SegmentedRead::readError) return ReadResult::cannotRead;
     return resumable && reader_.seek(day.resumeOffset)
                ? readQuotesFrom(reader_, day.date, quotes)

@@ -4,8 +4,9 @@
 // file kept for a range of days, what was read ahead of it, then the reading in segments, then
 // the reading alone resumed where a search left off, then the reading alone from the start;
 // each of its readings is of one version of the file (one_version.h). Beside them, what the
-// run's quote files read ahead: every decision about reading ahead is here. The run driver only
-// opens, prints and asks.
+// run's quote files read ahead and from which size; the run driver says only when a day may
+// start them (run/day.cc, runDatePhases), and the stock list's readings ahead are its own
+// (stock_list.h).
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,18 @@ inline constexpr std::string_view kIndexCode = kIndexLineStart.substr(0, 3);
 // True when field 1 of a line, `code`, makes it an index line.
 inline bool isIndexLine(std::string_view code) { return code == kIndexCode; }
 
+// The same rule's quick forms for the fast paths. A line whose field 1 is its first bytes may be
+// an index line only when it starts with the index code's first byte.
+inline bool mayBeIndexLine(std::string_view line) {
+  return !line.empty() && line[0] == kIndexCode.front();
+}
+
+// Where in `bytes` the first index line whose field 1 is its first bytes may start; npos when
+// none can.
+inline std::size_t findIndexLineStart(std::string_view bytes) {
+  return bytes.find(kIndexLineStart);
+}
+
 // The dates of eight digits, the only ones whose lines the quick look and the date run scan
 // tell apart from others.
 inline constexpr std::uint64_t kLeastEightDigits = 10'000'000;

@@ -25,7 +25,7 @@ class ResumeNotes {
   // True when the line is a further one of the date noted last, which changes nothing unless
   // it may be an index line; `plain` is its dateKey, so field 1 is the line's first bytes.
   bool isFurtherLine(std::uint64_t plain, std::string_view line) const {
-    return plain != 0 && plain == plainLatest_ && line[0] != kIndexCode.front();
+    return plain != 0 && plain == plainLatest_ && !mayBeIndexLine(line);
   }
 
   // Notes the line of `date` that starts at `offset`, unless that date has an earlier line;

@@ -34,11 +34,6 @@ inline constexpr std::uint64_t kSegmentBytes = std::uint64_t{8} << 20;
 
 namespace segmented {
 
-// Only a regular file is read by position: a pipe's bytes go to one reading.
-inline bool isRegularFile(platform::Handle file) {
-  return platform::regularFileSizeOf(file).has_value();
-}
-
 // Reading in segments: the lines of a file from a line start on are read in segments of about
 // S bytes, on up to kSegmentReaders threads at once (kIndexReaders for a whole file's index,
 // which a range reads before its first day, with threads to spare, where memory is not
@@ -64,7 +59,10 @@ template <typename Result, typename Read>
 SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint64_t from,
                              std::uint64_t segmentBytes, Read read, std::vector<Result>& results,
                              unsigned readers = kSegmentReaders) {
-  if (!kFastPaths || segmentBytes == 0 || !isRegularFile(file)) return SegmentedRead::readAlone;
+  // Only a regular file is read by position: a pipe's bytes go to one reading.
+  if (!kFastPaths || segmentBytes == 0 || !platform::regularFileSizeOf(file)) {
+    return SegmentedRead::readAlone;
+  }
   // Each thread reads its segments in rising offsets (see SegmentClaims).
   platform::adviseSequentialReading(file);
   // A file that fits one segment is read here alone.
@@ -79,7 +77,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     Result result;
     reader.openShared(file);
     if (!reader.seek(from)) return SegmentedRead::readAlone;
-    if (read(reader, result, true) != ReadResult::read) return SegmentedRead::readError;
+    if (read(reader, result, true) != ReadResult::done) return SegmentedRead::readError;
     results.push_back(std::move(result));
     return SegmentedRead::read;
   }
@@ -125,7 +123,7 @@ SegmentedRead readInSegments(ReadingPool& pool, platform::Handle file, std::uint
     if (!segment.seek(begin)) return SegmentEnd::notOpened;
     if (bounded) segment.limitTo(stop);
     auto result = std::make_unique<Result>();
-    if (read(segment, *result, k == 0) != ReadResult::read) return SegmentEnd::readError;
+    if (read(segment, *result, k == 0) != ReadResult::done) return SegmentEnd::readError;
     slots[k] = std::move(result);
     return SegmentEnd::read;
   };

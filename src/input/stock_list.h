@@ -59,7 +59,7 @@ class StockListReadings {
                        kMostReserved)));
           LineReader reader;
           reader.openShared(file);
-          if (loadStockList(reader, listed) != ReadResult::read) return false;
+          if (loadStockList(reader, listed) != ReadResult::done) return false;
           makeRows(std::move(listed), rows);
           return true;
         },
@@ -83,7 +83,7 @@ class StockListFile {
   // Opens the stock list `name`; cannotOpen when it cannot be opened.
   ReadResult open(const std::string& name) {
     name_ = name;
-    return reader_.open(name.c_str()) ? ReadResult::read : ReadResult::cannotOpen;
+    return reader_.open(name.c_str()) ? ReadResult::done : ReadResult::cannotOpen;
   }
 
   // True when the open file is still `version`: the very file read before, as it was then.
@@ -93,16 +93,16 @@ class StockListFile {
 
   // The rows of the whole file, of one version of it (one_version.h).
   ReadResult load(Rows& rows) {
-    if (readings_.ahead_.take(name_, reader_.handle(), rows)) return ReadResult::read;
+    if (readings_.ahead_.take(name_, reader_.handle(), rows)) return ReadResult::done;
     std::vector<ListedStock> listed;
     ReadResult read = readOneVersion(reader_, [&](const platform::FileVersion&) {
       listed.clear();
       return loadStockList(reader_, listed);
     });
-    if (read != ReadResult::read) return ReadResult::cannotRead;
+    if (read != ReadResult::done) return ReadResult::cannotRead;
     reader_.close();
     readings_.makeRows_(std::move(listed), rows);
-    return ReadResult::read;
+    return ReadResult::done;
   }
 
  private:

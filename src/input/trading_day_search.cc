@@ -144,7 +144,7 @@ ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
   found.reset();
   TradingDaySearch search(from);
   ReadResult read = scanLinesAfterHeader(reader, search);
-  if (read == ReadResult::read) found = search.found();
+  if (read == ReadResult::done) found = search.found();
   return read;
 }
 

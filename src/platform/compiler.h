@@ -1,9 +1,11 @@
 // What the build and the compiler decide, in one place: whether the fast paths of the readings
-// are built, whether the price arithmetic runs in software, and the attributes that only some
-// compilers know (printf formats, the thread-safety analysis). Nothing else of the program tests a
-// build option or spells a compiler attribute; what the processor and the compiler offer (SSE2 or
-// NEON, 128-bit integers, the prefetch built-in, glibc) is tested only beside its use in platform/
-// (scan_kernels.h, wide_math.h, prefetch.h, posix.cc).
+// are built, whether the price arithmetic runs in software, whether a double division rounds
+// once, and the attributes that only some compilers know (printf formats, the thread-safety
+// analysis). Nothing else of the program tests a build option or spells a compiler attribute;
+// what the processor and the compiler offer (SSE2 or NEON, 128-bit integers, the prefetch
+// built-in, glibc) is tested only beside its use in platform/ (scan_kernels.h, wide_math.h,
+// prefetch.h, posix.cc), and the kernels scan_kernels.h found (STOCKSCREEN_KERNELS_SSE2 or
+// _NEON) choose the date scan of input/date_skip.h.
 #pragma once
 
 #include <cfloat>
@@ -28,6 +30,10 @@ inline constexpr bool kSoftwareExtended = STOCKSCREEN_SOFTWARE_EXTENDED != 0;
 #else
 inline constexpr bool kSoftwareExtended = !(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384);
 #endif
+
+// Whether a division of two doubles is rounded once, to a double: not where the floating-point
+// unit computes in a wider format (the x87's).
+inline constexpr bool kDoubleDivisionRoundsOnce = FLT_EVAL_METHOD == 0;
 
 }  // namespace stockscreen
 

@@ -159,7 +159,11 @@ FileVersion versionOf(Handle file);
 FileVersion versionAt(const char* path);
 
 // The size of an open regular file; nothing for any other kind (a pipe, say).
-std::optional<std::uint64_t> regularFileSizeOf(Handle file);
+inline std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
+  FileVersion version = versionOf(file);
+  if (!version.regular) return std::nullopt;
+  return version.size;
+}
 
 void closeInput(Handle file);
 

@@ -322,14 +322,6 @@ FileVersion versionAt(const char* path) {
   return versionOfStat(info);
 }
 
-std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
-  struct stat info;
-  if (::fstat(descriptor(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(info.st_size);
-}
-
 bool seekInput(Handle file, std::uint64_t offset) {
   auto position = static_cast<off_t>(offset);
   if (position < 0 || static_cast<std::uint64_t>(position) != offset) return false;

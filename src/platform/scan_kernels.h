@@ -74,7 +74,6 @@ inline std::uint32_t commaMask16(const char* p) { return byteMask16(p, ','); }
 
 }  // namespace sse2
 namespace vector = sse2;
-inline constexpr const char* kVectorKind = "SSE2";
 #elif STOCKSCREEN_KERNELS_NEON
 namespace neon {
 
@@ -112,11 +111,22 @@ inline std::uint32_t commaMask16(const char* p) {
 
 }  // namespace neon
 namespace vector = neon;
-inline constexpr const char* kVectorKind = "NEON";
 #else
 namespace vector = scalar;
+#endif
+
+namespace detail {
+
+// For the tests only: the kernels this build chose.
+#if STOCKSCREEN_KERNELS_SSE2
+inline constexpr const char* kVectorKind = "SSE2";
+#elif STOCKSCREEN_KERNELS_NEON
+inline constexpr const char* kVectorKind = "NEON";
+#else
 inline constexpr const char* kVectorKind = "scalar";
 #endif
+
+}  // namespace detail
 
 // Bit i is set when p[i] is an LF, for the 64 bytes at p.
 inline std::uint64_t lineFeedMask(const char* p) { return vector::lineFeedMask(p); }

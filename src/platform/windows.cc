@@ -245,16 +245,6 @@ FileVersion versionAt(const char* path) {
   return version;
 }
 
-std::optional<std::uint64_t> regularFileSizeOf(Handle file) {
-  if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(win32(file), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return std::nullopt;
-  }
-  return std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-}
-
 bool seekInput(Handle file, std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return false;
   if (::GetFileType(win32(file)) != FILE_TYPE_DISK) return false;

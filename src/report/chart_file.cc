@@ -123,7 +123,7 @@ void appendTickValues(Chart& chart, double y, bool onRow) {
     out += "\" y=\""sv;
     appendNumber(out, y);
     out += "\">"sv;
-    appendPercent(out, value == 0 ? 0.0f : value);
+    appendTickPercent(out, value == 0 ? 0.0f : value);
     out += "</text>"sv;
   }
   out += '\n';
@@ -160,7 +160,7 @@ void appendAxis(Chart& chart, double bottom) {
 // The band's background, and its group letter, count, average and labels at the side.
 void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
   std::string& out = chart.out;
-  const GroupStatistics* stats = band.group == kNoGroup ? nullptr : &chart.groups[band.group];
+  const ChangeAverage* stats = band.group == kNoGroup ? nullptr : &chart.groups[band.group];
   double bottom = band.dotTop + band.dotHeight;
   out += "<g>\n<rect x=\"10\" y=\""sv;
   appendNumber(out, band.top);
@@ -209,10 +209,10 @@ void appendBandFrame(Chart& chart, const Band& band, std::size_t index) {
 }
 
 // The group's average, when the band has one that can be drawn.
-const GroupStatistics* bandAverage(const Chart& chart, const Band& band) {
+const ChangeAverage* bandAverage(const Chart& chart, const Band& band) {
   if (band.group == kNoGroup) return nullptr;
-  const GroupStatistics& stats = chart.groups[band.group];
-  if (stats.count == 0 || std::isnan(stats.average)) return nullptr;
+  const ChangeAverage& stats = chart.groups[band.group];
+  if (!stats.defined() || std::isnan(stats.average)) return nullptr;
   return &stats;
 }
 
@@ -226,7 +226,7 @@ struct AverageText {
 
 AverageText beyondAverageText(const Chart& chart, const Band& band) {
   AverageText result;
-  const GroupStatistics* stats = bandAverage(chart, band);
+  const ChangeAverage* stats = bandAverage(chart, band);
   if (stats == nullptr) return result;
   if (stats->average >= chart.axis.low && stats->average <= chart.axis.high) return result;
   result.below = stats->average < chart.axis.low;
@@ -242,9 +242,9 @@ AverageText beyondAverageText(const Chart& chart, const Band& band) {
 // The group's average as a line across the band's dots, drawn over them; beyond the axis at its
 // end, with a black triangle pointing beyond it and its value.
 void appendAverageLine(Chart& chart, const Band& band) {
-  const GroupStatistics* found = bandAverage(chart, band);
+  const ChangeAverage* found = bandAverage(chart, band);
   if (found == nullptr) return;
-  const GroupStatistics& stats = *found;
+  const ChangeAverage& stats = *found;
   std::string& out = chart.out;
   double x = xOf(chart.axis, stats.average);
   out += "<line x1=\""sv;

@@ -11,7 +11,8 @@
 
 namespace stockscreen {
 
-// The percent axis: from `low` to `high`, a tick every `step`, both ends multiples of it.
+// The percent axis: from `low` to `high`, a tick every `step`; the ends are multiples of it but
+// for a low end at -100 percent, which may be none (tickRange).
 struct ChartAxis {
   double low = 0;
   double high = 0;

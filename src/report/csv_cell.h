@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "text/numbers.h"
+
 namespace stockscreen {
 
 // The text without the CR and LF bytes at its end.
@@ -17,19 +19,17 @@ inline std::string_view withoutLineEnd(std::string_view text) {
 // an optional exponent of "e" or "E", a sign and digits.
 inline bool isPlainNumber(std::string_view text) {
   std::size_t i = 0, digits = 0;
-  auto isDigit = [&text](std::size_t k) {
-    return k < text.size() && text[k] >= '0' && text[k] <= '9';
-  };
+  auto digitAt = [&text](std::size_t k) { return k < text.size() && isDigit(text[k]); };
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  for (; isDigit(i); ++i) ++digits;
+  for (; digitAt(i); ++i) ++digits;
   if (i < text.size() && text[i] == '.') ++i;
-  for (; isDigit(i); ++i) ++digits;
+  for (; digitAt(i); ++i) ++digits;
   if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (!isDigit(i)) return false;
-    while (isDigit(i)) ++i;
+    if (!digitAt(i)) return false;
+    while (digitAt(i)) ++i;
   }
   return i == text.size();
 }

@@ -7,12 +7,11 @@
 #include "report/csv_cell.h"
 #include "report/report_file.h"
 #include "text/format.h"
+#include "text/numbers.h"
 
 namespace stockscreen {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A field behind a formula guard begins with the guard, never with a blank.
 bool needsQuotes(std::string_view field, bool guarded) {
@@ -58,7 +57,8 @@ std::string_view priceField(const std::string& price, bool quoted) {
 }
 
 // A stock's status as the file names it. A stock without a reference quote says so whether or
-// not it has a target quote; a reference price that reads "Not found!" cannot be ranked.
+// not it has a target quote; one whose reference price reads "Not found!" is "cannot be
+// ranked" with a target quote and "no target quote" without one.
 std::string_view statusText(StockStatus status) {
   switch (status) {
     case StockStatus::ranked:
@@ -74,6 +74,7 @@ std::string_view statusText(StockStatus status) {
       return "cannot be ranked";
     case StockStatus::listed:
     case StockStatus::referenceQuoted:
+    case StockStatus::bothQuoted:
       break;
   }
   return "";
@@ -86,7 +87,7 @@ std::string_view byteField(const char& byte) {
 // Appends a row: the run's days, its rank (empty for none), the stock's fields, and its CR LF.
 void appendRow(std::string& out, std::string_view days, std::size_t rank, const StockRow& row,
                const GroupTable& groups) {
-  const GroupStatistics* group = groupOf(groups, row);
+  const ChangeAverage* group = groupOf(groups, row);
   std::string_view status = statusText(row.status);
   const std::string_view fields[] = {fieldText(row.code),
                                      fieldText(row.name),
@@ -128,13 +129,13 @@ void appendCsvField(std::string& out, std::string_view field) {
   out.resize(static_cast<std::size_t>(putField(out.data() + start, field) - out.data()));
 }
 
+}  // namespace detail
+
 std::string shortestDecimal(float value) {
   char text[64];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
-
-}  // namespace detail
 
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
                     const GroupTable& groups, std::uint32_t targetDate,

@@ -26,14 +26,16 @@ inline constexpr std::string_view kCsvHeader =
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,
                     const GroupTable& groups, std::uint32_t targetDate, std::uint32_t referenceDay);
 
+// The shortest decimal that reads back as the same float ("inf", "-inf" and "nan" beyond): a
+// change or an average as the CSV file and the follow-up file write it.
+std::string shortestDecimal(float value);
+
 namespace detail {
 
-// For the tests only, the cells' parts: a field as a cell (without its line end, behind a
-// formula guard, in quotes with its quotes doubled when it holds a comma, a quote, CR or LF, or
-// begins or ends with a blank), and the shortest decimal that reads back as the same float
-// ("inf", "-inf" and "nan" beyond).
+// For the tests only, a field as a cell: without its line end, behind a formula guard, in quotes
+// with its quotes doubled when it holds a comma, a quote, CR or LF, or begins or ends with a
+// blank.
 void appendCsvField(std::string& out, std::string_view field);
-std::string shortestDecimal(float value);
 
 }  // namespace detail
 

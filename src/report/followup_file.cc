@@ -16,7 +16,7 @@ void appendDate(std::string& out, std::uint32_t date) {
 void appendCount(std::string& out, std::size_t count) { out += std::to_string(count); }
 
 void appendAverage(std::string& out, const ChangeAverage& average) {
-  if (average.count > 0) out += detail::shortestDecimal(average.average);
+  if (average.defined()) out += shortestDecimal(average.average);
 }
 
 // The count of an average and the average.

@@ -88,19 +88,21 @@ void prefetchRow(const StockRow& row) {
   }
 }
 
+namespace {
+
 void prefetchTexts(const StockRow& row) {
   for (const std::string* text : {&row.code, &row.name, &row.targetPrice}) {
     platform::prefetchForReading(text->data());
   }
 }
 
+// The fields of the row a few ahead of the row `k` of `ranked`, and the texts of the row half as
+// far ahead.
 void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ranked,
                     std::size_t k) {
   if (k + kRowsAhead < ranked.size()) prefetchRow(table.stocks[ranked[k + kRowsAhead]]);
   if (k + kRowsAhead / 2 < ranked.size()) prefetchTexts(table.stocks[ranked[k + kRowsAhead / 2]]);
 }
-
-namespace {
 
 // Gives `put` each report line of the ranked rows, in their order, without its line end.
 template <typename Put>

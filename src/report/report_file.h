@@ -19,14 +19,11 @@ namespace stockscreen {
 int reportDecimals(std::string_view priceText);
 
 // The ranked rows are visited in ranking order, all over the stock table: the fields of the row
-// a few ahead are asked for early, so that its memory is at hand when its turn comes, and the
-// texts of the row half as far ahead, whose fields are at hand by then.
+// a few ahead are asked for early, so that its memory is at hand when its turn comes (the
+// report's lines ask for the texts of the row half as far ahead as well, whose fields are at
+// hand by then).
 inline constexpr std::size_t kRowsAhead = 8;
 void prefetchRow(const StockRow& row);
-void prefetchTexts(const StockRow& row);
-
-// Both of the above for the row `k` of `ranked`, in the order of which `k` is the row's turn.
-void prefetchRanked(const StockTable& table, const std::vector<std::size_t>& ranked, std::size_t k);
 
 // Writes the lines of the ranked rows, in their order, to the new file, which
 // platform::publishNewFile then flushes to disk and names. Returns false when a write failed;

@@ -79,7 +79,7 @@ void appendXmlText(std::string& out, std::string_view text) {
   }
 }
 
-void appendPercent(std::string& out, float value) {
+void appendTickPercent(std::string& out, float value) {
   char text[64];
   char* end = text;
   if (value > 0) *end++ = '+';

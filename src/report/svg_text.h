@@ -29,8 +29,8 @@ void appendPixel(std::string& out, double value);
 // well-formed whatever the list holds.
 void appendXmlText(std::string& out, std::string_view text);
 
-// A change in percent for the tooltips and the side texts, "+" before a positive one.
-void appendPercent(std::string& out, float value);
+// A tick's value on the percent axis as its shortest decimal, "+" before a positive one.
+void appendTickPercent(std::string& out, float value);
 
 // A change with two decimals for a tooltip, "+" before a positive one.
 void appendTooltipPercent(std::string& out, float value);

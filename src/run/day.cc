@@ -61,7 +61,7 @@ bool findTargetDate(Day& run, unsigned clockYear) {
     run.targetDate = targetDateOfArgument(run.arguments.date);
     return true;
   }
-  std::string name = lastTradingDayFile(clockYear);
+  std::string name = quoteFileWithoutArgument(clockYear);
   if (!platform::entryExists(name.c_str())) {
     message::fileMissing(run.console, name);
     return false;
@@ -72,7 +72,7 @@ bool findTargetDate(Day& run, unsigned clockYear) {
   // same for every date, are read ahead.
   run.quoteReadings.willSearch(quoteFileName(clockYear - 1u));
   run.stockListReadings.willLoad(fileNamesFor(0).stockList);
-  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::read) {
+  if (file.findLastTradingDay(run.lastTradingDay) != ReadResult::done) {
     return reportReadError(run, name);
   }
   run.targetDate = run.lastTradingDay.date;
@@ -98,7 +98,7 @@ bool findReferenceTradingDay(Day& run) {
   run.console.progress("Searching %8u in %s\n", run.referenceDate, name.c_str());
   run.console.flush();
   std::optional<TradingDay> found;
-  if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::read) {
+  if (file.findTradingDayFrom(run.referenceDate, found) != ReadResult::done) {
     return reportReadError(run, name);
   }
   if (!found) {
@@ -121,7 +121,7 @@ bool loadStocks(Day& run) {
     return true;
   }
   StockRows stocks;
-  if (file.load(stocks) != ReadResult::read) return reportReadError(run, name);
+  if (file.load(stocks) != ReadResult::done) return reportReadError(run, name);
   // Moving the rows keeps them where the index found them.
   run.table.stocks = std::move(stocks.rows);
   run.codes = std::move(stocks.codes);
@@ -134,7 +134,7 @@ bool loadQuotes(Day& run, const std::string& name, const TradingDay& day,
                 std::vector<QuoteRow>& quotes) {
   QuoteFile file(run.quoteReadings);
   if (!startReading(run, file, name, "Loading quotes from %s\n")) return false;
-  return file.readQuotesOf(day, quotes) == ReadResult::read || reportReadError(run, name);
+  return file.readQuotesOf(day, quotes) == ReadResult::done || reportReadError(run, name);
 }
 
 // A day computed ahead, whose quote rows are many beside those of the other days in flight:
@@ -171,7 +171,7 @@ bool loadReferenceQuotes(Day& run) {
   const void* list = sharedStockList(run);
   if (list == nullptr) {
     return file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) ==
-               ReadResult::read ||
+               ReadResult::done ||
            reportReadError(run, name);
   }
   const platform::FileVersion opened = file.version();
@@ -182,7 +182,7 @@ bool loadReferenceQuotes(Day& run) {
     return true;
   }
   reserveQuoteRows(run, run.table.referenceQuotes);
-  if (file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) != ReadResult::read) {
+  if (file.readQuotesOf(run.referenceTradingDay, run.table.referenceQuotes) != ReadResult::done) {
     return reportReadError(run, name);
   }
   if (platform::sameVersion(opened, file.version())) run.referenceRead = opened;
@@ -452,7 +452,7 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
   day.quoteReadings.useIndexes(indexes);
 }
 
-void screenDay(Day& day) {
+void screenDayAlone(Day& day) {
   if (compute(day) == PhaseResult::goOn) commitInTurn(day);
 }
 

@@ -121,7 +121,7 @@ void makeRangeDay(Day& day, const Arguments& arguments, std::uint32_t date,
                   Followup& followup);
 
 // Computes and commits the day, printing every line as it comes.
-void screenDay(Day& day);
+void screenDayAlone(Day& day);
 
 // Computes a day whose console is kept, nothing printed and no file touched; memory that runs
 // out makes it `again`. Never throws.

@@ -74,11 +74,11 @@ bool openRangeFile(RangeDays& range, QuoteFile& file, const std::string& name) {
     return false;
   }
   if (!checkReadableAgain(range.console, name)) return false;
-  if (file.open(name) != ReadResult::read) {
+  if (file.open(name) != ReadResult::done) {
     message::cannotOpen(range.console, name);
     return false;
   }
-  return range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::read ||
+  return range.indexes.has(name) || file.indexTradingDays(range.indexes) == ReadResult::done ||
          reportRangeReadError(range, name);
 }
 
@@ -91,7 +91,7 @@ bool indexFileBeforeRange(RangeDays& range) {
   if (!checkReadableAgain(range.console, name)) return false;
   try {
     QuoteFile file(range.quoteReadings);
-    if (file.open(name) == ReadResult::read) (void)file.indexTradingDays(range.indexes);
+    if (file.open(name) == ReadResult::done) (void)file.indexTradingDays(range.indexes);
   } catch (const std::bad_alloc&) {
   }
   return true;
@@ -108,11 +108,11 @@ bool findRangeEnd(RangeDays& range, const Arguments& arguments) {
                         range.from, range.to);
     return false;
   }
-  std::string name = lastTradingDayFile(platform::localYear());
+  std::string name = quoteFileWithoutArgument(platform::localYear());
   QuoteFile file(range.quoteReadings);
   if (!openRangeFile(range, file, name)) return false;
   TradingDay last;
-  if (file.findLastTradingDay(last) != ReadResult::read) return reportRangeReadError(range, name);
+  if (file.findLastTradingDay(last) != ReadResult::done) return reportRangeReadError(range, name);
   range.to = last.date;
   return true;
 }
@@ -124,7 +124,7 @@ bool findRangeDays(RangeDays& range) {
     QuoteFile file(range.quoteReadings);
     if (!openRangeFile(range, file, name)) return false;
     std::vector<std::uint32_t> indexDates;
-    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::read) {
+    if (file.readIndexDatesBetween(range.from, range.to, indexDates) != ReadResult::done) {
       return reportRangeReadError(range, name);
     }
     addRangeDays(year, indexDates, range.days);
@@ -315,7 +315,7 @@ std::unique_ptr<KeptStockList> keepStockList() noexcept {
     if (!reader.open(name.c_str())) return nullptr;
     const platform::FileVersion version = platform::versionOf(reader.handle());
     std::vector<ListedStock> listed;
-    if (!version.regular || loadStockList(reader, listed) != ReadResult::read ||
+    if (!version.regular || loadStockList(reader, listed) != ReadResult::done ||
         !platform::sameVersion(platform::versionOf(reader.handle()), version)) {
       return nullptr;
     }
@@ -369,7 +369,7 @@ void screenInTurn(CrLfWriter& console, RangeShared& range, std::size_t k) {
   }
   Day day(console, range.pool);
   makeDayOfRange(day, range, k);
-  screenDay(day);
+  screenDayAlone(day);
   range.summary.add(range.days[k], day.console);
 }
 
@@ -396,9 +396,9 @@ bool startAhead(std::vector<std::unique_ptr<DayInFlight>>& flight, RangeShared& 
 // The days of the range in turn: each committed on the run's thread in day order, the next ones
 // computed ahead meanwhile; a day not computed ahead, or whose computing ahead must be done
 // again, is screened in its turn as a day alone.
-void screenDays(CrLfWriter& console, const Arguments& arguments,
-                const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
-                Followup& followup, ReadingPool& pool, RangeSummary& summary) {
+void commitDaysInOrder(CrLfWriter& console, const Arguments& arguments,
+                       const std::vector<std::uint32_t>& days, const QuoteFileIndexes& indexes,
+                       Followup& followup, ReadingPool& pool, RangeSummary& summary) {
   std::size_t ahead = daysAheadOf(arguments, days.size());
   // Days side by side read the stock list once; a day in its turn alone reads it itself, as a
   // day alone, where memory is limited.
@@ -458,7 +458,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
-  screenDays(console, arguments, days, indexes, followup, pool, *summary);
+  commitDaysInOrder(console, arguments, days, indexes, followup, pool, *summary);
   if (!followup.empty()) {
     followupFileName(followup.firstDate(), followup.lastDate(), followupName);
     writeFollowupFile(console, pool, followup, followupName);

@@ -12,35 +12,36 @@ namespace stockscreen {
 
 namespace {
 
-// "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version
-// instead of a run; too many arguments, or one such as "--hlp" that is no option, stop it, and
-// so does a range without its dates of eight digits.
-bool checkArguments(CrLfWriter& console, const Arguments& arguments) {
+// Prints what the command line asks for instead of a run, and returns true when it did:
+// "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version;
+// too many arguments, or one such as "--hlp" that is no option, print their error, and so does
+// a range without its dates of eight digits.
+bool answeredWithoutScreening(CrLfWriter& console, const Arguments& arguments) {
   switch (arguments.kind) {
     case Arguments::Kind::help:
       console.write(kUsage);
-      return false;
+      return true;
     case Arguments::Kind::version:
       console.write(kVersion);
-      return false;
+      return true;
     case Arguments::Kind::tooMany:
       console.print("Error: only YYYYMMDD can be used as an argument\n");
-      return false;
+      return true;
     case Arguments::Kind::noRangeDate:
       console.print("Error: --from needs a date YYYYMMDD\n");
-      return false;
+      return true;
     case Arguments::Kind::badRangeDate:
       // An empty argument is named as two quotes, so that the line shows it.
       console.print("Error: %s is not a date YYYYMMDD of eight digits\n",
                     *arguments.badDate == '\0' ? "\"\"" : arguments.badDate);
-      return false;
+      return true;
     case Arguments::Kind::optionAfterDate:
       console.print("Error: option %s must come before the date or --from\n", arguments.lateOption);
-      return false;
+      return true;
     case Arguments::Kind::screen:
       break;
   }
-  return true;
+  return false;
 }
 
 // A run of one date, or of no date, as given by `arguments`.
@@ -48,14 +49,14 @@ void screenOneDay(CrLfWriter& console, const Arguments& arguments) {
   ReadingPool pool(ReadingPool::ofMachine());
   Day day(console, pool);
   day.arguments = arguments;
-  screenDay(day);
+  screenDayAlone(day);
 }
 
 }  // namespace
 
 void runScreening(int argc, const char* const* argv, CrLfWriter& console) {
   Arguments arguments = readArguments(argc, argv);
-  if (!checkArguments(console, arguments)) return;
+  if (answeredWithoutScreening(console, arguments)) return;
   if (arguments.range) {
     screenRange(console, arguments);
   } else {

@@ -32,7 +32,7 @@ std::optional<std::uint32_t> eightDigitDate(std::string_view text) {
 
 std::uint32_t targetDateOfArgument(const char* argument) { return parseWholeNumber(argument); }
 
-std::string lastTradingDayFile(unsigned clockYear) { return quoteFileName(clockYear); }
+std::string quoteFileWithoutArgument(unsigned clockYear) { return quoteFileName(clockYear); }
 
 std::uint16_t targetYearOf(std::uint32_t targetDate) {
   return static_cast<std::uint16_t>(targetDate / 10000);

@@ -28,8 +28,9 @@ struct FileNames {
 std::uint32_t targetDateOfArgument(const char* argument);
 
 // Without an argument the target date is the largest date of the index lines (the last trading
-// day) of this quote file: the one of the clock's year.
-std::string lastTradingDayFile(unsigned clockYear);
+// day) of the quote file named here: the one of the clock's year. The run driver searches it
+// (QuoteFile::findLastTradingDay).
+std::string quoteFileWithoutArgument(unsigned clockYear);
 
 // The year of a target date, held in 16 bits as the quote files' names are formed from it.
 std::uint16_t targetYearOf(std::uint32_t targetDate);

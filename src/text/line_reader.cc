@@ -70,15 +70,6 @@ void LineReader::startFile() {
   sizeOpened_ = size.value_or(0);
 }
 
-void LineReader::openMemory(std::string_view text) {
-  close();
-  allocate(blockFor(text.size()));
-  memory_ = text;
-  memoryPos_ = 0;
-  inMemory_ = true;
-  start();
-}
-
 bool LineReader::rewind(std::uint64_t size) {
   start();
   sizeOpened_ = size;
@@ -97,12 +88,7 @@ void LineReader::start() {
 }
 
 bool LineReader::seek(std::uint64_t offset) {
-  if (inMemory_) {
-    if (offset > memory_.size()) return false;
-    memoryPos_ = static_cast<std::size_t>(offset);
-  } else if (!shared_ && !platform::seekInput(file_, offset)) {
-    return false;
-  }
+  if (!shared_ && !platform::seekInput(file_, offset)) return false;
   blockOffset_ = offset;
   return true;
 }
@@ -111,7 +97,6 @@ void LineReader::close() {
   if (!shared_) platform::closeInput(file_);
   file_ = platform::kNoHandle;
   shared_ = false;
-  inMemory_ = false;
 }
 
 bool LineReader::findLineStartAfter(std::uint64_t offset, std::uint64_t& start, bool& found) {
@@ -139,17 +124,11 @@ std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
   std::uint64_t at = offsetOf(to);
   if (at >= limit_) return 0;
   if (limit_ - at < size) size = static_cast<std::size_t>(limit_ - at);
-  if (!inMemory_) {
-    std::ptrdiff_t got =
-        shared_ ? platform::readInputAt(file_, to, size, at) : platform::readInput(file_, to, size);
-    // A file that ends before its size when opened was cut meanwhile: what a reading of it
-    // read is not all of one version.
-    return got == 0 && at < sizeOpened_ ? -1 : got;
-  }
-  std::size_t count = std::min(size, memory_.size() - memoryPos_);
-  if (count > 0) std::memcpy(to, memory_.data() + memoryPos_, count);
-  memoryPos_ += count;
-  return static_cast<std::ptrdiff_t>(count);
+  std::ptrdiff_t got =
+      shared_ ? platform::readInputAt(file_, to, size, at) : platform::readInput(file_, to, size);
+  // A file that ends before its size when opened was cut meanwhile: what a reading of it read
+  // is not all of one version.
+  return got == 0 && at < sizeOpened_ ? -1 : got;
 }
 
 bool LineReader::fill() {

@@ -45,12 +45,8 @@ class LineReader {
   // False when the file cannot be positioned (a pipe, say).
   bool rewind(std::uint64_t size);
 
-  // The open file this reader reads (kNoHandle when none, or when it reads memory).
+  // The open file this reader reads (kNoHandle when none).
   platform::Handle handle() const { return file_; }
-
-  // Reads the bytes of `text` as if they were a file's; they must outlive the reading.
-  // Throws std::bad_alloc when the read buffer cannot be allocated.
-  void openMemory(std::string_view text);
 
   // Reads the next line. On ReadStatus::line, `text` holds the line's bytes up to its first zero
   // byte (with its LF, if it has one before that), valid until the next call. ReadStatus::error
@@ -123,13 +119,10 @@ class LineReader {
   void allocate(std::size_t blockBytes);
   void start();      // Empties the buffer of a freshly opened reader.
   void startFile();  // The same for a file, of the size it has now. Throws std::bad_alloc.
-  std::ptrdiff_t read(char* to, std::size_t size);  // From the file or from memory.
+  std::ptrdiff_t read(char* to, std::size_t size);  // From the file.
 
   platform::Handle file_ = platform::kNoHandle;
-  bool shared_ = false;        // file_ belongs to another reader and is read by position
-  std::string_view memory_;    // the bytes read from memory, when not reading a file
-  std::size_t memoryPos_ = 0;  // the first of them not read yet
-  bool inMemory_ = false;
+  bool shared_ = false;  // file_ belongs to another reader and is read by position
   // The buffer: room for the unread rest of a line, then the block that each read fills, whose
   // start is aligned for a fast copy out of the system's cache, then room for the LF scan.
   std::unique_ptr<char[]> buffer_;
@@ -155,7 +148,7 @@ class LineReader {
   std::uint64_t blockOffset_ = 0;  // the file offset of block_ (modulo 2^64 when before it)
   std::uint64_t limit_ = ~std::uint64_t{0};  // the offset at which reading stops
   // The size of a regular file when it was opened, which it must not end before; 0 for any
-  // other file and for memory.
+  // other file.
   std::uint64_t sizeOpened_ = 0;
 };
 

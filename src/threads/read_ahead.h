@@ -13,12 +13,6 @@
 
 namespace stockscreen {
 
-// The size of the regular file `path`, or 0 when it names none (a pipe, say, whose bytes only
-// one reading may take).
-inline std::uint64_t regularFileSize(const std::string& path) {
-  return platform::regularFileSize(path.c_str()).value_or(0);
-}
-
 // A reading of an input file on a thread of the pool, while the caller does other work, so that
 // its result is at hand when the caller's turn to read the file comes. A reading that did not
 // get to the end of the file (it could not be opened or read, or memory ran out) leaves nothing
@@ -43,7 +37,9 @@ class ReadAhead : public ReadingPool::Held {
   // `leastBytes`: a small file is read in its turn.
   template <typename Read>
   void start(const std::string& path, Read read, std::uint64_t leastBytes) {
-    if (!kFastPaths || task_.underWay() || regularFileSize(path) <= leastBytes) {
+    // A pipe, say, has no size: its bytes go to the one reading in its turn.
+    if (!kFastPaths || task_.underWay() ||
+        platform::regularFileSize(path.c_str()).value_or(0) <= leastBytes) {
       return;
     }
     try {

@@ -101,7 +101,7 @@ Result compute(const std::vector<Stock>& stocks) {
     row.groupLetter = s.groupLetter;
     row.referencePrice = s.reference;
     row.targetPrice = s.target;
-    row.status = s.reference == kNotFound ? StockStatus::noReferenceQuote : StockStatus::ranked;
+    row.status = s.reference == kNotFound ? StockStatus::noReferenceQuote : StockStatus::bothQuoted;
     table.stocks.push_back(row);
   }
   Result result;
@@ -121,10 +121,11 @@ TEST(Performance, MarksStocksBelowTheirGroupAverage) {
       {"LOWER", 'A', 'b', "10.00", "5.00"},               // lower case: in no group
       {"NOCLS", 0, 'B', "10.00", "11.00"},                // empty class: empty key
       {"NEW", 'A', 'B', std::string(kNotFound), "1.00"},  // no reference quote: untouched
+      {"DOWN", 'A', 'D', "10.00", "9.50"},  // alone in group D with a loss: not below itself
   });
-  EXPECT_EQ(r.keys,
-            (std::vector<std::string>{"AN     125.0000", "AJ     100.0000", "BN     110.0000",
-                                      "AN     120.0000", "AN      50.0000", "", "-"}));
+  EXPECT_EQ(r.keys, (std::vector<std::string>{"AN     125.0000", "AJ     100.0000",
+                                              "BN     110.0000", "AN     120.0000",
+                                              "AN      50.0000", "", "-", "AN      95.0000"}));
   EXPECT_TRUE(r.skipped.empty());
 }
 

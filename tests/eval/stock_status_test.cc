@@ -50,6 +50,7 @@ TEST(StockStatus, EachPhaseNotesWhatBecameOfTheStock) {
   LastQuotes last;
   ASSERT_FALSE(findNewStock(table, codes, last));
   matchTargetPrices(table, codes, last, target);
+  EXPECT_EQ(table.stocks[0].status, StockStatus::bothQuoted);  // until its change is computed
   computePerformance(table, performance);
   std::vector<std::size_t> ranked = keepRankedRows(table);
   EXPECT_EQ(ranked, (std::vector<std::size_t>{0, 1, 8}));

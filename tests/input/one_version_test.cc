@@ -45,10 +45,10 @@ TEST(OneVersion, ReadsAFileChangedUnderItsReadingOnceMore) {
     int readings;
   };
   const Case cases[] = {
-      {"left alone", {none}, false, ReadResult::read, 1},
-      {"grown", {grow, none}, false, ReadResult::read, 2},
-      {"cut", {cut, none}, false, ReadResult::read, 2},
-      {"written anew", {rewrite, none}, false, ReadResult::read, 2},
+      {"left alone", {none}, false, ReadResult::done, 1},
+      {"grown", {grow, none}, false, ReadResult::done, 2},
+      {"cut", {cut, none}, false, ReadResult::done, 2},
+      {"written anew", {rewrite, none}, false, ReadResult::done, 2},
       {"changed twice", {grow, cut}, false, ReadResult::cannotRead, 2},
       {"unreadable", {none}, true, ReadResult::cannotRead, 1},
   };
@@ -69,12 +69,12 @@ TEST(OneVersion, ReadsAFileChangedUnderItsReadingOnceMore) {
       if (status == ReadStatus::line) lines.emplace_back(text);
       c.changes[static_cast<std::size_t>(readings++)](path);
       while ((status = reader.next(text)) == ReadStatus::line) lines.emplace_back(text);
-      return c.fails || status == ReadStatus::error ? ReadResult::cannotRead : ReadResult::read;
+      return c.fails || status == ReadStatus::error ? ReadResult::cannotRead : ReadResult::done;
     });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(readings, c.readings);
     // The reading that counts read the file from its start as it was then.
-    if (result == ReadResult::read) {
+    if (result == ReadResult::done) {
       EXPECT_EQ(lines, testing::slowLines(testing::readFile(path)));
     }
   }

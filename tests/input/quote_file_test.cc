@@ -220,7 +220,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       std::vector<QuoteRow> own;
       LineReader lines;
       ASSERT_TRUE(lines.open(path.c_str()) && lines.seek(day.firstLine));
-      ASSERT_EQ(readQuotesUpTo(lines, day.linesEnd, day.date, own), ReadResult::read);
+      ASSERT_EQ(readQuotesUpTo(lines, day.linesEnd, day.date, own), ReadResult::done);
       EXPECT_EQ(pairsOf(own), slowQuotes(day.date)) << day.date << " from its lines, " << label;
     }
   };
@@ -228,13 +228,13 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   LineReader reader;
   ASSERT_TRUE(reader.open(path.c_str()));
   TradingDay last;
-  ASSERT_EQ(readLargestIndexDate(reader, last), ReadResult::read);
+  ASSERT_EQ(readLargestIndexDate(reader, last), ReadResult::done);
   EXPECT_EQ(last.date, largestDate);
   if (last.resumable) {
     std::vector<QuoteRow> resumed;
     ASSERT_TRUE(reader.open(path.c_str()));
     ASSERT_TRUE(reader.seek(last.resumeOffset));
-    ASSERT_EQ(readQuotesFrom(reader, last.date, resumed), ReadResult::read);
+    ASSERT_EQ(readQuotesFrom(reader, last.date, resumed), ReadResult::done);
     EXPECT_EQ(pairsOf(resumed), slowQuotes(last.date)) << "last day";
   }
 
@@ -265,7 +265,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
       // the reading from the start.
       TradingDayIndex whole;
       ASSERT_TRUE(reader.open(path.c_str()) &&
-                  readTradingDayIndex(reader, whole) == ReadResult::read);
+                  readTradingDayIndex(reader, whole) == ReadResult::done);
       EXPECT_TRUE(whole.gaveUp || whole.indexDates.empty()) << segment;
     }
     TradingDayIndex index;
@@ -295,14 +295,14 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
   // The index of the whole file, unless it gave up, answers the same searches.
   TradingDayIndex index;
-  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::read);
+  ASSERT_TRUE(reader.open(path.c_str()) && readTradingDayIndex(reader, index) == ReadResult::done);
   bool indexed = !index.gaveUp;
   if (indexed) expectDaysReadFromTheirLines(index, "the whole file");
 
   for (std::uint32_t from : froms) {
     std::optional<TradingDay> day;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_EQ(findIndexDateOnOrAfter(reader, from, day), ReadResult::read);
+    ASSERT_EQ(findIndexDateOnOrAfter(reader, from, day), ReadResult::done);
     std::optional<TradingDay> indexDay;
     if (indexed && index.find(from, indexDay)) {
       ASSERT_EQ(indexDay.has_value(), day.has_value()) << from << " indexed";
@@ -311,7 +311,7 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
         std::vector<QuoteRow> resumed;
         ASSERT_TRUE(reader.open(path.c_str()));
         ASSERT_TRUE(reader.seek(indexDay->resumeOffset));
-        ASSERT_EQ(readQuotesFrom(reader, indexDay->date, resumed), ReadResult::read);
+        ASSERT_EQ(readQuotesFrom(reader, indexDay->date, resumed), ReadResult::done);
         EXPECT_EQ(pairsOf(resumed), slowQuotes(indexDay->date))
             << from << " resumed from the index";
       }
@@ -324,14 +324,14 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
 
     std::vector<QuoteRow> fresh;
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_EQ(readQuotesOfDate(reader, day->date, fresh), ReadResult::read);
+    ASSERT_EQ(readQuotesOfDate(reader, day->date, fresh), ReadResult::done);
     EXPECT_EQ(pairsOf(fresh), quotes) << from;
 
     if (day->resumable) {
       std::vector<QuoteRow> resumed;
       ASSERT_TRUE(reader.open(path.c_str()));
       ASSERT_TRUE(reader.seek(day->resumeOffset));
-      ASSERT_EQ(readQuotesFrom(reader, day->date, resumed), ReadResult::read);
+      ASSERT_EQ(readQuotesFrom(reader, day->date, resumed), ReadResult::done);
       EXPECT_EQ(pairsOf(resumed), quotes) << from << " resumed";
     }
   }
@@ -340,17 +340,17 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
   QuoteFileIndexes kept;
   QuoteReadings keeping(pool);
   QuoteFile toKeep(keeping);
-  ASSERT_EQ(toKeep.open(path), ReadResult::read);
-  ASSERT_EQ(toKeep.indexTradingDays(kept), ReadResult::read);
+  ASSERT_EQ(toKeep.open(path), ReadResult::done);
+  ASSERT_EQ(toKeep.indexTradingDays(kept), ReadResult::done);
   ASSERT_EQ(kept.has(path), indexed);
   QuoteReadings ranged(pool);
   ranged.useIndexes(kept);
-  auto openKept = [&](QuoteFile& file) { ASSERT_EQ(file.open(path), ReadResult::read); };
+  auto openKept = [&](QuoteFile& file) { ASSERT_EQ(file.open(path), ReadResult::done); };
   {
     QuoteFile file(ranged);
     openKept(file);
     TradingDay lastKept;
-    ASSERT_EQ(file.findLastTradingDay(lastKept), ReadResult::read);
+    ASSERT_EQ(file.findLastTradingDay(lastKept), ReadResult::done);
     EXPECT_EQ(lastKept.date, largestDate) << "kept";
   }
   // The dates searched from, and some of the file's own.
@@ -360,20 +360,20 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     QuoteFile search(ranged), quotes(ranged), byDate(ranged);
     openKept(search);
     std::optional<TradingDay> found;
-    ASSERT_EQ(search.findTradingDayFrom(date, found), ReadResult::read);
+    ASSERT_EQ(search.findTradingDayFrom(date, found), ReadResult::done);
     ASSERT_EQ(found.has_value(), slowIndexDate(date).has_value()) << date << " kept";
     if (found) {
       EXPECT_EQ(found->date, *slowIndexDate(date)) << date << " kept";
       std::vector<QuoteRow> rows;
       openKept(quotes);
-      ASSERT_EQ(quotes.readQuotesOf(*found, rows), ReadResult::read);
+      ASSERT_EQ(quotes.readQuotesOf(*found, rows), ReadResult::done);
       EXPECT_EQ(pairsOf(rows), slowQuotes(found->date)) << date << " found in the kept index";
     }
     std::vector<QuoteRow> rows;
     openKept(byDate);
     TradingDay given;
     given.date = date;
-    ASSERT_EQ(byDate.readQuotesOf(given, rows), ReadResult::read);
+    ASSERT_EQ(byDate.readQuotesOf(given, rows), ReadResult::done);
     EXPECT_EQ(pairsOf(rows), slowQuotes(date)) << date << " by the kept index";
   }
   for (auto [from, to] : {std::pair{20250101u, 20251231u}, std::pair{10000000u, 99999999u},
@@ -381,9 +381,9 @@ void expectReadingsMatch(const std::string& path, const std::string& bytes,
     QuoteFile fromKept(ranged);
     openKept(fromKept);
     std::vector<std::uint32_t> keptDates, readDates;
-    ASSERT_EQ(fromKept.readIndexDatesBetween(from, to, keptDates), ReadResult::read);
+    ASSERT_EQ(fromKept.readIndexDatesBetween(from, to, keptDates), ReadResult::done);
     ASSERT_TRUE(reader.open(path.c_str()));
-    ASSERT_EQ(readIndexDatesBetween(reader, from, to, readDates), ReadResult::read);
+    ASSERT_EQ(readIndexDatesBetween(reader, from, to, readDates), ReadResult::done);
     for (std::vector<std::uint32_t>* list : {&keptDates, &readDates}) {
       std::sort(list->begin(), list->end());
       list->erase(std::unique(list->begin(), list->end()), list->end());
@@ -570,8 +570,8 @@ TEST(QuoteFile, AKeptIndexAnswersOnlyForTheVersionItWasReadOf) {
   {
     QuoteReadings keeping(pool);
     QuoteFile file(keeping);
-    ASSERT_EQ(file.open(path), ReadResult::read);
-    ASSERT_EQ(file.indexTradingDays(kept), ReadResult::read);
+    ASSERT_EQ(file.open(path), ReadResult::done);
+    ASSERT_EQ(file.indexTradingDays(kept), ReadResult::done);
     ASSERT_TRUE(kept.has(path));
   }
   // Of the same size: only the time of the change tells it.
@@ -581,22 +581,22 @@ TEST(QuoteFile, AKeptIndexAnswersOnlyForTheVersionItWasReadOf) {
   ranged.useIndexes(kept);
   QuoteFile last(ranged), dates(ranged), search(ranged), quotes(ranged);
   for (QuoteFile* file : {&last, &dates, &search, &quotes}) {
-    ASSERT_EQ(file->open(path), ReadResult::read);
+    ASSERT_EQ(file->open(path), ReadResult::done);
   }
   TradingDay lastDay;
-  ASSERT_EQ(last.findLastTradingDay(lastDay), ReadResult::read);
+  ASSERT_EQ(last.findLastTradingDay(lastDay), ReadResult::done);
   EXPECT_EQ(lastDay.date, 20250109u);
   std::vector<std::uint32_t> between;
-  ASSERT_EQ(dates.readIndexDatesBetween(20250101, 20251231, between), ReadResult::read);
+  ASSERT_EQ(dates.readIndexDatesBetween(20250101, 20251231, between), ReadResult::done);
   EXPECT_EQ(between, (std::vector<std::uint32_t>{20250102, 20250109}));
   std::optional<TradingDay> found;
-  ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::read);
+  ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::done);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->date, 20250109u);
   std::vector<QuoteRow> rows;
   TradingDay day;
   day.date = 20250109;
-  ASSERT_EQ(quotes.readQuotesOf(day, rows), ReadResult::read);
+  ASSERT_EQ(quotes.readQuotesOf(day, rows), ReadResult::done);
   EXPECT_EQ(pairsOf(rows), (Quotes{{"A", "12.50"}, {"B", "13.50"}}));
 }
 
@@ -610,8 +610,8 @@ TEST(QuoteFile, ADayFoundInAVersionWrittenAnewSinceIsNotRead) {
     bool inPlace;
     ReadResult result;
   };
-  const Case cases[] = {{"left alone", false, false, ReadResult::read},
-                        {"renamed over", true, false, ReadResult::read},
+  const Case cases[] = {{"left alone", false, false, ReadResult::done},
+                        {"renamed over", true, false, ReadResult::done},
                         {"written anew in place", false, true, ReadResult::cannotRead}};
   TempDir dir;
   const std::string path = dir.file("2025.PRN");
@@ -623,8 +623,8 @@ TEST(QuoteFile, ADayFoundInAVersionWrittenAnewSinceIsNotRead) {
     std::optional<TradingDay> found;
     {
       QuoteFile search(readings);
-      ASSERT_EQ(search.open(path), ReadResult::read);
-      ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::read);
+      ASSERT_EQ(search.open(path), ReadResult::done);
+      ASSERT_EQ(search.findTradingDayFrom(20250103, found), ReadResult::done);
       ASSERT_TRUE(found.has_value());
     }
     // The new version holds the same day, its lines earlier than in the old one.
@@ -636,10 +636,10 @@ TEST(QuoteFile, ADayFoundInAVersionWrittenAnewSinceIsNotRead) {
       std::filesystem::rename(dir.file("new.PRN"), path);
     }
     QuoteFile quotes(readings);
-    ASSERT_EQ(quotes.open(path), ReadResult::read);
+    ASSERT_EQ(quotes.open(path), ReadResult::done);
     std::vector<QuoteRow> rows;
     EXPECT_EQ(quotes.readQuotesOf(*found, rows), c.result);
-    if (c.result == ReadResult::read) {
+    if (c.result == ReadResult::done) {
       EXPECT_EQ(pairsOf(rows), (Quotes{{"A", "12.50"}, {"B", "13.50"}}));
     }
   }
@@ -666,7 +666,7 @@ TEST(QuoteFile, IndexLinesByTheirFields) {
     LineReader reader;
     TradingDay last;
     ASSERT_TRUE(reader.open(dir.file("f").c_str()) &&
-                readLargestIndexDate(reader, last) == ReadResult::read);
+                readLargestIndexDate(reader, last) == ReadResult::done);
     EXPECT_EQ(last.date, c.date) << c.line;
   }
 }

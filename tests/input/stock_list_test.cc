@@ -17,7 +17,7 @@ std::vector<ListedStock> loadTrimmed(const std::string& bytes) {
   LineReader reader;
   EXPECT_TRUE(reader.open(dir.file("AANDELEN.LST").c_str()));
   std::vector<ListedStock> stocks;
-  EXPECT_EQ(loadStockList(reader, stocks), ReadResult::read);
+  EXPECT_EQ(loadStockList(reader, stocks), ReadResult::done);
   trimStockList(stocks);
   return stocks;
 }

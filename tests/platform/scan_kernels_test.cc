@@ -120,13 +120,13 @@ char randomByte(std::mt19937& random) {
 
 TEST(ScanKernels, TheBuildUsesTheVectorKindOfItsProcessor) {
 #if defined(__aarch64__)
-  EXPECT_STREQ(kVectorKind, "NEON");
+  EXPECT_STREQ(detail::kVectorKind, "NEON");
 #elif defined(__SSE2__)
-  EXPECT_STREQ(kVectorKind, "SSE2");
+  EXPECT_STREQ(detail::kVectorKind, "SSE2");
 #else
-  EXPECT_STREQ(kVectorKind, "scalar");
+  EXPECT_STREQ(detail::kVectorKind, "scalar");
 #endif
-  RecordProperty("vector_kind", kVectorKind);
+  RecordProperty("vector_kind", detail::kVectorKind);
 }
 
 TEST(ScanKernels, MasksMatchTheScalarOnesOnRandomBlocks) {

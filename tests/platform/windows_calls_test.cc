@@ -129,9 +129,9 @@ TEST_F(WindowsCallsTest, TheReadingAloneAfterReadsByPositionStartsAtTheFilesStar
   ReadingPool pool(ReadingPool::Budget{});
   QuoteReadings readings(pool);
   QuoteFile file(readings);
-  ASSERT_EQ(file.open(dir.file("1998.PRN")), ReadResult::read);
+  ASSERT_EQ(file.open(dir.file("1998.PRN")), ReadResult::done);
   TradingDay last;
-  ASSERT_EQ(file.findLastTradingDay(last), ReadResult::read);
+  ASSERT_EQ(file.findLastTradingDay(last), ReadResult::done);
   EXPECT_EQ(last.date, 19981230u);
 }
 

@@ -150,8 +150,8 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
         ranked("B" + std::to_string(i), "Bulk", 'C', static_cast<float>(i % 5) - 2.0f, 'N'));
     s.ranked.push_back(s.table.stocks.size() - 1);
   }
-  s.groups[0] = GroupStatistics{8990, 3, 2996.6667f};
-  s.groups[2] = GroupStatistics{0, 20, 0};
+  s.groups[0] = ChangeAverage{3, 8990, 2996.6667f};
+  s.groups[2] = ChangeAverage{20, 0, 0};
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
 
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
@@ -353,7 +353,7 @@ TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStands
       ranked("M5", "x", 'A', -5, 'J'),
       ranked("FAR", "x", 'A', 7950, 'N'),
   });
-  s.groups[0] = GroupStatistics{8000, 8, 1000};
+  s.groups[0] = ChangeAverage{8, 8000, 1000};
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_NE(svg.find("<g fill=\"#D55E00\">\n"
                      "<path d=\"M147,136h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
@@ -430,7 +430,7 @@ TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
                           i % 2 == 0 ? 'J' : 'N'));
   }
   Screened s = screened(rows);
-  for (auto& stats : s.groups) stats = GroupStatistics{0, 740, -0.5f};
+  for (auto& stats : s.groups) stats = ChangeAverage{740, 0, -0.5f};
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_LT(svg.size(), 3u * 1024 * 1024);
   EXPECT_EQ(countOf(svg, "<title>"), 20000u + 26);

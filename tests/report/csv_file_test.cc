@@ -65,6 +65,7 @@ TEST(CsvFile, GuardsFormulasAndDropsTheLineEndOfTexts) {
       {"-5.", "-5."},
       {"-1.5e+3", "-1.5e+3"},
       {"-2E7", "-2E7"},
+      {"+1234567890.0987654321E-9", "+1234567890.0987654321E-9"},  // every digit in each part
       {"=", "'="},
       {"a=b", "a=b"},
       {"61.73\n", "61.73"},
@@ -95,14 +96,14 @@ TEST(CsvFile, WritesTheShortestDecimalThatReadsBackAsTheSameFloat) {
       {3.4028235e38f, "3.4028235e+38"},
       {16777215.0f, "16777215"},
   };
-  for (const auto& c : cases) EXPECT_EQ(detail::shortestDecimal(c.value), c.text);
+  for (const auto& c : cases) EXPECT_EQ(shortestDecimal(c.value), c.text);
   std::mt19937 random(24);
   for (int i = 0; i < 20000; ++i) {
     std::uint32_t bits = random();
     float value;
     std::memcpy(&value, &bits, sizeof value);
     if (!std::isfinite(value)) continue;
-    std::string text = detail::shortestDecimal(value);
+    std::string text = shortestDecimal(value);
     EXPECT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
   }
 }
@@ -138,7 +139,7 @@ TEST(CsvFile, ListsTheRankedStocksInRankedOrderThenTheOthersWithTheirReason) {
   table.stocks[3].mark = 'J';
   table.stocks[5].performance = -5;
   GroupTable groups{};
-  groups['T' - 'A'] = GroupStatistics{60, 2, 30};
+  groups['T' - 'A'] = ChangeAverage{2, 60, 30};
   EXPECT_EQ(csvText(table, {3, 1, 5}, groups, 19980325, 19970317),
             "target_date,reference_trading_day,rank,code,name,class,group,reference_price,target_"
             "price,change_percent,"

@@ -77,7 +77,7 @@ TEST(TradingDatesTest, NamesAQuoteFileAfterItsYearInAtLeastFourDigits) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(quoteFileName(c.year), c.name) << c.year;
-    EXPECT_EQ(lastTradingDayFile(c.year), c.name) << c.year;
+    EXPECT_EQ(quoteFileWithoutArgument(c.year), c.name) << c.year;
   }
 }
 

@@ -36,11 +36,11 @@ std::vector<std::string> readerLines(const std::string& path) {
   return allLines(reader);
 }
 
-// The lines of `bytes` read from memory, as the reader reads a file of those bytes.
+// The lines the reader reads of a file of `bytes`.
 std::vector<std::string> linesOf(const std::string& bytes) {
-  LineReader reader;
-  reader.openMemory(bytes);
-  return allLines(reader);
+  TempDir dir;
+  writeFile(dir.file("f"), bytes);
+  return readerLines(dir.file("f"));
 }
 
 struct LineCase {
