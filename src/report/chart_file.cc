@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "report/chart_layout.h"
@@ -324,52 +326,94 @@ void appendStocks(Chart& chart, const Band& band, bool marked) {
   out += "</g>\n"sv;
 }
 
-// The band's rows chosen by `take`, sorted by `before` on their changes, equal changes in the
-// band's order; a change that is not a number last.
-template <typename Take, typename Before>
-std::vector<std::size_t> sortedRows(const Chart& chart, const Band& band, Take take,
-                                    Before before) {
-  std::vector<std::pair<std::size_t, std::size_t>> chosen;  // (stock row, place in the band)
-  for (std::size_t i = 0; i < band.rows.size(); ++i) {
-    if (take(chart.table.stocks[band.rows[i]])) chosen.emplace_back(band.rows[i], i);
+// The changes and marks of a band's stocks, in the band's order, read once.
+struct BandStocks {
+  std::vector<float> changes;
+  std::vector<bool> marked;
+};
+
+BandStocks bandStocks(const Chart& chart, const Band& band) {
+  BandStocks stocks;
+  stocks.changes.reserve(band.rows.size());
+  stocks.marked.reserve(band.rows.size());
+  for (std::size_t row : band.rows) {
+    stocks.changes.push_back(chart.table.stocks[row].performance);
+    stocks.marked.push_back(chart.table.stocks[row].mark == 'J');
   }
-  auto change = [&](const std::pair<std::size_t, std::size_t>& m) {
-    return chart.table.stocks[m.first].performance;
-  };
-  std::sort(chosen.begin(), chosen.end(), [&](const auto& a, const auto& b) {
-    bool aNumber = !std::isnan(change(a)), bNumber = !std::isnan(change(b));
+  return stocks;
+}
+
+// The kinds of stocks a band labels: those beyond the axis below and above it, the farthest
+// first; its marked ones, the worst first; its best, the best first.
+enum class LabelKind { belowAxis, aboveAxis, worstMarked, best };
+
+// The order of a kind's stocks: by change, the lowest first or the highest, equal changes in
+// the band's order, a change that is not a number last.
+struct LabelOrder {
+  bool lowestFirst;
+  bool operator()(const std::pair<float, std::size_t>& a,
+                  const std::pair<float, std::size_t>& b) const {
+    bool aNumber = !std::isnan(a.first), bNumber = !std::isnan(b.first);
     if (aNumber != bNumber) return aNumber;
-    if (aNumber && change(a) != change(b)) return before(change(a), change(b));
+    if (aNumber && a.first != b.first) return lowestFirst ? a.first < b.first : a.first > b.first;
     return a.second < b.second;
-  });
+  }
+};
+
+// The first `most` stocks of the band of the kind, in its order, as their rows.
+std::vector<std::size_t> firstRows(const ChartAxis& axis, const Band& band,
+                                   const BandStocks& stocks, LabelKind kind, std::size_t most) {
+  std::vector<std::pair<float, std::size_t>> chosen;  // (change, place in the band)
+  for (std::size_t i = 0; i < band.rows.size(); ++i) {
+    float change = stocks.changes[i];
+    bool take = kind == LabelKind::belowAxis     ? change < axis.low
+                : kind == LabelKind::aboveAxis   ? change > axis.high
+                : kind == LabelKind::worstMarked ? static_cast<bool>(stocks.marked[i])
+                                                 : !std::isnan(change);
+    if (take) chosen.emplace_back(change, i);
+  }
+  LabelOrder order{kind == LabelKind::belowAxis || kind == LabelKind::worstMarked};
+  if (chosen.size() > most) {
+    std::nth_element(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(most),
+                     chosen.end(), order);
+    chosen.resize(most);
+  }
+  std::sort(chosen.begin(), chosen.end(), order);
   std::vector<std::size_t> rows;
   rows.reserve(chosen.size());
-  for (const auto& m : chosen) rows.push_back(m.first);
+  for (const auto& c : chosen) rows.push_back(band.rows[c.second]);
   return rows;
 }
 
-// The stocks a band labels, each kind in the order its labels are given a place: those beyond
-// the axis below and above it, the farthest first; its marked ones, the worst first; its best
-// kBestLabels, the best first.
-struct LabelQueues {
-  std::vector<std::size_t> belowAxis, aboveAxis, worstMarked, best;
-};
+// The stocks of one kind that a band labels, in the order their labels are given a place, made
+// as far as they are needed: the first 16, then twice as many each time the labels reach the
+// end of those made.
+class LabelQueue {
+ public:
+  LabelQueue(const ChartAxis& axis, const Band& band, const BandStocks& stocks, LabelKind kind)
+      : axis_(axis), band_(band), stocks_(stocks), kind_(kind) {}
 
-LabelQueues labelQueues(const Chart& chart, const Band& band) {
-  const ChartAxis& axis = chart.axis;
-  auto lower = [](float a, float b) { return a < b; };
-  auto higher = [](float a, float b) { return a > b; };
-  LabelQueues queues;
-  queues.belowAxis = sortedRows(
-      chart, band, [&](const StockRow& s) { return s.performance < axis.low; }, lower);
-  queues.aboveAxis = sortedRows(
-      chart, band, [&](const StockRow& s) { return s.performance > axis.high; }, higher);
-  queues.worstMarked = sortedRows(
-      chart, band, [](const StockRow& s) { return s.mark == 'J'; }, lower);
-  queues.best = sortedRows(
-      chart, band, [](const StockRow& s) { return !std::isnan(s.performance); }, higher);
-  return queues;
-}
+  // The next row of the queue, false at its end.
+  bool next(std::size_t& row) {
+    if (next_ == rows_.size() && (most_ == 0 || rows_.size() == most_)) {
+      most_ = most_ == 0 ? 16 : 2 * most_;
+      rows_ = firstRows(axis_, band_, stocks_, kind_, most_);
+    }
+    if (next_ == rows_.size()) return false;
+    row = rows_[next_++];
+    return true;
+  }
+
+  std::size_t taken = 0;  // of its rows labelled
+
+ private:
+  const ChartAxis& axis_;
+  const Band& band_;
+  const BandStocks& stocks_;
+  const LabelKind kind_;
+  std::vector<std::size_t> rows_;
+  std::size_t most_ = 0, next_ = 0;
+};
 
 // The labels of a band as they are chosen: their stocks, texts and wishes, and their places
 // once all of them fit.
@@ -412,17 +456,15 @@ bool labelStock(const Chart& chart, const Band& band, BandLabels& labels, std::s
   return true;
 }
 
-// Labels the stocks of `queue` from `next` on, up to `most` of them, skipping those already
-// labelled, until one does not fit; with `one`, a single one. Returns false once the queue is
-// done.
-bool labelFrom(const Chart& chart, const Band& band, BandLabels& labels,
-               const std::vector<std::size_t>& queue, std::size_t& next, std::size_t& taken,
+// Labels the next stocks of `queue`, up to `most` of them, skipping those already labelled,
+// until one does not fit; with `one`, a single one. Returns false once the queue is done.
+bool labelFrom(const Chart& chart, const Band& band, BandLabels& labels, LabelQueue& queue,
                std::size_t most, bool one) {
-  while (next < queue.size() && taken < most) {
-    std::size_t row = queue[next++];
+  std::size_t row = 0;
+  while (queue.taken < most && queue.next(row)) {
     if (isLabelled(labels, row)) continue;
     if (!labelStock(chart, band, labels, row)) return false;
-    ++taken;
+    ++queue.taken;
     if (one) return true;
   }
   return false;
@@ -471,23 +513,22 @@ void appendLabel(const BandLabels& labels, std::size_t k, std::string& lines, st
 // The labels in two rows above the band's dots, each with a thin line to its stock: first the
 // stocks beyond the axis with their changes, then in turn its marked stocks, the worst first,
 // and its best ones; each kind until one does not fit. Notes how many marked stand there.
-void appendLabels(Chart& chart, Band& band) {
-  LabelQueues queues = labelQueues(chart, band);
-  band.marked = queues.worstMarked.size();
+void appendLabels(Chart& chart, Band& band, const BandStocks& stocks) {
+  LabelQueue queues[] = {{chart.axis, band, stocks, LabelKind::belowAxis},
+                         {chart.axis, band, stocks, LabelKind::aboveAxis},
+                         {chart.axis, band, stocks, LabelKind::worstMarked},
+                         {chart.axis, band, stocks, LabelKind::best}};
+  band.marked =
+      static_cast<std::size_t>(std::count(stocks.marked.begin(), stocks.marked.end(), true));
   BandLabels labels;
   AverageText beyond = beyondAverageText(chart, band);
   if (!beyond.text.empty()) labels.reserved.emplace_back(beyond.left, beyond.right);
   constexpr std::size_t kAll = static_cast<std::size_t>(-1);
-  std::size_t next[4] = {}, taken[4] = {};
-  labelFrom(chart, band, labels, queues.belowAxis, next[0], taken[0], kAll, false);
-  labelFrom(chart, band, labels, queues.aboveAxis, next[1], taken[1], kAll, false);
+  labelFrom(chart, band, labels, queues[0], kAll, false);
+  labelFrom(chart, band, labels, queues[1], kAll, false);
   for (bool worst = true, best = true; worst || best;) {
-    if (worst) {
-      worst = labelFrom(chart, band, labels, queues.worstMarked, next[2], taken[2], kAll, true);
-    }
-    if (best) {
-      best = labelFrom(chart, band, labels, queues.best, next[3], taken[3], kBestLabels, true);
-    }
+    if (worst) worst = labelFrom(chart, band, labels, queues[2], kAll, true);
+    if (best) best = labelFrom(chart, band, labels, queues[3], kBestLabels, true);
   }
   std::string lines[2], texts[2];  // [1] of the marked stocks
   for (std::size_t k = 0; k < labels.rows.size(); ++k) {
@@ -501,13 +542,9 @@ void appendLabels(Chart& chart, Band& band) {
 
 // A band of many stocks: a box from its lower to its upper quartile over the dots, its median
 // dashed across it, the three in its tooltip.
-void appendQuartiles(Chart& chart, const Band& band) {
-  if (band.rows.size() < kBoxStocks) return;
-  std::vector<float> changes;
-  changes.reserve(band.rows.size());
-  for (std::size_t row : band.rows) changes.push_back(chart.table.stocks[row].performance);
-  Quartiles q;
-  if (!quartilesOf(std::move(changes), q)) return;
+void appendQuartiles(Chart& chart, const Band& band, const std::optional<Quartiles>& quartiles) {
+  if (!quartiles) return;
+  const Quartiles& q = *quartiles;
   std::string& out = chart.out;
   double left = xOf(chart.axis, q.lower), right = xOf(chart.axis, q.upper);
   double median = xOf(chart.axis, q.median);
@@ -576,18 +613,25 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   appendTitle(chart, ranked.size(), targetDate, referenceDay, mixesClasses(table, bands));
   appendLegend(chart);
   // The labels are put together first, since the band's side says how many stand there.
+  // So are the quartiles of a band of many stocks, from the same reading of its stocks.
   std::vector<std::string> labels(bands.size());
+  std::vector<std::optional<Quartiles>> quartiles(bands.size());
   for (std::size_t b = 0; b < bands.size(); ++b) {
+    BandStocks stocks = bandStocks(chart, bands[b]);
     std::swap(chart.out, labels[b]);
-    appendLabels(chart, bands[b]);
+    appendLabels(chart, bands[b], stocks);
     std::swap(chart.out, labels[b]);
+    Quartiles q;
+    if (bands[b].rows.size() >= kBoxStocks && quartilesOf(std::move(stocks.changes), q)) {
+      quartiles[b] = q;
+    }
   }
   for (std::size_t b = 0; b < bands.size(); ++b) appendBandFrame(chart, bands[b], b);
   appendAxis(chart, bottom);
   for (std::size_t b = 0; b < bands.size(); ++b) {
     appendStocks(chart, bands[b], false);
     appendStocks(chart, bands[b], true);
-    appendQuartiles(chart, bands[b]);
+    appendQuartiles(chart, bands[b], quartiles[b]);
     appendAverageLine(chart, bands[b]);
     out += labels[b];
   }

@@ -249,15 +249,15 @@ bool quartilesOf(std::vector<float> changes, Quartiles& quartiles) {
                                [](float change) { return std::isnan(change); }),
                 changes.end());
   if (changes.empty()) return false;
-  std::size_t n = changes.size();
-  auto nth = [&](std::size_t k) {
-    std::nth_element(changes.begin(), changes.begin() + static_cast<std::ptrdiff_t>(k),
-                     changes.end());
-    return static_cast<double>(changes[k]);
-  };
-  quartiles.lower = nth(n / 4);
-  quartiles.median = nth(n / 2);
-  quartiles.upper = nth((3 * n) / 4);
+  // The median first, then each quartile in its half.
+  const auto n = static_cast<std::ptrdiff_t>(changes.size());
+  auto at = [&](std::ptrdiff_t k) { return changes.begin() + k; };
+  std::nth_element(changes.begin(), at(n / 2), changes.end());
+  quartiles.median = changes[static_cast<std::size_t>(n / 2)];
+  std::nth_element(changes.begin(), at(n / 4), at(n / 2));
+  quartiles.lower = changes[static_cast<std::size_t>(n / 4)];
+  std::nth_element(at(n / 2), at((3 * n) / 4), changes.end());
+  quartiles.upper = changes[static_cast<std::size_t>((3 * n) / 4)];
   return true;
 }
 
