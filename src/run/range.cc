@@ -188,8 +188,8 @@ bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& 
 
 // The follow-up file of the days that wrote their reports, announced first, then written whole
 // or not at all, an older one replaced; one that cannot be made, for whatever reason, deletes
-// the older one, which would not agree with the reports.
-// The lines of a follow-up file that was written go to `lines`.
+// the older one, which would not agree with the reports. The lines of a file written go to
+// `lines`, for the range's chart.
 void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followup,
                        const std::string& name, std::vector<FollowupLine>& lines) {
   message::beingCreated(console, name);
