@@ -5,9 +5,10 @@
 // three or every processor; memory limited or not). The loop runs each
 // day of the range alone in one private folder, then the range runs in another on the same
 // files: its console must be the loop's consoles in turn, then "File FIRST-LAST.csv is being
-// created" when a day wrote its report, then its summary, and its files the loop's beside that
-// follow-up file, which holds a row per such day. A range that stops before its first day must
-// print the one error that the slow reading of its files owes, and change nothing.
+// created" when a day wrote its report (with --chart then the same of FIRST-LAST.svg), then its
+// summary, and its files the loop's beside that follow-up file, which holds a row per such day,
+// and the range's chart, whole. A range that stops before its first day must print the one error
+// that the slow reading of its files owes, and change nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <fcntl.h>
@@ -305,10 +306,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     loopConsole += console;
   }
-  std::string followupName;
+  std::string followupName, chartName;
+  const bool chart = (shape & 2) != 0;
   if (!reported.empty()) {
     followupName = eightDigits(reported.front()) + "-" + eightDigits(reported.back()) + ".csv";
     loopConsole += "File " + followupName + " is being created\r\n";
+    chartName = followupName.substr(0, followupName.size() - 4) + ".svg";
+    if (chart) loopConsole += "File " + chartName + " is being created\r\n";
     // An older follow-up file, which the range replaces.
     if (shape & 32) {
       stockscreen::fuzz::writeWholeFile(rangeFolder + "/" + followupName, "an older file\n");
@@ -330,6 +334,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(followup != rangeFiles.end(), "no follow-up file");
     checkFollowup(followup->second, reported, inputs);
     rangeFiles.erase(followup);
+  }
+  if (!reported.empty() && chart) {
+    auto svg = rangeFiles.find(chartName);
+    check(svg != rangeFiles.end() && svg->second.size() > 7 &&
+              svg->second.compare(svg->second.size() - 7, 7, "</svg>\n") == 0,
+          "no whole chart of the range");
+    rangeFiles.erase(svg);
   }
   const Files loopFiles = stockscreen::fuzz::filesOf(loopFolder);
   check(rangeFiles == loopFiles, "the range's files differ from the loop's");

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "report/chart_layout.h"
@@ -18,12 +20,6 @@ namespace {
 using namespace std::string_view_literals;
 using namespace chart_layout;
 using namespace svg;
-
-// The colours: Okabe and Ito's blue and vermillion, which readers with any common colour
-// vision deficiency still tell apart, for the unmarked and the marked stocks.
-constexpr std::string_view kUnmarkedColour = "#0072B2";
-constexpr std::string_view kMarkedColour = "#D55E00";
-constexpr std::string_view kLabelColour = "#8F3F00";  // the marked colour, dark enough for text
 
 struct Chart {
   const StockTable& table;
@@ -62,11 +58,9 @@ void appendTitle(Chart& chart, std::size_t rankedCount, std::uint32_t targetDate
       " ranked stocks, each at its change in percent from the reference trading day's "
       "price to the target date's</text>\n";
   out +=
-      "<text x=\"20\" y=\"61\" font-size=\"12\">Above each group the codes of its marked "
-      "stocks, the worst first, each with a line to its stock."sv;
-  if (mixedClasses) {
-    out += " The chart ignores the ranking class, the report's first sort key."sv;
-  }
+      "<text x=\"20\" y=\"61\" font-size=\"12\">Labelled above each group: its worst marked "
+      "stocks, its five best, and any beyond the axis with its change."sv;
+  if (mixedClasses) out += " The chart ignores the ranking class."sv;
   out += "</text>\n"sv;
 }
 
@@ -332,74 +326,257 @@ void appendStocks(Chart& chart, const Band& band, bool marked) {
   out += "</g>\n"sv;
 }
 
-// The band's marked stocks, the worst first, equal changes in the band's order; a change that
-// is not a number last. Sorted in place, with no buffer to allocate on the way.
-std::vector<std::size_t> markedWorstFirst(const Chart& chart, const Band& band) {
-  std::vector<std::pair<std::size_t, std::size_t>> marked;  // (stock row, place in the band)
-  for (std::size_t i = 0; i < band.rows.size(); ++i) {
-    if (chart.table.stocks[band.rows[i]].mark == 'J') marked.emplace_back(band.rows[i], i);
+// The changes and marks of a band's stocks, in the band's order, read once.
+struct BandStocks {
+  std::vector<float> changes;
+  std::vector<bool> marked;
+};
+
+BandStocks bandStocks(const Chart& chart, const Band& band) {
+  BandStocks stocks;
+  stocks.changes.reserve(band.rows.size());
+  stocks.marked.reserve(band.rows.size());
+  for (std::size_t row : band.rows) {
+    stocks.changes.push_back(chart.table.stocks[row].performance);
+    stocks.marked.push_back(chart.table.stocks[row].mark == 'J');
   }
-  auto change = [&](const std::pair<std::size_t, std::size_t>& m) {
-    return chart.table.stocks[m.first].performance;
-  };
-  std::sort(marked.begin(), marked.end(), [&](const auto& a, const auto& b) {
-    bool aNumber = !std::isnan(change(a)), bNumber = !std::isnan(change(b));
+  return stocks;
+}
+
+// The kinds of stocks a band labels: those beyond the axis below and above it, the farthest
+// first; its marked ones, the worst first; its best, the best first.
+enum class LabelKind { belowAxis, aboveAxis, worstMarked, best };
+
+// The order of a kind's stocks: by change, the lowest first or the highest, equal changes in
+// the band's order, a change that is not a number last.
+struct LabelOrder {
+  bool lowestFirst;
+  bool operator()(const std::pair<float, std::size_t>& a,
+                  const std::pair<float, std::size_t>& b) const {
+    bool aNumber = !std::isnan(a.first), bNumber = !std::isnan(b.first);
     if (aNumber != bNumber) return aNumber;
-    if (aNumber && change(a) != change(b)) return change(a) < change(b);
+    if (aNumber && a.first != b.first) return lowestFirst ? a.first < b.first : a.first > b.first;
     return a.second < b.second;
-  });
+  }
+};
+
+// The first `most` stocks of the band of the kind, in its order, as their rows.
+std::vector<std::size_t> firstRows(const ChartAxis& axis, const Band& band,
+                                   const BandStocks& stocks, LabelKind kind, std::size_t most) {
+  std::vector<std::pair<float, std::size_t>> chosen;  // (change, place in the band)
+  for (std::size_t i = 0; i < band.rows.size(); ++i) {
+    float change = stocks.changes[i];
+    bool take = kind == LabelKind::belowAxis     ? change < axis.low
+                : kind == LabelKind::aboveAxis   ? change > axis.high
+                : kind == LabelKind::worstMarked ? static_cast<bool>(stocks.marked[i])
+                                                 : !std::isnan(change);
+    if (take) chosen.emplace_back(change, i);
+  }
+  LabelOrder order{kind == LabelKind::belowAxis || kind == LabelKind::worstMarked};
+  if (chosen.size() > most) {
+    std::nth_element(chosen.begin(), chosen.begin() + static_cast<std::ptrdiff_t>(most),
+                     chosen.end(), order);
+    chosen.resize(most);
+  }
+  std::sort(chosen.begin(), chosen.end(), order);
   std::vector<std::size_t> rows;
-  rows.reserve(marked.size());
-  for (const auto& m : marked) rows.push_back(m.first);
+  rows.reserve(chosen.size());
+  for (const auto& c : chosen) rows.push_back(band.rows[c.second]);
   return rows;
 }
 
-// The codes of the band's marked stocks in two rows above its dots, the worst first, each with a
-// thin line to its stock, until one finds no place near its stock; notes how many stand there.
-void appendLabels(Chart& chart, Band& band) {
-  std::string& out = chart.out;
-  std::vector<std::size_t> marked = markedWorstFirst(chart, band);
-  band.marked = marked.size();
-  Spans rows[2];
-  AverageText beyond = beyondAverageText(chart, band);
-  if (!beyond.text.empty()) rows[0].emplace_back(beyond.left, beyond.right);
-  std::string lines, codes;
-  for (std::size_t row : marked) {
-    const StockRow& stock = chart.table.stocks[row];
-    std::string_view code = fieldText(stock.code);
-    double half = 3.2 * static_cast<double>(code.size()) + 1, centre = 0;
-    double x = xOf(chart.axis, stock.performance);
-    int r = placeLabel(rows, x, half, centre);
-    if (r < 0) break;
-    ++band.labelled;
-    double baseline = band.top + kLabelRowHeight * static_cast<double>(r + 1);
-    lines += "<line x1=\""sv;
-    appendNumber(lines, centre);
-    lines += "\" y1=\""sv;
-    appendNumber(lines, baseline + 2);
-    lines += "\" x2=\""sv;
-    appendNumber(lines, x);
-    lines += "\" y2=\""sv;
-    appendNumber(lines, stockY(chart, band, row) - chart.radius);
-    lines += "\"/>\n"sv;
-    codes += "<text x=\""sv;
-    appendNumber(codes, centre);
-    codes += "\" y=\""sv;
-    appendNumber(codes, baseline);
-    codes += "\">"sv;
-    appendXmlText(codes, code);
-    codes += "</text>\n"sv;
+// The stocks of one kind that a band labels, in the order their labels are given a place, made
+// as far as they are needed: the first 16, then twice as many each time the labels reach the
+// end of those made.
+class LabelQueue {
+ public:
+  LabelQueue(const ChartAxis& axis, const Band& band, const BandStocks& stocks, LabelKind kind)
+      : axis_(axis), band_(band), stocks_(stocks), kind_(kind) {}
+
+  // The next row of the queue, false at its end.
+  bool next(std::size_t& row) {
+    if (next_ == rows_.size() && (most_ == 0 || rows_.size() == most_)) {
+      most_ = most_ == 0 ? 16 : 2 * most_;
+      rows_ = firstRows(axis_, band_, stocks_, kind_, most_);
+    }
+    if (next_ == rows_.size()) return false;
+    row = rows_[next_++];
+    return true;
   }
-  if (band.labelled == 0) return;
+
+  std::size_t taken = 0;  // of its rows labelled
+
+ private:
+  const ChartAxis& axis_;
+  const Band& band_;
+  const BandStocks& stocks_;
+  const LabelKind kind_;
+  std::vector<std::size_t> rows_;
+  std::size_t most_ = 0, next_ = 0;
+};
+
+// The labels of a band as they are chosen: their stocks, texts and wishes, and their places
+// once all of them fit.
+struct BandLabels {
+  std::vector<std::size_t> rows;
+  std::vector<std::string> texts;
+  std::vector<LabelWish> wishes;
+  std::vector<LabelPlace> places;
+  Spans reserved;  // of the upper row
+};
+
+bool isLabelled(const BandLabels& labels, std::size_t row) {
+  return std::find(labels.rows.begin(), labels.rows.end(), row) != labels.rows.end();
+}
+
+// Adds a label to the stock of `row`, its code and, when it is beyond the axis, its change,
+// when all the band's labels still fit with it; false when they do not.
+bool labelStock(const Chart& chart, const Band& band, BandLabels& labels, std::size_t row) {
+  const StockRow& stock = chart.table.stocks[row];
+  std::string text;
+  appendXmlText(text, fieldText(stock.code));
+  std::size_t width = fieldText(stock.code).size();
+  if (stock.performance < chart.axis.low || stock.performance > chart.axis.high) {
+    std::size_t before = text.size();
+    text += ' ';
+    appendTooltipPercent(text, stock.performance);
+    width += text.size() - before;
+  }
+  labels.wishes.push_back(LabelWish{xOf(chart.axis, stock.performance),
+                                    stockY(chart, band, row) - chart.radius,
+                                    3.2 * static_cast<double>(width) + 1});
+  std::vector<LabelPlace> places;
+  if (!layLabels(labels.wishes, band.top, labels.reserved, places)) {
+    labels.wishes.pop_back();
+    return false;
+  }
+  labels.places = std::move(places);
+  labels.rows.push_back(row);
+  labels.texts.push_back(std::move(text));
+  return true;
+}
+
+// Labels the next stocks of `queue`, up to `most` of them, skipping those already labelled,
+// until one does not fit; with `one`, a single one. Returns false once the queue is done.
+bool labelFrom(const Chart& chart, const Band& band, BandLabels& labels, LabelQueue& queue,
+               std::size_t most, bool one) {
+  std::size_t row = 0;
+  while (queue.taken < most && queue.next(row)) {
+    if (isLabelled(labels, row)) continue;
+    if (!labelStock(chart, band, labels, row)) return false;
+    ++queue.taken;
+    if (one) return true;
+  }
+  return false;
+}
+
+void appendLabelGroup(std::string& out, std::string_view colour, const std::string& lines,
+                      const std::string& texts) {
+  if (texts.empty()) return;
   out += "<g stroke=\""sv;
-  out += kLabelColour;
-  out += "\" stroke-width=\"0.6\" stroke-opacity=\"0.7\">\n"sv;
+  out += colour;
+  out += "\" stroke-width=\"0.6\" stroke-opacity=\"0.7\" fill=\"none\">\n"sv;
   out += lines;
   out += "</g>\n<g font-size=\"9\" text-anchor=\"middle\" fill=\""sv;
-  out += kLabelColour;
-  out += "\">\n"sv;
-  out += codes;
+  out += colour;
+  out += "\" stroke=\"#fff\" stroke-width=\"2.5\" paint-order=\"stroke\">\n"sv;
+  out += texts;
   out += "</g>\n"sv;
+}
+
+// The label's line and text, in the strings of its stock's mark.
+void appendLabel(const BandLabels& labels, std::size_t k, std::string& lines, std::string& texts) {
+  const LabelPlace& place = labels.places[k];
+  auto point = [&lines](long px, long py) {
+    appendNumber(lines, static_cast<double>(px) / 10);
+    lines += ',';
+    appendNumber(lines, static_cast<double>(py) / 10);
+  };
+  lines += "<polyline points=\""sv;
+  point(place.stem.x1, place.stem.y1);
+  lines += ' ';
+  point(place.slant.x1, place.slant.y1);
+  lines += ' ';
+  point(place.slant.x2, place.slant.y2);
+  lines += ' ';
+  point(place.drop.x2, place.drop.y2);
+  lines += "\"/>\n"sv;
+  texts += "<text x=\""sv;
+  appendNumber(texts, place.centre);
+  texts += "\" y=\""sv;
+  appendNumber(texts, place.baseline);
+  texts += "\">"sv;
+  texts += labels.texts[k];
+  texts += "</text>\n"sv;
+}
+
+// The labels in two rows above the band's dots, each with a thin line to its stock: first the
+// stocks beyond the axis with their changes, then in turn its marked stocks, the worst first,
+// and its best ones; each kind until one does not fit. Notes how many marked stand there.
+void appendLabels(Chart& chart, Band& band, const BandStocks& stocks) {
+  LabelQueue queues[] = {{chart.axis, band, stocks, LabelKind::belowAxis},
+                         {chart.axis, band, stocks, LabelKind::aboveAxis},
+                         {chart.axis, band, stocks, LabelKind::worstMarked},
+                         {chart.axis, band, stocks, LabelKind::best}};
+  band.marked =
+      static_cast<std::size_t>(std::count(stocks.marked.begin(), stocks.marked.end(), true));
+  BandLabels labels;
+  AverageText beyond = beyondAverageText(chart, band);
+  if (!beyond.text.empty()) labels.reserved.emplace_back(beyond.left, beyond.right);
+  constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+  labelFrom(chart, band, labels, queues[0], kAll, false);
+  labelFrom(chart, band, labels, queues[1], kAll, false);
+  for (bool worst = true, best = true; worst || best;) {
+    if (worst) worst = labelFrom(chart, band, labels, queues[2], kAll, true);
+    if (best) best = labelFrom(chart, band, labels, queues[3], kBestLabels, true);
+  }
+  std::string lines[2], texts[2];  // [1] of the marked stocks
+  for (std::size_t k = 0; k < labels.rows.size(); ++k) {
+    bool marked = chart.table.stocks[labels.rows[k]].mark == 'J';
+    if (marked) ++band.labelled;
+    appendLabel(labels, k, lines[marked], texts[marked]);
+  }
+  appendLabelGroup(chart.out, kUnmarkedTextColour, lines[0], texts[0]);
+  appendLabelGroup(chart.out, kMarkedTextColour, lines[1], texts[1]);
+}
+
+// A band of many stocks: a box from its lower to its upper quartile over the dots, its median
+// dashed across it, the three in its tooltip.
+void appendQuartiles(Chart& chart, const Band& band, const std::optional<Quartiles>& quartiles) {
+  if (!quartiles) return;
+  const Quartiles& q = *quartiles;
+  std::string& out = chart.out;
+  double left = xOf(chart.axis, q.lower), right = xOf(chart.axis, q.upper);
+  double median = xOf(chart.axis, q.median);
+  out += "<g fill=\"none\" stroke=\"#000\" stroke-width=\"1.5\"><title>"sv;
+  if (band.group == kNoGroup) {
+    out += "no group"sv;
+  } else {
+    out += static_cast<char>('A' + band.group);
+  }
+  out += " quartiles: "sv;
+  appendTooltipPercent(out, static_cast<float>(q.lower));
+  out += ", median "sv;
+  appendTooltipPercent(out, static_cast<float>(q.median));
+  out += ", "sv;
+  appendTooltipPercent(out, static_cast<float>(q.upper));
+  out += "</title>\n<rect x=\""sv;
+  appendNumber(out, left);
+  out += "\" y=\""sv;
+  appendNumber(out, band.dotTop + 1);
+  out += "\" width=\""sv;
+  appendNumber(out, right - left);
+  out += "\" height=\""sv;
+  appendNumber(out, band.dotHeight - 2);
+  out += "\"/>\n<line x1=\""sv;
+  appendNumber(out, median);
+  out += "\" y1=\""sv;
+  appendNumber(out, band.dotTop + 1);
+  out += "\" x2=\""sv;
+  appendNumber(out, median);
+  out += "\" y2=\""sv;
+  appendNumber(out, band.dotTop + band.dotHeight - 1);
+  out += "\" stroke-dasharray=\"4,3\"/>\n</g>\n"sv;
 }
 
 }  // namespace
@@ -436,17 +613,25 @@ std::string chartSvg(const StockTable& table, const std::vector<std::size_t>& ra
   appendTitle(chart, ranked.size(), targetDate, referenceDay, mixesClasses(table, bands));
   appendLegend(chart);
   // The labels are put together first, since the band's side says how many stand there.
+  // So are the quartiles of a band of many stocks, from the same reading of its stocks.
   std::vector<std::string> labels(bands.size());
+  std::vector<std::optional<Quartiles>> quartiles(bands.size());
   for (std::size_t b = 0; b < bands.size(); ++b) {
+    BandStocks stocks = bandStocks(chart, bands[b]);
     std::swap(chart.out, labels[b]);
-    appendLabels(chart, bands[b]);
+    appendLabels(chart, bands[b], stocks);
     std::swap(chart.out, labels[b]);
+    Quartiles q;
+    if (bands[b].rows.size() >= kBoxStocks && quartilesOf(std::move(stocks.changes), q)) {
+      quartiles[b] = q;
+    }
   }
   for (std::size_t b = 0; b < bands.size(); ++b) appendBandFrame(chart, bands[b], b);
   appendAxis(chart, bottom);
   for (std::size_t b = 0; b < bands.size(); ++b) {
     appendStocks(chart, bands[b], false);
     appendStocks(chart, bands[b], true);
+    appendQuartiles(chart, bands[b], quartiles[b]);
     appendAverageLine(chart, bands[b]);
     out += labels[b];
   }

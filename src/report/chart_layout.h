@@ -1,6 +1,6 @@
 // The layout of the chart: the page's measures, the percent axis of the changes, the bands of
-// the groups with their heights and the stocks' places in them, and the places of the codes in
-// the label rows above a band. Everything the drawing (chart_file.cc) puts where.
+// the groups with their heights and the stocks' places in them, the places of the labels in the
+// rows above a band, and a band's quartiles. Everything the drawing (chart_file.cc) puts where.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +30,14 @@ namespace chart_layout {
 inline constexpr double kWidth = 1000, kPlotLeft = 150, kPlotRight = 960;
 inline constexpr double kTitleHeight = 110;  // title, two subtitle lines, legend, upper axis labels
 inline constexpr double kLabelRows = 2, kLabelRowHeight = 11, kBandGap = 8;
-inline constexpr double kLeastDotHeight = 36;   // room for the four lines of text at a band's side
-inline constexpr double kAxisHeight = 44;       // the lower axis labels and its caption
-inline constexpr double kTickRowHeight = 14;    // a row of the tick values repeated between bands
-inline constexpr double kTickRowEvery = 480;    // the height of bands after which the values repeat
+inline constexpr double kSlantHeight = 8;      // between the label rows and the dots, for the lines
+inline constexpr double kLeastDotHeight = 36;  // room for the four lines of text at a band's side
+inline constexpr double kAxisHeight = 44;      // the lower axis labels and its caption
+inline constexpr double kTickRowHeight = 14;   // a row of the tick values repeated between bands
+inline constexpr double kTickRowEvery = 480;   // the height of bands after which the values repeat
 inline constexpr double kLabelShiftMost = 150;  // how far a code may stand beside its stock
 inline constexpr std::size_t kNoGroup = 26;
+inline constexpr std::size_t kBestLabels = 5;  // of a band's best stocks labelled at most
 inline constexpr double kLeastChange = -100;  // a price that falls to nothing; no change is smaller
 
 // A band: the ranked rows of one group letter (or of none), in the order given.
@@ -70,10 +72,45 @@ std::pair<long, long> tickRange(const ChartAxis& axis);
 // The spans of text already standing in one label row.
 using Spans = std::vector<std::pair<double, double>>;
 
-// Where a code of the given half width stands: the free place in the two label rows nearest to
-// its stock at `x`, at most kLabelShiftMost beside it, noted in its row. Returns the row, or -1
-// when there is none; the code's centre goes to `centre`.
-int placeLabel(Spans (&rows)[2], double x, double half, double& centre);
+// A straight piece of a label's line, in tenths of a pixel as the file writes it.
+struct LabelLine {
+  long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// True when two pieces of label lines meet anywhere but at an end they share: two lines to one
+// place meet there, which does not read as a crossing.
+bool linesCross(const LabelLine& a, const LabelLine& b);
+
+// A label wished for: the top of its stock's mark at (x, y), the half width of its text.
+struct LabelWish {
+  double x = 0, y = 0, half = 0;
+};
+
+// Where a label stands: its text's centre and baseline, and its line in three pieces: `stem`
+// from below its text straight down to below the lower row, `slant` from there to the top of
+// the dots above its stock, then `drop` straight down to it.
+struct LabelPlace {
+  double centre = 0, baseline = 0;
+  LabelLine stem, slant, drop;
+};
+
+// The labels of one band, in two rows of text above its dots, in the order of their stocks
+// from left to right, each at most kLabelShiftMost beside its stock, none over another nor
+// over `reserved` in the upper row, no stem of the upper row through a text of the lower, and
+// no label's line crossing another's (two drops to stocks at one change overlap, and read as
+// one). `places` follows the order of `wishes`. False when the wishes do not all fit.
+bool layLabels(const std::vector<LabelWish>& wishes, double bandTop, const Spans& reserved,
+               std::vector<LabelPlace>& places);
+
+// The quartiles of a band's changes, as the axis takes them: of n changes that are numbers,
+// sorted, the (n/4)th, (n/2)th and (3n/4)th from 0. Drawn as a box from a band of
+// kBoxStocks stocks on, where the dots alone make a cloud.
+inline constexpr std::size_t kBoxStocks = 500;
+struct Quartiles {
+  double lower = 0, median = 0, upper = 0;
+};
+// False when none of the changes is a number.
+bool quartilesOf(std::vector<float> changes, Quartiles& quartiles);
 
 }  // namespace chart_layout
 

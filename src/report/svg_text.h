@@ -1,5 +1,5 @@
-// The SVG text writer of the chart: numbers as the chart writes them (coordinates with one
-// decimal, whole pixels, changes in percent) and a stock list's bytes as well-formed XML text.
+// The SVG text writer of the charts: their colours, numbers as they write them (coordinates
+// with one decimal, whole pixels, changes in percent) and a stock list's bytes as XML text.
 #pragma once
 
 #include <charconv>
@@ -8,6 +8,14 @@
 #include <string_view>
 
 namespace stockscreen::svg {
+
+// The colours of both charts: Okabe and Ito's blue and vermillion, which readers with any
+// common colour vision deficiency still tell apart, for the unmarked and the marked stocks,
+// and each darker for text.
+inline constexpr std::string_view kUnmarkedColour = "#0072B2";
+inline constexpr std::string_view kMarkedColour = "#D55E00";
+inline constexpr std::string_view kUnmarkedTextColour = "#00476F";
+inline constexpr std::string_view kMarkedTextColour = "#8F3F00";
 
 template <class Whole>
 void appendWhole(std::string& out, Whole value) {

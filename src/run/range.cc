@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
+#include "report/range_chart.h"
 #include "run/day.h"
 #include "run/messages.h"
 #include "run/range_summary.h"
@@ -173,12 +174,14 @@ void reportOlderFollowupFiles(CrLfWriter& console, const std::vector<std::uint32
 // Makes, writes and names the follow-up file `name` here, its lines made on the range's
 // threads; false when any of it failed, memory included, and then nothing of the new file is
 // left.
-bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& name) {
+bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& name,
+                      std::vector<FollowupLine>& lines) {
   try {
     FileAhead file(pool);
-    file.prepare(name, [&pool, &followup] {
+    file.prepare(name, [&pool, &followup, &lines] {
       followup.pairWithLastDay();
-      return followupText(followupLines(pool, followup));
+      lines = followupLines(pool, followup);
+      return followupText(lines);
     });
     return file.result();
   } catch (const std::bad_alloc&) {
@@ -188,12 +191,37 @@ bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& 
 
 // The follow-up file of the days that wrote their reports, announced first, then written whole
 // or not at all, an older one replaced; one that cannot be made, for whatever reason, deletes
-// the older one, which would not agree with the reports.
+// the older one, which would not agree with the reports. The lines of a file written go to
+// `lines`, for the range's chart.
 void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followup,
-                       const std::string& name) {
+                       const std::string& name, std::vector<FollowupLine>& lines) {
   message::beingCreated(console, name);
   console.flush();
-  if (followup.complete() && makeFollowupFile(pool, followup, name)) return;
+  if (followup.complete() && makeFollowupFile(pool, followup, name, lines)) return;
+  lines.clear();
+  if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+  message::cannotWrite(console, name);
+}
+
+// With --chart, the chart of the follow-up file's lines beside it, announced and written as the
+// follow-up file is; without them (the follow-up file failed) it fails too.
+void writeRangeChart(CrLfWriter& console, ReadingPool& pool, const std::vector<FollowupLine>& lines,
+                     const std::string& followupName) {
+  std::string name;
+  try {
+    name = rangeChartName(followupName);
+  } catch (const std::bad_alloc&) {
+    message::cannotAllocate(console);
+    return;
+  }
+  message::beingCreated(console, name);
+  console.flush();
+  try {
+    FileAhead file(pool);
+    file.prepare(name, [&lines] { return rangeChartSvg(rangeChartOf(lines)); });
+    if (!lines.empty() && file.result()) return;
+  } catch (const std::bad_alloc&) {
+  }
   if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
   message::cannotWrite(console, name);
 }
@@ -461,7 +489,9 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   commitDaysInOrder(console, arguments, days, indexes, followup, pool, *summary);
   if (!followup.empty()) {
     followupFileName(followup.firstDate(), followup.lastDate(), followupName);
-    writeFollowupFile(console, pool, followup, followupName);
+    std::vector<FollowupLine> lines;
+    writeFollowupFile(console, pool, followup, followupName, lines);
+    if (arguments.chart) writeRangeChart(console, pool, lines, followupName);
     reportOlderFollowupFiles(console, days, followupName);
   }
   summary->print(console);

@@ -714,5 +714,36 @@ TEST_F(ExtraFilesTest, TheExampleExchangesChartHoldsEveryStockOnItsAxis) {
   expectWellFormedXml(dir.file(svgName));
 }
 
+// With --chart a range writes its chart beside its follow-up file, named after the same days and
+// announced after it: whole, a tooltip of each day's marked stocks' change, well-formed. A range
+// that writes no follow-up file (every day stops, since 2024.PRN is missing) writes no chart.
+TEST_F(ExtraFilesTest, ARangesChartStandsBesideItsFollowupFile) {
+  if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
+  for (const char* name : {"2025.PRN", "2026.PRN", "AANDELEN.LST"}) {
+    write(name, readFile(std::string(STOCKSCREEN_EXAMPLES) + "/" + name));
+  }
+  const std::string out = run({"--chart", "--from", "20260302", "20260306"}).out;
+  const std::string followup = "20260302-20260306.csv", chart = "20260302-20260306.svg";
+  const std::string tail =
+      creating(followup) + creating(chart) +
+      console("Range 20260302 to 20260306: trading days 5, reports written 5\n");
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  const std::string svg = read(chart);
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  for (const char* day : {"20260302", "20260303", "20260304", "20260305", "20260306"}) {
+    EXPECT_NE(svg.find("<title>" + std::string(day) + " marked: "), std::string::npos) << day;
+  }
+  EXPECT_NE(svg.find("<title>20260302 marked: -18.73%</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>20260302 not marked, followed: -0.83%</title>"), std::string::npos);
+  expectWellFormedXml(dir.file(chart));
+
+  const std::string none = run({"--chart", "--from", "20250101", "20250108"}).out;
+  EXPECT_EQ(none.find(".svg is being created"), std::string::npos) << none;
+  EXPECT_FALSE(exists("20250102-20250108.svg"));
+  EXPECT_FALSE(exists("20250102-20250108.csv"));
+}
+
 }  // namespace
 }  // namespace stockscreen::testing

@@ -31,6 +31,24 @@ constexpr bool kUnderThreadSanitizer = false;
 constexpr bool kUnderThreadSanitizer = false;
 #endif
 
+// The range's chart beside the follow-up file: its days' name with ".svg".
+std::string rangeChartName(const std::string& followup) {
+  return followup.substr(0, followup.size() - 4) + ".svg";
+}
+
+// The range's chart is whole: one SVG document with a tooltip of the marked stocks' change on
+// each day of the follow-up file `followup` (every day of a short range has its mark).
+void expectWholeRangeChart(const std::string& svg, const std::string& followup) {
+  EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+  ASSERT_GT(svg.size(), 7u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  for (std::size_t at = followup.find("\r\n"); at + 2 < followup.size();
+       at = followup.find("\r\n", at + 2)) {
+    std::string date = followup.substr(at + 2, 8);
+    EXPECT_NE(svg.find("<title>" + date + " marked: "), std::string::npos) << date;
+  }
+}
+
 class RangeTest : public RunTest {
  protected:
   // Writes the inputs to both folders: this test's, where the range runs, and the loop's.
@@ -51,9 +69,9 @@ class RangeTest : public RunTest {
 
   // Runs the range `options` --from `range` here and each of `days` with `options` alone in the
   // loop's folder, and expects the same console and files, and the follow-up file `followup`
-  // announced after the last day (none when empty), then the range's summary. The range runs
-  // with `rangeRun`, the day k alone with `dayRuns[k]` when there is one. Returns the range's
-  // follow-up file.
+  // announced after the last day (none when empty), with --chart then the range's chart of the
+  // same days, whole, then the range's summary. The range runs with `rangeRun`, the day k alone
+  // with `dayRuns[k]` when there is one. Returns the range's follow-up file.
   std::string expectSameAsLoop(const std::vector<std::string>& options,
                                const std::vector<std::string>& range,
                                const std::vector<std::string>& days, const std::string& followup,
@@ -74,7 +92,10 @@ class RangeTest : public RunTest {
     args.push_back("--from");
     args.insert(args.end(), range.begin(), range.end());
     std::string rangeOut = run(args, rangeRun).out;
+    const bool chart = std::find(options.begin(), options.end(), "--chart") != options.end();
+    const std::string chartName = followup.empty() ? "" : rangeChartName(followup);
     if (!followup.empty()) loopOut += console("File " + followup + " is being created\n");
+    if (chart && !followup.empty()) loopOut += console("File " + chartName + " is being created\n");
     loopOut +=
         rangeSummaryOf(range.front(), range.size() > 1 ? range.back() : days.back(), dayOuts);
     EXPECT_EQ(rangeOut, loopOut);
@@ -84,6 +105,11 @@ class RangeTest : public RunTest {
       EXPECT_EQ(rangeFiles.count(followup), 1u) << followup;
       followupText = rangeFiles[followup];
       rangeFiles.erase(followup);
+    }
+    if (chart && !followup.empty()) {
+      EXPECT_EQ(rangeFiles.count(chartName), 1u) << chartName;
+      expectWholeRangeChart(rangeFiles[chartName], followupText);
+      rangeFiles.erase(chartName);
     }
     std::map<std::string, std::string> loopFiles;
     for (const auto& entry : std::filesystem::directory_iterator(loopDir.path())) {
@@ -304,6 +330,7 @@ TEST_F(RangeTest, AReportThatCannotBeWrittenStopsOnlyItsDay) {
         }
       }
       std::remove(dir.file(followupName(reported)).c_str());
+      std::remove(dir.file(rangeChartName(followupName(reported))).c_str());
     }
   }
 }
@@ -770,8 +797,10 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
       loopOut += dayOuts.back().second;
     }
     loopOut += console("File " + followup + " is being created\n");
+    if (!c.options.empty())
+      loopOut += console("File " + rangeChartName(followup) + " is being created\n");
     loopOut += rangeSummaryOf(days.front(), days.back(), dayOuts);
-    std::map<std::string, std::string> expected;  // the loop's files and the follow-up file
+    std::map<std::string, std::string> expected;  // the loop's files, the follow-up file, the chart
     for (const auto& entry : std::filesystem::directory_iterator(loopDir.path())) {
       expected[entry.path().filename().string()] = readFile(entry.path().string());
     }
@@ -781,6 +810,7 @@ TEST_F(RangeTest, MemoryRunningOutAheadOfItsTurnLeavesTheRangeTheLoopOfItsDays) 
     ASSERT_EQ(run(args, faults.counting()).out, loopOut);
     ASSERT_TRUE(exists(followup));
     expected[followup] = read(followup);
+    if (!c.options.empty()) expected[rangeChartName(followup)] = read(rangeChartName(followup));
     ASSERT_TRUE(files() == expected);
     const unsigned long allocations = faults.reached();
     if (allocations == 0) GTEST_SKIP() << "on one processor no day is computed ahead";

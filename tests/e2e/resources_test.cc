@@ -277,7 +277,7 @@ class RangeUnderLimitsTest : public RunTest {
     const std::string whole_out = run(args, limited).out;
     const auto [out, summary] = splitRangeSummary(whole_out);
     const std::map<std::string, std::string> files = takeOutputs(dir);
-    const std::string followupLines = expectFollowupFile(files, whole);
+    const std::string followupLines = expectFollowupFile(files, whole, options);
     if (out.size() < followupLines.size() ||
         out.compare(out.size() - followupLines.size(), std::string::npos, followupLines) != 0) {
       ADD_FAILURE() << "not the follow-up file's lines at the end:\n" << whole_out;
@@ -310,27 +310,39 @@ class RangeUnderLimitsTest : public RunTest {
 
   // The follow-up file's lines after the range's days: announced when a day wrote its report,
   // named after the first and the last that did, its error when it is not there. It is the
-  // whole range's file when every day wrote its report. Every file the range wrote is a day's
-  // or that one.
-  std::string expectFollowupFile(const std::map<std::string, std::string>& files,
-                                 const Loop& whole) {
+  // whole range's file when every day wrote its report. With --chart the range's chart follows
+  // it the same way, whole when it is there. Every file the range wrote is a day's or those.
+  std::string expectFollowupFile(const std::map<std::string, std::string>& files, const Loop& whole,
+                                 const std::vector<std::string>& options) {
     std::vector<std::string> reported;
     for (const std::string& day : days) {
       if (files.count(day) == 1) reported.push_back(day);
     }
     std::string name = reported.empty() ? "" : reported.front() + "-" + reported.back() + ".csv";
+    bool chart = std::find(options.begin(), options.end(), "--chart") != options.end();
+    std::string chartName = chart && !reported.empty() ? name.substr(0, 17) + ".svg" : "";
     for (const auto& file : files) {
       std::string day = file.first.substr(0, 8);
-      EXPECT_TRUE(file.first == name || (std::find(days.begin(), days.end(), day) != days.end() &&
-                                         whole.files.count(file.first) == 1))
+      EXPECT_TRUE(file.first == name || file.first == chartName ||
+                  (std::find(days.begin(), days.end(), day) != days.end() &&
+                   whole.files.count(file.first) == 1))
           << "an unknown file " << file.first;
     }
     if (reported.empty()) return "";
-    if (!files.contains(name)) {
-      return console("File " + name + " is being created\nError: cannot write file " + name + "\n");
+    std::string lines = console("File " + name + " is being created\n");
+    if (files.count(name) == 0) {
+      lines += console("Error: cannot write file " + name + "\n");
+    } else {
+      EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
     }
-    EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
-    return console("File " + name + " is being created\n");
+    if (!chart) return lines;
+    lines += console("File " + chartName + " is being created\n");
+    if (files.count(chartName) == 0) {
+      return lines + console("Error: cannot write file " + chartName + "\n");
+    }
+    const std::string& svg = files.at(chartName);
+    EXPECT_TRUE(svg.size() > 7 && svg.compare(svg.size() - 7, 7, "</svg>\n") == 0) << chartName;
+    return lines;
   }
 
   // The files a run wrote in `folder`, by name, removed once read (in one read each: the

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <regex>
 #include <string>
 #include <utility>
@@ -171,7 +172,8 @@ TEST(ChartFile, DrawsEveryRankedStockWithItsTooltipAndEscapesHostileCodes) {
   std::size_t marked = svg.find("<g fill=\"#D55E00\">\n<path");
   ASSERT_NE(marked, std::string::npos);
   EXPECT_EQ(svg.find("</g>", marked), svg.find(low, marked) + low.size() + 8);
-  EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD;</text>"), 1u);
+  // Beyond the axis, its label carries its change.
+  EXPECT_EQ(countOf(svg, "\">L\xc3\xa9&#xFFFD;&#xFFFD; -20.00%</text>"), 1u);
   // A band for A, C, the lower-case letter's and the empty one's shared "no group".
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">A</text>"), 1u);
   EXPECT_EQ(countOf(svg, "font-weight=\"bold\">C</text>"), 1u);
@@ -341,7 +343,8 @@ TEST(ChartFile, AnEmptyRankingGivesTheFrameWithoutBands) {
 }
 
 // One group of eight on the axis from -10 to +20 percent (x 150 to 960), its average of +1000
-// percent beyond it: the first row's mark at the top of the band's dot area (y 136 to 172).
+// percent beyond it: the first row's mark at the top of the band's dot area (y 144 to 180, below
+// the label rows and the room of their lines' slanted pieces).
 TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStandsAtTheEnd) {
   Screened s = screened({
       ranked("LOW", "x", 'A', -10, 'J'),
@@ -356,30 +359,89 @@ TEST(ChartFile, MarkedStocksAreFilledSquaresOthersHollowDotsAndAFarAverageStands
   s.groups[0] = ChangeAverage{8, 8000, 1000};
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_NE(svg.find("<g fill=\"#D55E00\">\n"
-                     "<path d=\"M147,136h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
+                     "<path d=\"M147,144h6v6h-6z\"><title>LOW: -10.00%</title></path>\n"),
             std::string::npos);
   EXPECT_NE(svg.find("<g fill=\"#fff\" stroke=\"#0072B2\" stroke-width=\"1.3\">\n<circle"),
             std::string::npos);
-  EXPECT_NE(svg.find("<circle cx=\"420\" cy=\"158\" r=\"3\"><title>ZERO: 0.00%</title>"),
+  EXPECT_NE(svg.find("<circle cx=\"420\" cy=\"166\" r=\"3\"><title>ZERO: 0.00%</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>FAR: +7950.00% (beyond the axis)</title></path>"), std::string::npos);
-  EXPECT_NE(svg.find("<line x1=\"960.0\" y1=\"134.0\" x2=\"960.0\" y2=\"174.0\" stroke=\"#000\" "
+  EXPECT_NE(svg.find("<line x1=\"960.0\" y1=\"142.0\" x2=\"960.0\" y2=\"182.0\" stroke=\"#000\" "
                      "stroke-width=\"2\"><title>A average: +1000.00% (beyond the axis)</title>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<path d=\"M970.0,154.0l-8,-6v12z\"/>"), std::string::npos);
+  EXPECT_NE(svg.find("<path d=\"M970.0,162.0l-8,-6v12z\"/>"), std::string::npos);
   EXPECT_NE(svg.find("text-anchor=\"end\">average +1000.00%</text>"), std::string::npos);
   // The tick values above and below the one band, the worst marked code first with a line to
   // its stock, and the count at the band's side.
   EXPECT_EQ(countOf(svg, ">+5%</text>"), 2u);
   EXPECT_LT(svg.find("\">LOW</text>"), svg.find("\">M5</text>"));
-  EXPECT_NE(svg.find("\" x2=\"150.0\" y2=\"136.0\"/>"), std::string::npos);
+  EXPECT_NE(svg.find(" 150.0,143.0 150.0,144.0\"/>"), std::string::npos);  // LOW's line
   EXPECT_NE(svg.find(">2 marked, all labelled</text>"), std::string::npos);
   EXPECT_EQ(svg.find("ranking class"), std::string::npos);
 }
 
+// A label's line as the file draws it: its points, in tenths of a pixel.
+using Polyline = std::vector<std::pair<long, long>>;
+
+std::vector<Polyline> labelLines(const std::string& svg) {
+  std::vector<Polyline> lines;
+  const std::string open = "<polyline points=\"";
+  for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+    Polyline line;
+    const char* p = svg.c_str() + at + open.size();
+    while (*p != '"') {
+      char* end = nullptr;
+      double x = std::strtod(p, &end);
+      double y = std::strtod(end + 1, &end);
+      line.emplace_back(std::lround(x * 10), std::lround(y * 10));
+      p = *end == ' ' ? end + 1 : end;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// True when the pieces a-b and c-d have a point in common other than an end they share.
+bool piecesMeet(std::pair<long, long> a, std::pair<long, long> b, std::pair<long, long> c,
+                std::pair<long, long> d) {
+  auto side = [](std::pair<long, long> o, std::pair<long, long> p, std::pair<long, long> q) {
+    long long v = static_cast<long long>(p.first - o.first) * (q.second - o.second) -
+                  static_cast<long long>(p.second - o.second) * (q.first - o.first);
+    return (v > 0) - (v < 0);
+  };
+  auto within = [](std::pair<long, long> p, std::pair<long, long> q, std::pair<long, long> r) {
+    return std::min(p.first, q.first) <= r.first && r.first <= std::max(p.first, q.first) &&
+           std::min(p.second, q.second) <= r.second && r.second <= std::max(p.second, q.second);
+  };
+  int s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+  if (s1 * s2 < 0 && s3 * s4 < 0) return true;
+  auto shared = [&](std::pair<long, long> p) { return (p == a || p == b) && (p == c || p == d); };
+  return (s1 == 0 && within(a, b, c) && !shared(c)) || (s2 == 0 && within(a, b, d) && !shared(d)) ||
+         (s3 == 0 && within(c, d, a) && !shared(a)) || (s4 == 0 && within(c, d, b) && !shared(b));
+}
+
+// The number of pairs of label lines that cross: two lines that meet anywhere but at an end
+// they share, except their last pieces, straight down to stocks, which overlap at one change.
+std::size_t crossings(const std::vector<Polyline>& lines) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      bool meet = false;
+      for (std::size_t p = 1; p < lines[i].size(); ++p) {
+        for (std::size_t q = 1; q < lines[j].size(); ++q) {
+          if (p + 1 == lines[i].size() && q + 1 == lines[j].size()) continue;
+          meet = meet || piecesMeet(lines[i][p - 1], lines[i][p], lines[j][q - 1], lines[j][q]);
+        }
+      }
+      count += meet;
+    }
+  }
+  return count;
+}
+
 TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   std::vector<StockRow> rows;
-  for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -5, 'J'));
+  for (int i = 0; i < 5; ++i) rows.push_back(ranked("SAME" + std::to_string(i), "x", 'A', -1, 'J'));
   rows.push_back(ranked("UP", "x", 'A', 50, 'N'));
   for (int i = 0; i < 200; ++i) {
     // In no order of their changes: K27 the worst, K0 the best.
@@ -389,9 +451,11 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   rows.back().rankClass = 'B';
   Screened s = screened(rows);
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
-  // Five codes at one place all stand beside it; of two hundred, the worst until no place is left.
+  // Five codes at one place all stand beside it; of two hundred, the worst until no place is
+  // left, and the best of them as the band's best. A stock beyond the axis is labelled with its
+  // change.
   EXPECT_EQ(countOf(svg, "\">SAME"), 5u);
-  EXPECT_EQ(countOf(svg, "\">UP</text>"), 0u);
+  EXPECT_EQ(countOf(svg, "\">UP +50.00%</text>"), 1u);
   EXPECT_NE(svg.find(">5 marked, all labelled</text>"), std::string::npos);
   std::size_t labelled = countOf(svg, "\">K");
   EXPECT_GT(labelled, 5u);
@@ -399,27 +463,112 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
   EXPECT_NE(svg.find(">200 marked, " + std::to_string(labelled) + " labelled</text>"),
             std::string::npos);
   EXPECT_EQ(countOf(svg, "\">K27</text>"), 1u);
-  EXPECT_EQ(countOf(svg, "\">K0</text>"), 0u);
-  // No two lines from the codes of one label row to their stocks cross.
-  std::map<double, std::vector<std::pair<double, double>>> byRow;  // y1: (x1, x2)
-  for (std::size_t at = svg.find("<line x1=\""); at != std::string::npos;
-       at = svg.find("<line x1=\"", at + 1)) {
-    double x1, y1, x2, y2;
-    int used = 0;
-    if (std::sscanf(svg.c_str() + at, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"/>%n", &x1,
-                    &y1, &x2, &y2, &used) == 4 &&
-        used > 0) {
-      byRow[y1].emplace_back(x1, x2);
-    }
-  }
-  ASSERT_FALSE(byRow.empty());
-  for (auto& [y, lines] : byRow) {
-    std::sort(lines.begin(), lines.end());
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-      EXPECT_LE(lines[i - 1].second, lines[i].second) << "row at " << y << ", line " << i;
-    }
-  }
+  EXPECT_EQ(countOf(svg, "\">K0</text>"), 1u);
+  std::vector<Polyline> lines = labelLines(svg);
+  EXPECT_EQ(lines.size(), labelled + 6);
+  EXPECT_EQ(crossings(lines), 0u);
   EXPECT_NE(svg.find("The chart ignores the ranking class"), std::string::npos);
+}
+
+// Which stocks a band labels: those beyond the axis with their change, its worst marked ones
+// and its five best, each label in the colour of its stock's mark.
+TEST(ChartFile, LabelsTheStocksBeyondTheAxisTheWorstMarkedAndTheBest) {
+  std::vector<StockRow> bulk;
+  for (int i = -10; i <= 10; ++i) bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', i, 'N'));
+  std::vector<StockRow> beyond = bulk;
+  beyond.push_back(ranked("FAR", "x", 'A', 4900, 'N'));
+  beyond.push_back(ranked("DOWN", "x", 'A', -99, 'J'));
+  std::vector<StockRow> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back(ranked("G" + std::to_string(i), "x", 'A', i, 'N'));
+  twelve.push_back(ranked("LOW", "x", 'A', -5, 'J'));
+  const struct {
+    const char* what;
+    std::vector<StockRow> rows;
+    std::vector<std::string> labelled, unlabelled;  // the texts of labels
+  } cases[] = {
+      {"beyond both ends, with their changes",
+       beyond,
+       {"FAR +4900.00%", "DOWN -99.00%", "B10", "B9", "B8", "B7", "B6"},
+       {"FAR", "DOWN", "B5", "B-10"}},
+      {"the five best, not the sixth; the worst marked",
+       twelve,
+       {"G12", "G11", "G10", "G9", "G8", "LOW"},
+       {"G7", "G1"}},
+  };
+  for (const auto& c : cases) {
+    Screened s = screened(c.rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+    for (const std::string& text : c.labelled) {
+      EXPECT_EQ(countOf(svg, "\">" + text + "</text>"), 1u) << c.what << ": " << text;
+    }
+    for (const std::string& text : c.unlabelled) {
+      EXPECT_EQ(countOf(svg, "\">" + text + "</text>"), 0u) << c.what << ": " << text;
+    }
+    EXPECT_EQ(labelLines(svg).size(), c.labelled.size()) << c.what;
+  }
+  // A marked stock's label in the marked colour made darker, another's in the unmarked one's.
+  Screened s = screened(twelve);
+  std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+  std::size_t marked = svg.rfind("fill=\"#8F3F00\"", svg.find("\">LOW</text>"));
+  std::size_t other = svg.rfind("fill=\"#00476F\"", svg.find("\">G12</text>"));
+  ASSERT_NE(marked, std::string::npos);
+  ASSERT_NE(other, std::string::npos);
+  EXPECT_EQ(svg.find("</g>", marked), svg.find("</g>", svg.find("\">LOW</text>")));
+  EXPECT_EQ(svg.find("</g>", other), svg.find("</g>", svg.find("\">G12</text>")));
+}
+
+// Over many random bands, of few stocks and of many, bunched and spread, no two label lines
+// cross.
+TEST(ChartFile, LabelLinesNeverCrossOverManyRandomCharts) {
+  std::mt19937 random(20240607);
+  std::size_t labels = 0;
+  for (int chart = 0; chart < 150; ++chart) {
+    std::vector<StockRow> rows;
+    int count = 1 + static_cast<int>(random() % (chart % 10 == 0 ? 3000 : 300));
+    int groups = 1 + static_cast<int>(random() % 3);
+    double spread = 1 + static_cast<double>(random() % 200);
+    std::normal_distribution<double> change(0, spread);
+    for (int i = 0; i < count; ++i) {
+      double value = random() % 40 == 0 ? change(random) * 50 : change(random);
+      if (random() % 7 == 0) value = std::round(value);  // stocks at one change
+      rows.push_back(ranked("S" + std::to_string(random() % 100000), "x",
+                            static_cast<char>('A' + random() % groups), static_cast<float>(value),
+                            random() % 2 == 0 ? 'J' : 'N'));
+    }
+    Screened s = screened(rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+    std::vector<Polyline> lines = labelLines(svg);
+    labels += lines.size();
+    ASSERT_EQ(crossings(lines), 0u) << "chart " << chart << " of " << count << " stocks";
+  }
+  EXPECT_GT(labels, 1500u);
+}
+
+// A band of many stocks shows its quartiles as a box across its dots, its median dashed, the
+// three in its tooltip; a change that is not a number counts in none of them. One stock fewer
+// and the band has no box. Of 500 changes 0 to 499 on the axis 0 to +500 (x 150 to 960) the
+// quartiles are the 125th, 250th and 375th from 0.
+TEST(ChartFile, ABandOfManyStocksShowsItsQuartilesAsABox) {
+  for (bool enough : {true, false}) {
+    std::vector<StockRow> rows;
+    for (int i = enough ? 0 : 2; i < 500; ++i) {  // with the one below, 501 stocks or 499
+      rows.push_back(ranked("S" + std::to_string(i), "x", 0, static_cast<float>((i * 7) % 500),
+                            i % 3 == 0 ? 'J' : 'N'));
+    }
+    rows.push_back(ranked("NAN", "x", 0, std::nanf(""), 'N'));
+    Screened s = screened(rows);
+    std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
+    const std::string box =
+        "<title>no group quartiles: +125.00%, median +250.00%, +375.00%</title>\n"
+        "<rect x=\"352.5\" y=\"";
+    EXPECT_EQ(countOf(svg, box), enough ? 1u : 0u) << enough;
+    EXPECT_EQ(countOf(svg, "quartiles: "), enough ? 1u : 0u) << enough;
+    if (!enough) continue;
+    std::vector<double> width = numbersAfter(svg.substr(svg.find(box)), "\" width=\"");
+    ASSERT_FALSE(width.empty());
+    EXPECT_DOUBLE_EQ(width[0], 405);
+    EXPECT_NE(svg.find("<line x1=\"555.0\" y1=\"", svg.find(box)), std::string::npos);
+  }
 }
 
 TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
@@ -433,7 +582,8 @@ TEST(ChartFile, StaysWellUnderFiveMegabytesAtTwentyThousandStocks) {
   for (auto& stats : s.groups) stats = ChangeAverage{740, 0, -0.5f};
   std::string svg = chartSvg(s.table, s.ranked, s.groups, 19980325, 19970317);
   EXPECT_LT(svg.size(), 3u * 1024 * 1024);
-  EXPECT_EQ(countOf(svg, "<title>"), 20000u + 26);
+  // A tooltip per stock, per group average and per band's box of its quartiles.
+  EXPECT_EQ(countOf(svg, "<title>"), 20000u + 26 + 27);
 }
 
 }  // namespace
