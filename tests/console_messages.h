@@ -43,6 +43,12 @@ inline constexpr std::string_view kConsoleLines[] = {
     "Error: no trading day from %08u to %08u",
     "Error: file %s is not a regular file, and a range reads it more than once",
     "Older follow-up file %s was left alone",
+    // The options of a range's horizons and picks (--horizons, --picks).
+    "Error: --horizons needs trading days such as 5,20,60",
+    "Error: --horizons %s: a horizon is a number of trading days from 1 to 1000",
+    "Error: --horizons %s: each horizon must be longer than the one before",
+    "Error: --horizons %s: at most 8 horizons",
+    "Error: --picks and --horizons are options of a range, with --from",
 };
 // clang-format on
 

@@ -1,7 +1,10 @@
 // The follow-up of a range's days: the averages in extended precision as the groups' are, the
-// follow-up change as the performance is, left out where it cannot be ranked.
+// follow-up change as the performance is, left out where it cannot be ranked. A day's horizons
+// are followed as the days they fall on are kept, from those days' target prices, and at the
+// end from the quote files for those that no day kept was; its picks wait only until then.
 #include "eval/followup.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -12,6 +15,7 @@
 
 #include "eval/extended.h"
 #include "eval/performance.h"
+#include "eval/price_text.h"
 #include "text/numbers.h"
 
 namespace stockscreen {
@@ -58,6 +62,36 @@ double expandPrice(std::uint32_t code) {
   return quotientOf(code >> 4, static_cast<int>(code & 0xf));
 }
 
+// A pick's price text at a horizon kept whole: its place among the day's whole texts, marked
+// by the top bit, which no price text code has.
+constexpr std::uint32_t kWholeTextBit = 0x80000000u;
+
+// A stock's price on a trading day, as a horizon takes it: its text, and the text converted.
+struct HorizonPrice {
+  std::string_view text;
+  double value = 0;
+};
+
+// The first row of each code of a stock list, as every row of a code has its prices.
+std::unordered_map<std::string_view, std::size_t> firstRowsOf(
+    const std::vector<std::string>& codes) {
+  std::unordered_map<std::string_view, std::size_t> rows;
+  rows.reserve(codes.size());
+  for (std::size_t row = codes.size(); row-- > 0;) rows[codes[row]] = row;
+  return rows;
+}
+
+// The prices of a day's ranked rows, in stock-list order.
+std::vector<double> rankedPricesOf(const FollowupDay& day) {
+  std::vector<double> prices;
+  prices.reserve(day.prices.size());
+  std::size_t nextWhole = 0;
+  for (std::uint32_t code : day.prices) {
+    prices.push_back(code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code));
+  }
+  return prices;
+}
+
 }  // namespace
 
 void ChangeAverage::add(float change) {
@@ -86,6 +120,7 @@ void Followup::letGo() noexcept {
   std::vector<std::optional<double>>().swap(lastPrices_);
   std::vector<std::vector<std::string>>().swap(lists_);
   std::vector<std::vector<std::size_t>>().swap(rowsOnLastDay_);
+  std::vector<ListTexts>().swap(listTexts_);
 }
 
 FollowupDay Followup::take(const StockTable& table, std::uint32_t date,
@@ -122,22 +157,241 @@ FollowupDay Followup::take(const StockTable& table, std::uint32_t date,
   return day;
 }
 
+FollowupDay Followup::take(const StockTable& table, const GroupTable& groups,
+                           const std::vector<std::size_t>& ranked, std::uint32_t date,
+                           std::uint32_t referenceDay) const {
+  FollowupDay day = take(table, date, referenceDay);
+  if (picks_ == nullptr) return day;
+  const std::size_t rows = table.stocks.size();
+  day.groups = groups;
+  day.names.reserve(rows);
+  day.classes.reserve(rows);
+  day.groupLetters.reserve(rows);
+  day.priceTexts.resize(rows);
+  // Each ranked row's place among the ranked rows in stock-list order.
+  std::vector<std::uint32_t> places(rows, 0);
+  std::uint32_t place = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const StockRow& row = table.stocks[i];
+    day.names.push_back(row.name);
+    day.classes.push_back(row.rankClass);
+    day.groupLetters.push_back(row.groupLetter);
+    if (hasTargetQuote(row)) day.priceTexts[i] = fieldText(row.targetPrice);
+    if (!isRanked(row)) continue;
+    day.changes.push_back(row.performance);
+    places[i] = place++;
+  }
+  day.rankOrder.reserve(ranked.size());
+  for (std::size_t row : ranked) day.rankOrder.push_back(places[row]);
+  day.horizonTexts.assign(day.changes.size() * horizons_.count, kNoPriceText);
+  return day;
+}
+
+void Followup::followTo(const std::vector<std::uint32_t>& tradingDays, const Horizons& horizons,
+                        PickSink* picks) {
+  tradingDays_ = tradingDays;
+  rangeTradingDays_ = tradingDays_.size();
+  horizons_ = horizons;
+  picks_ = picks;
+}
+
+bool Followup::sameList(const FollowupDay& day) const {
+  if (lists_.empty() || day.codes != lists_.back()) return false;
+  if (picks_ == nullptr) return true;
+  const ListTexts& texts = listTexts_.back();
+  return day.names == texts.names && day.classes == texts.classes &&
+         day.groupLetters == texts.groupLetters;
+}
+
 void Followup::keep(FollowupDay&& day) {
   if (gaveUp_) {
     noteDate(day.line.date);
     return;
   }
-  // The room first, so that what follows allocates nothing and the day is kept whole.
-  const bool newList = lists_.empty() || day.codes != lists_.back();
+  // The room first, so that what follows allocates nothing and the day is kept whole, but for
+  // the horizons, whose memory running out gives up the whole follow-up.
+  const bool newList = !sameList(day);
   days_.reserve(days_.size() + 1);
   if (newList) lists_.reserve(lists_.size() + 1);
+  if (newList && picks_ != nullptr) listTexts_.reserve(listTexts_.size() + 1);
   if (newList) lists_.push_back(std::move(day.codes));
+  if (newList && picks_ != nullptr) {
+    listTexts_.push_back(
+        {std::move(day.names), std::move(day.classes), std::move(day.groupLetters)});
+  }
   std::vector<std::string>().swap(day.codes);
+  std::vector<std::string>().swap(day.names);
+  std::vector<char>().swap(day.classes);
+  std::vector<char>().swap(day.groupLetters);
   day.list = lists_.size() - 1;
+  day.position = static_cast<std::size_t>(
+      std::lower_bound(tradingDays_.begin(), tradingDays_.end(), day.line.date) -
+      tradingDays_.begin());
+  day.openHorizons = tradingDays_.empty() ? 0 : (1u << horizons_.count) - 1;
+  day.line.horizonCount = tradingDays_.empty() ? 0 : horizons_.count;
   lastPrices_.swap(day.targetPrices);
   std::vector<std::optional<double>>().swap(day.targetPrices);
+  std::vector<std::string> priceTexts = std::move(day.priceTexts);
+  std::vector<std::string>().swap(day.priceTexts);
   noteDate(day.line.date);
   days_.push_back(std::move(day));
+  const std::size_t kept = days_.back().list;
+  const std::size_t position = days_.back().position;
+  if (position >= rangeTradingDays_ || horizons_.count == 0) return;
+  // The horizons that fall on this day, from its prices, by code where a day read another list.
+  std::optional<std::unordered_map<std::string_view, std::size_t>> rows;
+  followHorizonsAt(
+      position, [&](const FollowupDay& earlier, std::size_t row) -> std::optional<HorizonPrice> {
+        std::size_t here = row;
+        if (earlier.list != kept) {
+          if (!rows) rows = firstRowsOf(lists_[kept]);
+          auto found = rows->find(lists_[earlier.list][row]);
+          if (found == rows->end()) return std::nullopt;
+          here = found->second;
+        }
+        if (here >= lastPrices_.size() || !lastPrices_[here]) return std::nullopt;
+        std::string_view text = here < priceTexts.size() ? priceTexts[here] : std::string_view();
+        return HorizonPrice{text, *lastPrices_[here]};
+      });
+  handOnPicks();
+}
+
+template <typename PriceOf>
+void Followup::followHorizonsAt(std::size_t position, PriceOf priceOf) {
+  const std::uint32_t date = tradingDays_[position];
+  for (FollowupDay& day : days_) {
+    if (day.openHorizons == 0 || day.position >= position) continue;
+    for (std::size_t h = 0; h < horizons_.count; ++h) {
+      if ((day.openHorizons >> h & 1u) == 0 || day.position + horizons_.days[h] != position) {
+        continue;
+      }
+      HorizonFollowup& horizon = day.line.horizons[h];
+      horizon.date = date;
+      std::size_t nextWhole = 0;  // the next of the day's prices kept whole
+      for (std::size_t i = 0, place = 0; i < day.ranked.size(); ++i) {
+        if (!day.ranked[i]) continue;
+        const std::uint32_t compact = day.prices[place++];
+        const double dayPrice =
+            compact == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(compact);
+        std::optional<HorizonPrice> price = priceOf(day, i);
+        if (!price) continue;
+        if (picks_ != nullptr) {
+          std::uint32_t code = priceTextCode(price->text);
+          if (code == kWholePriceText) {
+            code = kWholeTextBit | static_cast<std::uint32_t>(day.wholeTexts.size());
+            day.wholeTexts.emplace_back(price->text);
+          }
+          day.horizonTexts[(place - 1) * horizons_.count + h] = code;
+        }
+        float change;
+        if (!computeChange(price->value, dayPrice, change)) continue;
+        (day.marked[i] ? horizon.marked : horizon.unmarked).add(change);
+      }
+      horizon.marked.finish();
+      horizon.unmarked.finish();
+      day.openHorizons &= ~(1u << h);
+    }
+  }
+}
+
+void Followup::addTradingDays(const std::vector<std::uint32_t>& after) {
+  for (std::uint32_t date : after) {
+    if (tradingDays_.empty() || date > tradingDays_.back()) tradingDays_.push_back(date);
+  }
+}
+
+std::vector<std::uint32_t> Followup::horizonDaysToRead() const {
+  std::vector<std::uint32_t> dates;
+  for (const FollowupDay& day : days_) {
+    for (std::size_t h = 0; h < horizons_.count; ++h) {
+      const std::size_t position = day.position + horizons_.days[h];
+      if ((day.openHorizons >> h & 1u) != 0 && position < tradingDays_.size()) {
+        dates.push_back(tradingDays_[position]);
+      }
+    }
+  }
+  std::sort(dates.begin(), dates.end());
+  dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+  return dates;
+}
+
+void Followup::followWithQuotes(std::uint32_t date, const std::vector<QuoteRow>& quotes) {
+  auto at = std::lower_bound(tradingDays_.begin(), tradingDays_.end(), date);
+  if (at == tradingDays_.end() || *at != date) return;
+  // The last quote of each code in file order.
+  std::unordered_map<std::string_view, std::size_t> last;
+  last.reserve(quotes.size());
+  for (std::size_t q = 0; q < quotes.size(); ++q) last[quotes[q].code] = q;
+  followHorizonsAt(static_cast<std::size_t>(at - tradingDays_.begin()),
+                   [&](const FollowupDay& day, std::size_t row) -> std::optional<HorizonPrice> {
+                     auto found = last.find(lists_[day.list][row]);
+                     if (found == last.end()) return std::nullopt;
+                     std::string_view text = fieldText(quotes[found->second].price);
+                     return HorizonPrice{text, parsePrice(quotes[found->second].price)};
+                   });
+}
+
+void Followup::finishHorizons() {
+  for (FollowupDay& day : days_) day.openHorizons = 0;
+  handOnPicks();
+}
+
+void Followup::setIndexValues(std::vector<std::optional<double>> values) {
+  indexValues_ = std::move(values);
+}
+
+void Followup::handOnPicks() {
+  for (; picksHandedOn_ < days_.size() && days_[picksHandedOn_].openHorizons == 0;
+       ++picksHandedOn_) {
+    if (picks_ != nullptr) handOnPicksOf(days_[picksHandedOn_]);
+  }
+}
+
+void Followup::handOnPicksOf(FollowupDay& day) {
+  const std::vector<std::string>& codes = lists_[day.list];
+  const ListTexts& texts = listTexts_[day.list];
+  const std::vector<double> prices = rankedPricesOf(day);
+  std::vector<std::uint32_t> rows;  // of the ranked rows, in stock-list order
+  rows.reserve(prices.size());
+  for (std::size_t i = 0; i < day.ranked.size(); ++i) {
+    if (day.ranked[i]) rows.push_back(static_cast<std::uint32_t>(i));
+  }
+  std::array<std::string, kMostHorizons> decoded;
+  for (std::uint32_t place : day.rankOrder) {
+    const std::size_t row = rows[place];
+    Pick pick;
+    pick.date = day.line.date;
+    pick.code = fieldText(codes[row]);
+    pick.name = fieldText(texts.names[row]);
+    pick.rankClass = texts.classes[row];
+    pick.groupLetter = texts.groupLetters[row];
+    pick.mark = day.marked[row] ? 'J' : 'N';
+    pick.change = day.changes[place];
+    int group = groupIndex(pick.groupLetter);
+    if (group >= 0 && day.groups[static_cast<std::size_t>(group)].count > 0) {
+      pick.groupAverage = day.groups[static_cast<std::size_t>(group)].average;
+    }
+    pick.horizonCount = horizons_.count;
+    for (std::size_t h = 0; h < horizons_.count; ++h) {
+      Pick::AtHorizon& at = pick.horizons[h];
+      at.date = day.line.horizons[h].date;
+      const std::uint32_t code = day.horizonTexts[place * horizons_.count + h];
+      if (code == kNoPriceText) continue;
+      if ((code & kWholeTextBit) != 0) {
+        at.priceText = day.wholeTexts[code & ~kWholeTextBit];
+      } else {
+        priceTextOf(code, decoded[h]);
+        at.priceText = decoded[h];
+      }
+      float change;
+      if (computeChange(parsePrice(at.priceText), prices[place], change)) at.change = change;
+    }
+    picks_->take(pick);
+  }
+  std::vector<float>().swap(day.changes);
+  std::vector<std::uint32_t>().swap(day.rankOrder);
+  std::vector<std::uint32_t>().swap(day.horizonTexts);
+  std::vector<std::string>().swap(day.wholeTexts);
 }
 
 void Followup::pairWithLastDay() {
@@ -184,7 +438,26 @@ FollowupLine Followup::line(std::size_t k) const noexcept {
   }
   line.markedFollowup.finish();
   line.unmarkedFollowup.finish();
+  if (tradingDays_.empty()) return line;
+  const std::size_t lastPosition = days_.back().position;
+  line.followupTradingDays = static_cast<std::uint32_t>(lastPosition - day.position);
+  if (lastPosition > day.position) line.indexFollowup = indexChange(day.position, lastPosition);
+  for (std::size_t h = 0; h < line.horizonCount; ++h) {
+    HorizonFollowup& horizon = line.horizons[h];
+    if (horizon.date == 0) continue;
+    horizon.indexChange = indexChange(day.position, day.position + horizons_.days[h]);
+    if (horizon.marked.count > 0 && horizon.unmarked.count > 0) {
+      horizon.spread = horizon.marked.average - horizon.unmarked.average;
+    }
+  }
   return line;
+}
+
+std::optional<float> Followup::indexChange(std::size_t from, std::size_t to) const noexcept {
+  if (to >= indexValues_.size() || !indexValues_[from] || !indexValues_[to]) return std::nullopt;
+  float change;
+  if (!computeChange(*indexValues_[to], *indexValues_[from], change)) return std::nullopt;
+  return change;
 }
 
 }  // namespace stockscreen

@@ -1,14 +1,28 @@
-// The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv"
-// and "--chart" (first, in either order, each at most once) followed by at most one date
-// argument YYYYMMDD, or by "--from" and one or two dates of eight digits, the first and the last
-// day of a range.
+// The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv",
+// "--chart", "--picks" and "--horizons LIST" (first, in any order, each at most once) followed
+// by at most one date argument YYYYMMDD, or by "--from" and one or two dates of eight digits, the
+// first and the last day of a range; "--picks" and "--horizons" go with "--from" only.
 #pragma once
+
+#include "eval/horizons.h"
 
 namespace stockscreen {
 
 struct Arguments {
-  // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits.
-  enum class Kind { screen, help, version, tooMany, noRangeDate, badRangeDate };
+  // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits;
+  // noHorizons: "--horizons" last; badHorizons: its list is not one; rangeOptionAlone: "--picks"
+  // or "--horizons" without "--from".
+  enum class Kind {
+    screen,
+    help,
+    version,
+    tooMany,
+    noRangeDate,
+    badRangeDate,
+    noHorizons,
+    badHorizons,
+    rangeOptionAlone,
+  };
   Kind kind = Kind::screen;
   bool csv = false;               // also write the CSV file of every stock
   bool chart = false;             // also write the chart of the groups
@@ -17,6 +31,14 @@ struct Arguments {
   const char* from = nullptr;     // with "--from": its first date, eight digits
   const char* to = nullptr;       // and its second one; none without it
   const char* badDate = nullptr;  // with badRangeDate: the argument that is no date
+
+  // A range's options: the picks file of its days' ranked stocks, the horizons its days are
+  // followed to, and with badHorizons the list as given and what is wrong with it.
+  bool picks = false;
+  bool horizonsGiven = false;
+  Horizons horizons;
+  const char* horizonsText = nullptr;
+  HorizonsProblem horizonsProblem = HorizonsProblem::none;
 };
 
 // Reads the process arguments. Anything after the options is read as the date, so a second

@@ -257,9 +257,10 @@ bool runDatePhases(Day& run) {
 // memory that runs out now is the follow-up file's, which gives up.
 void keepDayForFollowup(Day& run) {
   try {
-    run.followup->keep(
-        run.followupDay ? std::move(*run.followupDay)
-                        : Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+    run.followup->keep(run.followupDay
+                           ? std::move(*run.followupDay)
+                           : run.followup->take(run.table, run.groups, run.ranked, run.targetDate,
+                                                run.referenceTradingDay.date));
   } catch (const std::bad_alloc&) {
     run.followup->giveUp(run.targetDate);
   }
@@ -281,7 +282,8 @@ void makeAheadOfTurn(Day& run) {
   releaseRows(*run.files);
   run.reportText = reportText(run.table, run.ranked);
   if (run.followup != nullptr) {
-    run.followupDay = Followup::take(run.table, run.targetDate, run.referenceTradingDay.date);
+    run.followupDay = run.followup->take(run.table, run.groups, run.ranked, run.targetDate,
+                                         run.referenceTradingDay.date);
   }
   std::vector<StockRow>().swap(run.table.stocks);
   run.codes = CodeIndex();

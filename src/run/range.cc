@@ -24,6 +24,7 @@
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
 #include "run/day.h"
+#include "run/horizon_days.h"
 #include "run/messages.h"
 #include "run/trading_dates.h"
 #include "text/line_reader.h"
@@ -175,7 +176,7 @@ bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& 
     FileAhead file(pool);
     file.prepare(name, [&pool, &followup] {
       followup.pairWithLastDay();
-      return followupText(followupLines(pool, followup));
+      return followupText(followup.horizons(), followupLines(pool, followup));
     });
     return file.result();
   } catch (const std::bad_alloc&) {
@@ -193,6 +194,17 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
   if (followup.complete() && makeFollowupFile(pool, followup, name)) return;
   if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
   message::cannotWrite(console, name);
+}
+
+// The follow-up of the range's days to their horizons; memory that runs out gives it up, and
+// its file fails at the end.
+void startFollowup(const Arguments& arguments, const std::vector<std::uint32_t>& days,
+                   Followup& followup) {
+  try {
+    followup.followTo(days, arguments.horizons, nullptr);
+  } catch (const std::bad_alloc&) {
+    followup.letGo();
+  }
 }
 
 // The versions of the files a day reads: its two quote files and the stock list.
@@ -402,8 +414,10 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
     return;
   }
   Followup followup;
+  startFollowup(arguments, days, followup);
   screenDays(console, arguments, days, indexes, followup, pool);
   if (followup.empty()) return;
+  followHorizonsPastTheDays(followup, indexes, pool);
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   writeFollowupFile(console, pool, followup, followupName);
   reportOlderFollowupFiles(console, days, followupName);
