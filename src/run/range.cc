@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
+#include "report/picks_file.h"
 #include "run/day.h"
 #include "run/horizon_days.h"
 #include "run/messages.h"
@@ -196,15 +197,33 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
   message::cannotWrite(console, name);
 }
 
-// The follow-up of the range's days to their horizons; memory that runs out gives it up, and
-// its file fails at the end.
+// The follow-up of the range's days to their horizons, and their picks file started when it is
+// asked for; memory that runs out gives the follow-up up, and its files fail at the end.
 void startFollowup(const Arguments& arguments, const std::vector<std::uint32_t>& days,
-                   Followup& followup) {
+                   Followup& followup, std::optional<PicksFile>& picks) {
   try {
-    followup.followTo(days, arguments.horizons, nullptr);
+    if (arguments.picks) {
+      std::string name, path;
+      followupFileName(days.front(), days.back(), name);
+      picksFileName(name, path);
+      picks.emplace().start(path, arguments.horizons);
+    }
+    followup.followTo(days, arguments.horizons, picks ? &*picks : nullptr);
   } catch (const std::bad_alloc&) {
     followup.letGo();
   }
+}
+
+// The picks file, after the follow-up file's lines and like it: announced, then named whole
+// or not at all, an older one deleted first in any case.
+void writePicksFile(CrLfWriter& console, PicksFile& picks, const Followup& followup,
+                    const std::string& name) {
+  message::beingCreated(console, name);
+  console.flush();
+  if (followup.complete() && picks.finish(name)) return;
+  picks.discard();
+  if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+  message::cannotWrite(console, name);
 }
 
 // The versions of the files a day reads: its two quote files and the stock list.
@@ -406,21 +425,26 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   QuoteFileIndexes indexes;
   if (!rangeDaysOf(console, pool, arguments, days, indexes)) return;
   // The follow-up file's name, named after the days, needs no memory once they are screened.
-  std::string followupName;
+  std::string followupName, picksName;
   try {
     followupName.reserve(kFollowupNameBytes);
+    picksName.reserve(kPicksNameBytes);
   } catch (const std::bad_alloc&) {
     message::cannotAllocate(console);
     return;
   }
   Followup followup;
-  startFollowup(arguments, days, followup);
+  std::optional<PicksFile> picks;
+  startFollowup(arguments, days, followup, picks);
   screenDays(console, arguments, days, indexes, followup, pool);
   if (followup.empty()) return;
   followHorizonsPastTheDays(followup, indexes, pool);
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   writeFollowupFile(console, pool, followup, followupName);
   reportOlderFollowupFiles(console, days, followupName);
+  if (!picks) return;
+  picksFileName(followupName, picksName);
+  writePicksFile(console, *picks, followup, picksName);
 }
 
 }  // namespace stockscreen

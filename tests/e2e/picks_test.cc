@@ -1,6 +1,8 @@
 // A range's days followed to their horizons in trading days (--horizons) against the index, in
-// the follow-up file's columns after the follow-up's, on a small exchange computed by hand; the
-// messages of the range's options.
+// the follow-up file's columns after the follow-up's, and each day's ranked stocks at each
+// horizon in the picks file FIRST-LAST-picks.csv (--picks): on a small exchange computed by
+// hand, under a stock list replaced during the range, and under failures of the disk and the
+// memory, where the picks file is written whole or not at all.
 #include <cstdio>
 #include <map>
 #include <string>
@@ -31,19 +33,22 @@ std::map<std::string, std::string> smallExchange() {
   return {{"AANDELEN.LST", list}, {"1997.PRN", previous}, {"1998.PRN", current}};
 }
 
-const std::vector<std::string> kRange = {"--horizons", "1,3", "--from", "19980302", "19980304"};
+const std::vector<std::string> kRange = {"--horizons", "1,3",      "--picks",
+                                         "--from",     "19980302", "19980304"};
 const std::string kFollowupFile = "19980302-19980304.csv";
+const std::string kPicksFile = "19980302-19980304-picks.csv";
 
-// The follow-up file's text of kRange on smallExchange(), computed by hand: each change (later /
-// earlier - 1) x 100 as a float, each average sum / count as a float, the spread marked minus
-// unmarked as a float. 19980302 marks B (-10 against its group's 0): its first horizon is 19980303,
-// where the index has no value (A 11 -> 12: 9.090909, B 9 -> 8: -11.111111, C 12 -> 13: 8.333333),
-// its second 19980305 past the range (A 11 -> 13.2: 20, B 9 -> 9.9: 10, C without a quote; the
-// index 200 -> 220.5: 10.25). 19980303 is followed one day on to 19980304 (A -16.666666, B 8
-// -> 12.50: 56.25, C 13 -> 15: 15.384615), three past the quote files; so is 19980304, one day on
-// to 19980305 (A 10 -> 13.2: 32, marked there as it did worse than its group's 12.5; B 12.5 -> 9.9:
-// -20.8; the index 210 -> 220.5: 5). The follow-up to the last day covers 2, 1 and 0 trading days,
-// the index 200 -> 210 (5) from 19980302 only.
+// The follow-up file's and the picks file's texts of kRange on smallExchange(), computed by
+// hand: each change (later / earlier - 1) x 100 as a float, each average sum / count as a float,
+// the spread marked minus unmarked as a float. 19980302 marks B (-10 against its group's 0):
+// its first horizon is 19980303, where the index has no value (A 11 -> 12: 9.090909, B 9 -> 8:
+// -11.111111, C 12 -> 13: 8.333333), its second 19980305 past the range (A 11 -> 13.2: 20,
+// B 9 -> 9.9: 10, C without a quote; the index 200 -> 220.5: 10.25). 19980303 is followed one
+// day on to 19980304 (A -16.666666, B 8 -> 12.50: 56.25, C 13 -> 15: 15.384615), three past the
+// quote files; so is
+// 19980304, one day on to 19980305 (A 10 -> 13.2: 32, marked there as it did worse than its
+// group's 12.5; B 12.5 -> 9.9: -20.8; the index 210 -> 220.5: 5). The follow-up to the last day
+// covers 2, 1 and 0 trading days, the index 200 -> 210 (5) from 19980302 only.
 const std::string kFollowupText =
     "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
     "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
@@ -56,20 +61,94 @@ const std::string kFollowupText =
     "19980303,19970301,3,1,-20,25,19980304,1,56.25,2,-0.64102554,1,,"
     "1,56.25,2,-0.64102554,,56.891026,,,,,,\r\n"
     "19980304,19970301,3,1,0,37.5,19980304,1,0,2,0,0,,1,32,1,-20.8,5,52.8,,,,,,\r\n";
+const std::string kPicksText =
+    "target_date,code,name,class,group,mark,change_percent,group_average_percent,"
+    "d1_date,d1_price,d1_change_percent,d3_date,d3_price,d3_change_percent\r\n"
+    "19980302,B,Beta,1,A,J,-10,0,19980303,8,-11.111111,19980305,9.9,10\r\n"
+    "19980302,A,Alpha,1,A,N,10,0,19980303,12,9.090909,19980305,13.2,20\r\n"
+    "19980302,C,Gamma,1,B,N,20,20,19980303,13,8.333333,19980305,,\r\n"
+    "19980303,B,Beta,1,A,J,-20,0,19980304,12.50,56.25,,,\r\n"
+    "19980303,A,Alpha,1,A,N,20,0,19980304,10,-16.666666,,,\r\n"
+    "19980303,C,Gamma,1,B,N,30,30,19980304,15,15.384615,,,\r\n"
+    "19980304,A,Alpha,1,A,J,0,12.5,19980305,13.2,32,,,\r\n"
+    "19980304,B,Beta,1,A,N,25,12.5,19980305,9.9,-20.8,,,\r\n"
+    "19980304,C,Gamma,1,B,N,50,50,19980305,,,,,\r\n";
+
 class PicksTest : public RunTest {
  protected:
   void writeExchange() {
     for (const auto& [name, bytes] : smallExchange()) write(name, bytes);
   }
+
+  // The picks file a run's console `out` ends with, its last line or the one before its error:
+  // there whole when announced without an error (kPicksText when named after the whole range),
+  // after its error not there at all, an older one included; an older file of the whole range's
+  // name that no run announced is left alone. Returns whether the picks file failed.
+  bool expectPicksFileWholeOrAbsent(const std::string& out) {
+    const std::string created = " is being created", error = "Error: cannot write file ";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(out.substr(start, end - start));
+    }
+    const bool failed = !lines.empty() && lines.back().rfind(error, 0) == 0;
+    if (failed) lines.pop_back();
+    const std::string line = lines.empty() ? std::string() : lines.back();
+    const std::string suffix = "-picks.csv" + created;
+    if (line.rfind("File ", 0) != 0 || line.size() < suffix.size() ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      // No picks file announced: no day wrote its report.
+      EXPECT_TRUE(!exists(kPicksFile) || read(kPicksFile) == "old\n");
+      return false;
+    }
+    const std::string name = line.substr(5, line.size() - 5 - created.size());
+    if (failed) {
+      EXPECT_EQ(out.substr(out.rfind(error)), console(error + name + "\n"));
+      EXPECT_FALSE(exists(name)) << name;
+    } else if (name == kPicksFile && exists(kFollowupFile) &&
+               read(kFollowupFile) == kFollowupText) {
+      EXPECT_EQ(read(name), kPicksText);
+    } else {
+      // The rows of the days that wrote their reports, in order.
+      const std::string text = exists(name) ? read(name) : std::string();
+      std::size_t at = 0;
+      for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+           start = end + 2) {
+        at = kPicksText.find(text.substr(start, end + 2 - start), at);
+        EXPECT_NE(at, std::string::npos) << name << ": " << text;
+        if (at == std::string::npos) break;
+      }
+      EXPECT_EQ(text.substr(0, kPicksText.find('\n') + 1),
+                kPicksText.substr(0, kPicksText.find('\n') + 1));
+    }
+    if (name != kPicksFile) {
+      EXPECT_EQ(read(kPicksFile), "old\n");
+    }
+    return failed;
+  }
 };
 
-// The range's console ends with the follow-up file's line.
-TEST_F(PicksTest, TheHorizonsOfASmallExchange) {
+// The range's console is its days' and the follow-up file's, then the picks file's line.
+TEST_F(PicksTest, TheHorizonsAndThePicksOfASmallExchange) {
   writeExchange();
+  write(kPicksFile, "old\n");
   const std::string out = run(kRange).out;
+  const std::string tail = console("File " + kFollowupFile + " is being created\nFile " +
+                                   kPicksFile + " is being created\n");
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(read(kFollowupFile), kFollowupText);
+  EXPECT_EQ(read(kPicksFile), kPicksText);
+}
+
+// Without --picks the range writes no picks file, and its console ends with the follow-up file.
+TEST_F(PicksTest, WithoutPicksNoPicksFile) {
+  writeExchange();
+  const std::string out = run({"--horizons", "1,3", "--from", "19980302", "19980304"}).out;
   const std::string tail = console("File " + kFollowupFile + " is being created\n");
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_EQ(read(kFollowupFile), kFollowupText);
+  EXPECT_FALSE(exists(kPicksFile));
 }
 
 // Each wrong use of the range's options has its message, and the run touches no file.
@@ -102,6 +181,115 @@ TEST_F(PicksTest, EachWrongUseOfTheOptionsHasItsMessage) {
     EXPECT_EQ(result.out, console(c.message)) << c.args[0];
     EXPECT_TRUE(files() == before) << c.args[0];
   }
+}
+
+// A stock list replaced during the range by one of the same stocks in another order: each day's
+// stocks are followed by their codes, so both files are the same wherever in the range the list
+// changes (no average sums more than two changes, which commute).
+TEST_F(PicksTest, AStockListReplacedDuringTheRangeFollowsEachStockByItsCode) {
+  if (kOnWindows) GTEST_SKIP() << "the list is replaced with LD_PRELOAD, on Linux only";
+  writeExchange();
+  const std::string list = read("AANDELEN.LST");
+  const std::size_t second = list.find('\n') + 1, third = list.find('\n', second) + 1;
+  const std::string reordered = list.substr(third) + list.substr(0, third);
+  RunOptions counting;
+  counting.environment = faultLibraryEnvironment(
+      {"FAULT_KIND=rename", "FAULT_AT=0", "FAULT_COUNT=" + dir.file("count")});
+  run(kRange, counting);
+  const unsigned long reads = std::stoul(read("count"));
+  ASSERT_GT(reads, 6u);
+  for (unsigned long at = 1; at <= reads; ++at) {
+    SCOPED_TRACE("the list replaced at read " + std::to_string(at));
+    write("AANDELEN.LST", list);
+    write("reordered.LST", reordered);
+    RunOptions replacing;
+    replacing.environment = faultLibraryEnvironment(
+        {"FAULT_KIND=rename", "FAULT_AT=" + std::to_string(at), "FAULT_RENAME_FROM=reordered.LST",
+         "FAULT_RENAME_TO=AANDELEN.LST"});
+    run(kRange, replacing);
+    EXPECT_EQ(read(kFollowupFile), kFollowupText);
+    EXPECT_EQ(read(kPicksFile), kPicksText);
+    if (HasFailure()) return;
+  }
+}
+
+// A write, a flush of the file or of its folder that fails, at any call of the range: the picks
+// file is there whole when announced without an error, and after its error no file of its name
+// is left, an older one included.
+TEST_F(PicksTest, FailedWritesLeaveThePicksFileWholeOrAbsent) {
+  if (kOnWindows) GTEST_SKIP() << "the writes are failed with LD_PRELOAD, on Linux only";
+  writeExchange();
+  const std::map<std::string, std::string> inputs = files();
+  auto startOver = [&] {
+    for (const auto& entry : files()) {
+      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+    }
+    write(kPicksFile, "old\n");
+  };
+  const std::string failed = console("Error: cannot write file " + kPicksFile + "\n");
+  TempDir counts;
+  for (const std::string kind : {"write-file", "flush-file", "flush-directory"}) {
+    SCOPED_TRACE(kind);
+    startOver();
+    RunOptions counting;
+    counting.environment = faultLibraryEnvironment(
+        {"FAULT_KIND=" + kind, "FAULT_AT=0", "FAULT_COUNT=" + counts.file(kind)});
+    const std::string whole = run(kRange, counting).out;
+    const unsigned long calls = std::stoul(readFile(counts.file(kind)));
+    ASSERT_GT(calls, 1u);
+    for (unsigned long at = 1; at <= calls; ++at) {
+      SCOPED_TRACE("call " + std::to_string(at));
+      startOver();
+      RunOptions failing;
+      failing.environment =
+          faultLibraryEnvironment({"FAULT_KIND=" + kind, "FAULT_AT=" + std::to_string(at)});
+      const std::string out = run(kRange, failing).out;
+      // The last call is the picks file's own.
+      if (at == calls) {
+        EXPECT_EQ(out, whole + failed);
+      }
+      expectPicksFileWholeOrAbsent(out);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// Memory running out at any allocation of the range: every run ends normally, and the picks
+// file, once announced, is there whole, or after its error not at all, an older one included.
+TEST_F(PicksTest, MemoryRunningOutAnywhereLeavesThePicksFileWholeOrAbsent) {
+  if (kOnWindows) GTEST_SKIP() << "the allocations are failed with LD_PRELOAD, on Linux only";
+#ifdef STOCKSCREEN_SANITIZED
+  GTEST_SKIP() << "the sanitizer's allocator cannot be interposed";
+#endif
+  writeExchange();
+  const std::map<std::string, std::string> inputs = files();
+  auto startOver = [&] {
+    for (const auto& entry : files()) {
+      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+    }
+    write(kPicksFile, "old\n");
+  };
+  TempDir counts;
+  startOver();
+  RunOptions counting;
+  counting.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc", "FAULT_AT=0",
+                          "FAULT_COUNT=" + counts.file("count")};
+  run(kRange, counting);
+  const unsigned long allocations = std::stoul(readFile(counts.file("count")));
+  ASSERT_GT(allocations, 100u);
+  unsigned long picksLost = 0;
+  for (unsigned long at = 1; at <= allocations; ++at) {
+    SCOPED_TRACE("allocation " + std::to_string(at));
+    startOver();
+    RunOptions failing;
+    failing.environment = {"LD_PRELOAD=" FAULT_INJECTION_LIBRARY, "FAULT_KIND=malloc",
+                           "FAULT_AT=" + std::to_string(at)};
+    RunResult result = run(kRange, failing);
+    ASSERT_EQ(result.exitStatus, 0);
+    if (expectPicksFileWholeOrAbsent(result.out)) ++picksLost;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(picksLost, 0u);
 }
 
 }  // namespace
