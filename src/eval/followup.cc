@@ -66,8 +66,10 @@ double expandPrice(std::uint32_t code) {
 // by the top bit, which no price text code has.
 constexpr std::uint32_t kWholeTextBit = 0x80000000u;
 
-// A stock's price on a trading day, as a horizon takes it: its text, and the text converted.
+// A stock's price on a trading day, as a horizon takes it: its text's code (priceTextCode), or
+// kWholePriceText and its text, and the text converted; kNoPriceText where no quote gave one.
 struct HorizonPrice {
+  std::uint32_t code = kWholePriceText;
   std::string_view text;
   double value = 0;
 };
@@ -79,17 +81,6 @@ std::unordered_map<std::string_view, std::size_t> firstRowsOf(
   rows.reserve(codes.size());
   for (std::size_t row = codes.size(); row-- > 0;) rows[codes[row]] = row;
   return rows;
-}
-
-// The prices of a day's ranked rows, in stock-list order.
-std::vector<double> rankedPricesOf(const FollowupDay& day) {
-  std::vector<double> prices;
-  prices.reserve(day.prices.size());
-  std::size_t nextWhole = 0;
-  for (std::uint32_t code : day.prices) {
-    prices.push_back(code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code));
-  }
-  return prices;
 }
 
 }  // namespace
@@ -120,7 +111,7 @@ void Followup::letGo() noexcept {
   std::vector<std::optional<double>>().swap(lastPrices_);
   std::vector<std::vector<std::string>>().swap(lists_);
   std::vector<std::vector<std::size_t>>().swap(rowsOnLastDay_);
-  std::vector<ListTexts>().swap(listTexts_);
+  std::vector<std::shared_ptr<const ListTexts>>().swap(listTexts_);
 }
 
 FollowupDay Followup::take(const StockTable& table, std::uint32_t date,
@@ -164,19 +155,36 @@ FollowupDay Followup::take(const StockTable& table, const GroupTable& groups,
   if (picks_ == nullptr) return day;
   const std::size_t rows = table.stocks.size();
   day.groups = groups;
-  day.names.reserve(rows);
-  day.classes.reserve(rows);
-  day.groupLetters.reserve(rows);
-  day.priceTexts.resize(rows);
+  // The texts of the list kept last, when the day's are the same: most days read one list.
+  {
+    MutexLock lock(listTextsMutex_);
+    day.texts = lastListTexts_;
+  }
+  if (day.texts != nullptr && !sameTexts(table, *day.texts)) day.texts.reset();
+  if (day.texts == nullptr) {
+    day.names.reserve(rows);
+    day.classes.reserve(rows);
+    day.groupLetters.reserve(rows);
+    for (const StockRow& row : table.stocks) {
+      day.names.push_back(row.name);
+      day.classes.push_back(row.rankClass);
+      day.groupLetters.push_back(row.groupLetter);
+    }
+  }
+  day.priceCodes.assign(rows, kNoPriceText);
   // Each ranked row's place among the ranked rows in stock-list order.
   std::vector<std::uint32_t> places(rows, 0);
   std::uint32_t place = 0;
   for (std::size_t i = 0; i < rows; ++i) {
     const StockRow& row = table.stocks[i];
-    day.names.push_back(row.name);
-    day.classes.push_back(row.rankClass);
-    day.groupLetters.push_back(row.groupLetter);
-    if (hasTargetQuote(row)) day.priceTexts[i] = fieldText(row.targetPrice);
+    if (hasTargetQuote(row)) {
+      const std::string_view text = fieldText(row.targetPrice);
+      day.priceCodes[i] = priceTextCode(text);
+      if (day.priceCodes[i] == kWholePriceText) {
+        day.priceCodes[i] = kWholeTextBit | static_cast<std::uint32_t>(day.wholePriceTexts.size());
+        day.wholePriceTexts.emplace_back(text);
+      }
+    }
     if (!isRanked(row)) continue;
     day.changes.push_back(row.performance);
     places[i] = place++;
@@ -195,10 +203,23 @@ void Followup::followTo(const std::vector<std::uint32_t>& tradingDays, const Hor
   picks_ = picks;
 }
 
+bool Followup::sameTexts(const StockTable& table, const ListTexts& texts) {
+  if (table.stocks.size() != texts.names.size()) return false;
+  for (std::size_t i = 0; i < table.stocks.size(); ++i) {
+    const StockRow& row = table.stocks[i];
+    if (row.code != texts.codes[i] || row.name != texts.names[i] ||
+        row.rankClass != texts.classes[i] || row.groupLetter != texts.groupLetters[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Followup::sameList(const FollowupDay& day) const {
   if (lists_.empty() || day.codes != lists_.back()) return false;
   if (picks_ == nullptr) return true;
-  const ListTexts& texts = listTexts_.back();
+  if (day.texts != nullptr) return day.texts == listTexts_.back();
+  const ListTexts& texts = *listTexts_.back();
   return day.names == texts.names && day.classes == texts.classes &&
          day.groupLetters == texts.groupLetters;
 }
@@ -216,9 +237,15 @@ void Followup::keep(FollowupDay&& day) {
   if (newList && picks_ != nullptr) listTexts_.reserve(listTexts_.size() + 1);
   if (newList) lists_.push_back(std::move(day.codes));
   if (newList && picks_ != nullptr) {
-    listTexts_.push_back(
-        {std::move(day.names), std::move(day.classes), std::move(day.groupLetters)});
+    listTexts_.push_back(day.texts != nullptr
+                             ? day.texts
+                             : std::make_shared<const ListTexts>(
+                                   ListTexts{lists_.back(), std::move(day.names),
+                                             std::move(day.classes), std::move(day.groupLetters)}));
+    MutexLock lock(listTextsMutex_);
+    lastListTexts_ = listTexts_.back();
   }
+  day.texts.reset();
   std::vector<std::string>().swap(day.codes);
   std::vector<std::string>().swap(day.names);
   std::vector<char>().swap(day.classes);
@@ -231,8 +258,10 @@ void Followup::keep(FollowupDay&& day) {
   day.line.horizonCount = tradingDays_.empty() ? 0 : horizons_.count;
   lastPrices_.swap(day.targetPrices);
   std::vector<std::optional<double>>().swap(day.targetPrices);
-  std::vector<std::string> priceTexts = std::move(day.priceTexts);
-  std::vector<std::string>().swap(day.priceTexts);
+  const std::vector<std::uint32_t> priceCodes = std::move(day.priceCodes);
+  const std::vector<std::string> wholePriceTexts = std::move(day.wholePriceTexts);
+  std::vector<std::uint32_t>().swap(day.priceCodes);
+  std::vector<std::string>().swap(day.wholePriceTexts);
   noteDate(day.line.date);
   days_.push_back(std::move(day));
   const std::size_t kept = days_.back().list;
@@ -250,8 +279,12 @@ void Followup::keep(FollowupDay&& day) {
           here = found->second;
         }
         if (here >= lastPrices_.size() || !lastPrices_[here]) return std::nullopt;
-        std::string_view text = here < priceTexts.size() ? priceTexts[here] : std::string_view();
-        return HorizonPrice{text, *lastPrices_[here]};
+        std::uint32_t code = here < priceCodes.size() ? priceCodes[here] : kNoPriceText;
+        if (code == kNoPriceText || (code & kWholeTextBit) == 0) {
+          return HorizonPrice{code, {}, *lastPrices_[here]};
+        }
+        return HorizonPrice{kWholePriceText, wholePriceTexts[code & ~kWholeTextBit],
+                            *lastPrices_[here]};
       });
   handOnPicks();
 }
@@ -276,7 +309,8 @@ void Followup::followHorizonsAt(std::size_t position, PriceOf priceOf) {
         std::optional<HorizonPrice> price = priceOf(day, i);
         if (!price) continue;
         if (picks_ != nullptr) {
-          std::uint32_t code = priceTextCode(price->text);
+          std::uint32_t code =
+              price->code == kWholePriceText ? priceTextCode(price->text) : price->code;
           if (code == kWholePriceText) {
             code = kWholeTextBit | static_cast<std::uint32_t>(day.wholeTexts.size());
             day.wholeTexts.emplace_back(price->text);
@@ -322,13 +356,14 @@ void Followup::followWithQuotes(std::uint32_t date, const std::vector<QuoteRow>&
   std::unordered_map<std::string_view, std::size_t> last;
   last.reserve(quotes.size());
   for (std::size_t q = 0; q < quotes.size(); ++q) last[quotes[q].code] = q;
-  followHorizonsAt(static_cast<std::size_t>(at - tradingDays_.begin()),
-                   [&](const FollowupDay& day, std::size_t row) -> std::optional<HorizonPrice> {
-                     auto found = last.find(lists_[day.list][row]);
-                     if (found == last.end()) return std::nullopt;
-                     std::string_view text = fieldText(quotes[found->second].price);
-                     return HorizonPrice{text, parsePrice(quotes[found->second].price)};
-                   });
+  followHorizonsAt(
+      static_cast<std::size_t>(at - tradingDays_.begin()),
+      [&](const FollowupDay& day, std::size_t row) -> std::optional<HorizonPrice> {
+        auto found = last.find(lists_[day.list][row]);
+        if (found == last.end()) return std::nullopt;
+        std::string_view text = fieldText(quotes[found->second].price);
+        return HorizonPrice{kWholePriceText, text, parsePrice(quotes[found->second].price)};
+      });
 }
 
 void Followup::finishHorizons() {
@@ -348,50 +383,76 @@ void Followup::handOnPicks() {
 }
 
 void Followup::handOnPicksOf(FollowupDay& day) {
-  const std::vector<std::string>& codes = lists_[day.list];
-  const ListTexts& texts = listTexts_[day.list];
-  const std::vector<double> prices = rankedPricesOf(day);
-  std::vector<std::uint32_t> rows;  // of the ranked rows, in stock-list order
-  rows.reserve(prices.size());
+  PickedDay picked;
+  picked.date = day.line.date;
+  picked.horizonCount = horizons_.count;
+  for (std::size_t h = 0; h < horizons_.count; ++h) {
+    picked.horizonDates[h] = day.line.horizons[h].date;
+  }
+  picked.list = listTexts_[day.list];
+  picked.rows.reserve(day.prices.size());
+  picked.marks.reserve(day.prices.size());
   for (std::size_t i = 0; i < day.ranked.size(); ++i) {
-    if (day.ranked[i]) rows.push_back(static_cast<std::uint32_t>(i));
+    if (!day.ranked[i]) continue;
+    picked.rows.push_back(static_cast<std::uint32_t>(i));
+    picked.marks.push_back(day.marked[i] ? 'J' : 'N');
   }
-  std::array<std::string, kMostHorizons> decoded;
-  for (std::uint32_t place : day.rankOrder) {
-    const std::size_t row = rows[place];
-    Pick pick;
-    pick.date = day.line.date;
-    pick.code = fieldText(codes[row]);
-    pick.name = fieldText(texts.names[row]);
-    pick.rankClass = texts.classes[row];
-    pick.groupLetter = texts.groupLetters[row];
-    pick.mark = day.marked[row] ? 'J' : 'N';
-    pick.change = day.changes[place];
-    int group = groupIndex(pick.groupLetter);
-    if (group >= 0 && day.groups[static_cast<std::size_t>(group)].count > 0) {
-      pick.groupAverage = day.groups[static_cast<std::size_t>(group)].average;
-    }
-    pick.horizonCount = horizons_.count;
-    for (std::size_t h = 0; h < horizons_.count; ++h) {
-      Pick::AtHorizon& at = pick.horizons[h];
-      at.date = day.line.horizons[h].date;
-      const std::uint32_t code = day.horizonTexts[place * horizons_.count + h];
-      if (code == kNoPriceText) continue;
-      if ((code & kWholeTextBit) != 0) {
-        at.priceText = day.wholeTexts[code & ~kWholeTextBit];
-      } else {
-        priceTextOf(code, decoded[h]);
-        at.priceText = decoded[h];
-      }
-      float change;
-      if (computeChange(parsePrice(at.priceText), prices[place], change)) at.change = change;
-    }
-    picks_->take(pick);
-  }
+  picked.prices = day.prices;
+  picked.wholePrices = day.wholePrices;
+  picked.changes = std::move(day.changes);
+  picked.rankOrder = std::move(day.rankOrder);
+  picked.horizonTexts = std::move(day.horizonTexts);
+  picked.wholeTexts = std::move(day.wholeTexts);
+  picked.groups = day.groups;
   std::vector<float>().swap(day.changes);
   std::vector<std::uint32_t>().swap(day.rankOrder);
   std::vector<std::uint32_t>().swap(day.horizonTexts);
   std::vector<std::string>().swap(day.wholeTexts);
+  picks_->take(std::move(picked));
+}
+
+PickReader::PickReader(const PickedDay& day) : day_(day) {
+  prices_.reserve(day.prices.size());
+  std::size_t nextWhole = 0;
+  for (std::uint32_t code : day.prices) {
+    prices_.push_back(code == kWholePrice ? day.wholePrices[nextWhole++] : expandPrice(code));
+  }
+  pick_.date = day.date;
+  pick_.horizonCount = day.horizonCount;
+  for (std::size_t h = 0; h < day.horizonCount; ++h) pick_.horizons[h].date = day.horizonDates[h];
+}
+
+const Pick& PickReader::pick(std::size_t k) {
+  const std::uint32_t place = day_.rankOrder[k];
+  const std::size_t row = day_.rows[place];
+  const ListTexts& list = *day_.list;
+  pick_.code = fieldText(list.codes[row]);
+  pick_.name = fieldText(list.names[row]);
+  pick_.rankClass = list.classes[row];
+  pick_.groupLetter = list.groupLetters[row];
+  pick_.mark = day_.marks[place];
+  pick_.change = day_.changes[place];
+  pick_.groupAverage.reset();
+  int group = groupIndex(pick_.groupLetter);
+  if (group >= 0 && day_.groups[static_cast<std::size_t>(group)].count > 0) {
+    pick_.groupAverage = day_.groups[static_cast<std::size_t>(group)].average;
+  }
+  for (std::size_t h = 0; h < day_.horizonCount; ++h) {
+    Pick::AtHorizon& at = pick_.horizons[h];
+    at.priceText = std::string_view();
+    at.change.reset();
+    const std::uint32_t code = day_.horizonTexts[place * day_.horizonCount + h];
+    if (code == kNoPriceText) continue;
+    if ((code & kWholeTextBit) != 0) {
+      at.priceText = day_.wholeTexts[code & ~kWholeTextBit];
+    } else {
+      priceTextOf(code, texts_[h]);
+      at.priceText = texts_[h];
+    }
+    float change;
+    if (computeChange(parsePrice(at.priceText), prices_[place], change)) at.change = change;
+  }
+  return pick_;
 }
 
 void Followup::pairWithLastDay() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "eval/performance.h"
 #include "eval/stock_table.h"
 #include "input/rows.h"
+#include "threads/mutex.h"
 
 namespace stockscreen {
 
@@ -74,11 +76,52 @@ struct Pick {
   std::array<AtHorizon, kMostHorizons> horizons;
 };
 
-// Where the picks of the days go, a day's once its horizons are followed, in the days' order
-// and each day's ranking order. May throw std::bad_alloc.
+// The texts of a stock list's rows that the picks file takes.
+struct ListTexts {
+  std::vector<std::string> codes;
+  std::vector<std::string> names;
+  std::vector<char> classes;
+  std::vector<char> groupLetters;
+};
+
+// The picks of a day whose horizons are all followed: all that its rows take, its own, so that
+// they may be made on another thread while the range goes on.
+struct PickedDay {
+  std::uint32_t date = 0;
+  std::size_t horizonCount = 0;
+  std::array<std::uint32_t, kMostHorizons> horizonDates{};  // 0 where the quote files end first
+  std::shared_ptr<const ListTexts> list;
+  std::vector<std::uint32_t> rows;    // the stock-list row of each ranked place, in list order
+  std::vector<char> marks;            // of each ranked place
+  std::vector<std::uint32_t> prices;  // of the ranked places, as the follow-up keeps them
+  std::vector<double> wholePrices;
+  std::vector<float> changes;               // of the ranked places
+  std::vector<std::uint32_t> rankOrder;     // the ranked places in ranking order
+  std::vector<std::uint32_t> horizonTexts;  // each place's price texts, the horizons side by side
+  std::vector<std::string> wholeTexts;
+  GroupTable groups{};
+};
+
+// The picks of a day in ranking order, read on any thread. Throws std::bad_alloc.
+class PickReader {
+ public:
+  explicit PickReader(const PickedDay& day);
+  std::size_t count() const { return day_.rankOrder.size(); }
+  // The k-th pick in ranking order; its texts hold until the next call.
+  const Pick& pick(std::size_t k);
+
+ private:
+  const PickedDay& day_;
+  std::vector<double> prices_;  // of the ranked places
+  Pick pick_;
+  std::array<std::string, kMostHorizons> texts_;
+};
+
+// Where the picks of the days go, a day's once its horizons are followed, in the days' order.
+// May throw std::bad_alloc.
 class PickSink {
  public:
-  virtual void take(const Pick& pick) = 0;
+  virtual void take(PickedDay&& day) = 0;
 
  protected:
   ~PickSink() = default;
@@ -104,16 +147,19 @@ struct FollowupDay {
   // With picks, until they are handed on: the ranked rows' changes in stock-list order, their
   // places among them in ranking order, the groups' averages, and each ranked row's price text
   // at each horizon (priceTextCode, the row's horizons side by side), those kept whole beside;
-  // and until kept, the stock list's texts and every row's target price text.
+  // and until kept, the stock list's texts (or the texts of the list kept last, the same) and
+  // every row's target price text.
   std::vector<float> changes;
   std::vector<std::uint32_t> rankOrder;
   GroupTable groups{};
   std::vector<std::uint32_t> horizonTexts;
   std::vector<std::string> wholeTexts;
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // none where `texts` are the list's
   std::vector<char> classes;
   std::vector<char> groupLetters;
-  std::vector<std::string> priceTexts;
+  std::shared_ptr<const ListTexts> texts;
+  std::vector<std::uint32_t> priceCodes;  // priceTextCode, those kept whole by their top bit
+  std::vector<std::string> wholePriceTexts;
 };
 
 // The days of a range that wrote their reports, in their order, and the target prices of the
@@ -186,13 +232,8 @@ class Followup {
 
  private:
   void noteDate(std::uint32_t date) noexcept;
-  // The stock list texts of each list kept, for the picks.
-  struct ListTexts {
-    std::vector<std::string> names;
-    std::vector<char> classes;
-    std::vector<char> groupLetters;
-  };
   bool sameList(const FollowupDay& day) const;
+  static bool sameTexts(const StockTable& table, const ListTexts& texts);
   // Follows the horizons of the days kept that fall on trading day `position`: `priceOf(k, row)`
   // gives the price text of row `row` of day `k`'s stock list then, or none.
   template <typename PriceOf>
@@ -221,7 +262,10 @@ class Followup {
   // the last day's row of each of its rows.
   std::vector<std::vector<std::string>> lists_;
   std::vector<std::vector<std::size_t>> rowsOnLastDay_;
-  std::vector<ListTexts> listTexts_;  // with picks, of each list of lists_
+  std::vector<std::shared_ptr<const ListTexts>> listTexts_;  // with picks, of each of lists_
+  // The texts of the list kept last, which the days taken on other threads compare theirs to.
+  mutable Mutex listTextsMutex_;
+  std::shared_ptr<const ListTexts> lastListTexts_ GUARDED_BY(listTextsMutex_);
   std::vector<std::uint32_t> tradingDays_;
   std::size_t rangeTradingDays_ = 0;  // of tradingDays_, the range's own
   Horizons horizons_{{}, 0};

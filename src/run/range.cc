@@ -200,13 +200,13 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
 // The follow-up of the range's days to their horizons, and their picks file started when it is
 // asked for; memory that runs out gives the follow-up up, and its files fail at the end.
 void startFollowup(const Arguments& arguments, const std::vector<std::uint32_t>& days,
-                   Followup& followup, std::optional<PicksFile>& picks) {
+                   ReadingPool& pool, Followup& followup, std::optional<PicksFile>& picks) {
   try {
     if (arguments.picks) {
       std::string name, path;
       followupFileName(days.front(), days.back(), name);
       picksFileName(name, path);
-      picks.emplace().start(path, arguments.horizons);
+      picks.emplace(pool).start(path, arguments.horizons);
     }
     followup.followTo(days, arguments.horizons, picks ? &*picks : nullptr);
   } catch (const std::bad_alloc&) {
@@ -435,7 +435,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   }
   Followup followup;
   std::optional<PicksFile> picks;
-  startFollowup(arguments, days, followup, picks);
+  startFollowup(arguments, days, pool, followup, picks);
   screenDays(console, arguments, days, indexes, followup, pool);
   if (followup.empty()) return;
   followHorizonsPastTheDays(followup, indexes, pool);

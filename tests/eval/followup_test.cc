@@ -195,13 +195,17 @@ TEST(Followup, FollowsEachStockByItsCodeWhateverTheRowsOfItsDays) {
 // The picks a follow-up hands on, as the picks file would take them.
 class PickRecorder final : public PickSink {
  public:
-  void take(const Pick& pick) override {
-    std::string text = std::to_string(pick.date) + " " + std::string(pick.code);
-    for (std::size_t h = 0; h < pick.horizonCount; ++h) {
-      text += " " + std::to_string(pick.horizons[h].date) + ":" +
-              std::string(pick.horizons[h].priceText);
+  void take(PickedDay&& day) override {
+    PickReader reader(day);
+    for (std::size_t k = 0; k < reader.count(); ++k) {
+      const Pick& pick = reader.pick(k);
+      std::string text = std::to_string(pick.date) + " " + std::string(pick.code);
+      for (std::size_t h = 0; h < pick.horizonCount; ++h) {
+        text += " " + std::to_string(pick.horizons[h].date) + ":" +
+                std::string(pick.horizons[h].priceText);
+      }
+      picks.push_back(text);
     }
-    picks.push_back(text);
   }
   std::vector<std::string> picks;
 };
