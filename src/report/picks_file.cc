@@ -147,13 +147,15 @@ void PicksFile::take(PickedDay&& day) {
     rows->text = std::move(spareTexts_.back());
     spareTexts_.pop_back();
   }
+  // Room for as much as the day before wrote, and a little more, rather than twice as much.
+  rows->text.reserve(textBytes_ + textBytes_ / 16);
   rows->day = std::move(day);
   rows->cells = cells_;
   rows->cellStarts = cellStarts_;
   DayRows* made = rows.get();
   inFlight_.push_back(std::move(rows));
   if (!made->task.start([made]() noexcept { made->make(); }, false)) made->make();
-  while (inFlight_.size() > kDaysInFlight) writeEarliest();
+  while (inFlight_.size() > daysInFlight_) writeEarliest();
 }
 
 void PicksFile::writeEarliest() {
@@ -167,6 +169,7 @@ void PicksFile::writeEarliest() {
     spareTexts_.push_back(std::move(writing_->text));
   }
   writing_ = std::move(rows);
+  textBytes_ = writing_->text.size();
   if (failed_) return;
   if (!writer_.start([this]() noexcept { writeOnThread(); }, false)) writeOnThread();
 }

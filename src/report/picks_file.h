@@ -47,6 +47,10 @@ class PicksFile final : public PickSink {
   // std::bad_alloc.
   void take(PickedDay&& day) override;
 
+  // The range's days are done: the days still waiting for their horizons come at once, and
+  // kDaysInFlightAtTheEnd of them are made side by side.
+  void rangeDone() { daysInFlight_ = kDaysInFlightAtTheEnd; }
+
   // Writes the rest, flushes the file, deletes an older entry of `name` (also when the new file
   // cannot be named, as it would not agree with the reports) and names the new one; false when
   // any step failed, and then nothing of the new file is left.
@@ -57,6 +61,7 @@ class PicksFile final : public PickSink {
 
  private:
   static constexpr std::size_t kDaysInFlight = 2;
+  static constexpr std::size_t kDaysInFlightAtTheEnd = 4;
   static constexpr std::uint64_t kFlushBytes = 64u << 20;
 
   // A day's rows, made on a thread of the pool; the task goes first, joined before the rest.
@@ -82,6 +87,8 @@ class PicksFile final : public PickSink {
   platform::NewFile file_;
   bool created_ = false;
   bool failed_ = false;
+  std::size_t daysInFlight_ = kDaysInFlight;
+  std::size_t textBytes_ = 0;  // of the last day's rows written, which the next ones take
   std::deque<std::unique_ptr<DayRows>> inFlight_;
   // The texts of the days written, kept for the next days' rows: their memory is taken once.
   std::vector<std::string> spareTexts_;

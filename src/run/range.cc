@@ -438,6 +438,7 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   startFollowup(arguments, days, pool, followup, picks);
   screenDays(console, arguments, days, indexes, followup, pool);
   if (followup.empty()) return;
+  if (picks) picks->rangeDone();
   followHorizonsPastTheDays(followup, indexes, pool);
   followupFileName(followup.firstDate(), followup.lastDate(), followupName);
   writeFollowupFile(console, pool, followup, followupName);
