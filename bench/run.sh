@@ -43,6 +43,12 @@
 # files at their sizes. Then the medians, the range of the ratios, whether the median ratio is
 # at most $floorTarget and whether the peak memory stayed under $peakTargetMB MB in every round.
 #
+# In the same rounds too, the range of the whole year with --picks, every day's ranked stocks
+# followed to the horizons in FIRST-LAST-picks.csv: per round picks_s and range_s, its wall time
+# and the year's range's without it, their ratio and peak_MB, its peak resident memory; then
+# whether the median ratio is at most $picksTarget and the peak memory stayed under
+# $picksPeakTargetMB MB in every round.
+#
 # Last, one more run of the range of the whole year with wall_s and per_day_ms, its wall time
 # and time per day, peak_MB, its peak resident memory, under_64, whether that is under 64 MB,
 # and followup, whether it wrote its follow-up file. With --cold the page cache is dropped
@@ -62,6 +68,10 @@ cd "$(dirname "$0")/.."
 loopTarget=0.1
 floorTarget=1.5
 peakTargetMB=64
+# The targets of --picks on the year's range: the median ratio to the range without it, and
+# its peak resident memory in MB.
+picksTarget=1.3
+picksPeakTargetMB=128
 cold=no
 range=no
 while [ "${1:-}" = --cold ] || [ "${1:-}" = --range ]; do
@@ -206,6 +216,12 @@ rangeSide() {
       /usr/bin/time -f %M -o "$wholeDir.kb" "$tool" --from "${year}0101" "${year}1231" \
         >"$wholeDir.out"
       ;;
+    picks)
+      cd "$picksDir"
+      t0=${EPOCHREALTIME/./}
+      /usr/bin/time -f %M -o "$picksDir.kb" "$tool" --picks --from "${year}0101" "${year}1231" \
+        >"$picksDir.out"
+      ;;
     floor)
       cd "$floorDir"
       t0=${EPOCHREALTIME/./}
@@ -270,7 +286,7 @@ rangeMode() {
     grep -x "${year}[0-9]\{4\}" | sort -u)
   days=("${yearDays[@]: -60}")
   rangeDir=$work/range/range loopDir=$work/range/loop
-  wholeDir=$work/range/whole floorDir=$work/range/floor
+  wholeDir=$work/range/whole floorDir=$work/range/floor picksDir=$work/range/picks
   echo "range of ${#days[@]} trading days ${days[0]}-${days[-1]} against the loop of its days," \
     "20,000 stocks, $runs rounds, $([ "$cold" = yes ] && echo cold || echo warm) page cache:"
   [ "$cold" = no ] && cat "$work/20000/"{"$previous.PRN","$year.PRN",AANDELEN.LST} >/dev/null
@@ -280,24 +296,33 @@ rangeMode() {
   local ranges=() loops=() ratios=() rangeCpus=() loopCpus=() cpuRatios=()
   local yearTimes floorTimes yearUs yearCpu floorUs kb files sameSizes
   local years=() floors=() floorRatios=() yearCpus=() peaks=() floorRows=()
+  local picksTimes picksUs picks=() picksRatios=() picksPeaks=() picksRows=()
   floorFiles=()
   for ((i = 0; i < runs; i++)); do
     freshFolder "$rangeDir"
     freshFolder "$loopDir"
     freshFolder "$wholeDir"
     freshFolder "$floorDir"
+    freshFolder "$picksDir"
     # The floor writes the files of the year's range with the sizes of its last run.
     if ((i % 2 == 0)); then
       rangeTimes=$(rangeSide range) loopTimes=$(rangeSide loop) yearTimes=$(rangeSide year)
+      picksTimes=$(rangeSide picks)
       mapfile -t floorFiles < <(yearFiles "$wholeDir")
       floorTimes=$(rangeSide floor)
     else
+      picksTimes=$(rangeSide picks)
       floorTimes=$(rangeSide floor) yearTimes=$(rangeSide year) loopTimes=$(rangeSide loop)
       rangeTimes=$(rangeSide range)
       mapfile -t floorFiles < <(yearFiles "$wholeDir")
     fi
     read -r yearUs yearCpu <<<"$yearTimes"
     read -r floorUs _ <<<"$floorTimes"
+    read -r picksUs _ <<<"$picksTimes"
+    picks+=("$picksUs") picksRatios+=("$(ratio "$picksUs" "$yearUs")")
+    picksPeaks+=("$(tail -1 "$picksDir.kb")")
+    picksRows+=("$(printf '  %5d %10s %10s %8s %8.1f' $((i + 1)) "$(seconds <<<"$picksUs")" \
+      "$(seconds <<<"$yearUs")" "${picksRatios[-1]}" "$(ratio "${picksPeaks[-1]}" 1024)")")
     kb=$(tail -1 "$wholeDir.kb")
     files=$((${#floorFiles[@]} / 2))
     sameSizes=no
@@ -351,6 +376,17 @@ rangeMode() {
     "${floorRatios[@]}" | sort -g | tail -1); median ratio at most $floorTarget:" \
     "$(atMost "$floorMedian" "$floorTarget"); peak memory under $peakTargetMB MB in every" \
     "round: $( ((peakMax < peakTargetMB * 1024)) && echo yes || echo no)"
+
+  local picksMedian picksPeakMax
+  picksMedian=$(printf '%s\n' "${picksRatios[@]}" | median)
+  picksPeakMax=$(printf '%s\n' "${picksPeaks[@]}" | sort -g | tail -1)
+  echo "range of the whole year with --picks (FIRST-LAST-picks.csv, every day's ranked stocks" \
+    "at the horizons) against the same range without it, in the same rounds:"
+  printf '  %5s %10s %10s %8s %8s\n' round picks_s range_s ratio peak_MB
+  printf '%s\n' "${picksRows[@]}"
+  echo "  median ratio at most $picksTarget: $(atMost "$picksMedian" "$picksTarget"); peak memory" \
+    "under $picksPeakTargetMB MB in every round:" \
+    "$( ((picksPeakMax < picksPeakTargetMB * 1024)) && echo yes || echo no)"
 
   local yearDir=$work/range/year
   freshFolder "$yearDir"

@@ -50,6 +50,12 @@ inline constexpr std::string_view kConsoleLines[] = {
     // What became of every day of a range, after its days and its follow-up file.
     "Range %08u to %08u: trading days %u, reports written %u",
     "No report for %08u: %s",  // the day's first "Error" or "*** New:" line
+    // The options of a range's horizons and picks (--horizons, --picks).
+    "Error: --horizons needs trading days such as 5,20,60",
+    "Error: --horizons %s: a horizon is a number of trading days from 1 to 1000",
+    "Error: --horizons %s: each horizon must be longer than the one before",
+    "Error: --horizons %s: at most 8 horizons",
+    "Error: --picks and --horizons are options of a range, with --from",
 };
 // clang-format on
 

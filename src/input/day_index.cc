@@ -44,11 +44,13 @@ class DayIndexBuilder {
         index_.gaveUp = true;
         return false;
       }
-      days.push_back(TradingDayIndex::Day{date, reader.offsetOf(line.data()), false, kToEndOfFile});
+      days.push_back(
+          TradingDayIndex::Day{date, reader.offsetOf(line.data()), false, kToEndOfFile, {}});
       latest_ = days.size() - 1;
     }
     if (isIndexLine(code) && !days[latest_].indexed) {
       days[latest_].indexed = true;
+      days[latest_].indexValue = indexValueOf(fields);
       index_.indexDates.push_back(date);
     }
     return true;
@@ -147,12 +149,13 @@ void joinIndexes(const std::vector<TradingDayIndex>& parts, TradingDayIndex& ind
         index.gaveUp = true;
         continue;
       }
-      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false, day.linesEnd});
+      index.days.push_back(TradingDayIndex::Day{day.date, day.firstLine, false, day.linesEnd, {}});
     }
     for (std::uint32_t date : part.indexDates) {
       TradingDayIndex::Day* day = index.findDay(date);
       if (day == nullptr || day->indexed) continue;
       day->indexed = true;
+      day->indexValue = part.findDay(date)->indexValue;
       index.indexDates.push_back(date);
     }
   }

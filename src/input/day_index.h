@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "input/read_result.h"
@@ -48,6 +49,7 @@ struct TradingDayIndex {
     // No line dated `date` starts at or after this offset: the start of a line of another
     // date after the last one of `date`, or where the reading of the file ended.
     std::uint64_t linesEnd;
+    std::string indexValue;  // of its first index line (indexValueOf), once indexed
   };
   static constexpr std::size_t kMaxDays = 1024;  // beyond, a file is not indexed
 

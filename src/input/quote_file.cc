@@ -202,6 +202,23 @@ ReadResult QuoteFile::readIndexDatesBetween(std::uint32_t from, std::uint32_t to
   });
 }
 
+ReadResult QuoteFile::readIndexValuesBetween(std::uint32_t from, std::uint32_t to,
+                                             std::vector<IndexValue>& values) {
+  const QuoteFileIndexes::Kept* kept = keptIndex();
+  if (kept != nullptr && !kept->index.gaveUp && from >= kLeastEightDigits) {
+    for (std::uint32_t date : kept->index.indexDates) {
+      if (date >= from && date <= to)
+        values.push_back({date, kept->index.findDay(date)->indexValue});
+    }
+    return ReadResult::done;
+  }
+  const std::size_t before = values.size();
+  return readOneVersion(reader_, [&](const platform::FileVersion&) {
+    values.resize(before);
+    return stockscreen::readIndexValuesBetween(reader_, from, to, values);
+  });
+}
+
 ReadResult QuoteFile::findTradingDayFrom(std::uint32_t from, std::optional<TradingDay>& found) {
   const QuoteFileIndexes::Kept* kept = keptIndex();
   TradingDayIndex days;

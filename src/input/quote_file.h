@@ -95,6 +95,10 @@ class QuoteFile {
   ReadResult readIndexDatesBetween(std::uint32_t from, std::uint32_t to,
                                    std::vector<std::uint32_t>& dates);
 
+  // The value of the first index line of each date from `from` to `to` (IndexValue), answered
+  // from the index of this file kept for a range, else read from the start.
+  ReadResult readIndexValuesBetween(std::uint32_t from, std::uint32_t to,
+                                    std::vector<IndexValue>& values);
   // Appends, in file order, the code and price text of every quote line dated `searched.date`:
   // taken from what was read ahead of this file, else read from where a search of this file found
   // the day's first line, else from the start. A day found in a version of this file that it no

@@ -71,6 +71,15 @@ inline bool codeAndDate(FieldSplitter& fields, std::string_view& code, std::uint
   return true;
 }
 
+// The value of an index line, field 4, once codeAndDate took the fields before it: without the
+// line end the reading left at its end; empty when the line has no fourth field.
+inline std::string_view indexValueOf(FieldSplitter& fields) {
+  std::string_view value;
+  if (!fields.next(value)) return {};
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.remove_suffix(1);
+  return value;
+}
+
 // Rows reserved at the first quote of a reading, enough for the days of most exchanges: a
 // vector that outgrows its memory on another thread leaves it to that thread. Of the memory
 // reserved, only the part the rows fill is touched.

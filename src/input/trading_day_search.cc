@@ -124,7 +124,41 @@ class IndexDatesBetween {
   std::vector<std::uint32_t>& dates_;
 };
 
+// The value of the first index line of each date from `from` to `to`.
+class IndexValuesBetween {
+ public:
+  IndexValuesBetween(std::uint32_t from, std::uint32_t to, std::vector<IndexValue>& values)
+      : from_(from), to_(to), values_(values) {}
+
+  bool judge(LineReader& /*reader*/, std::string_view line) {
+    FieldSplitter fields(line, ',');
+    std::string_view code;
+    std::uint32_t date;
+    if (!codeAndDate(fields, code, date) || !isIndexLine(code) || date < from_ || date > to_) {
+      return true;
+    }
+    for (const IndexValue& known : values_) {
+      if (known.date == date) return true;
+    }
+    values_.push_back({date, std::string(indexValueOf(fields))});
+    return true;
+  }
+
+  DateRunRange linesToJudge() const { return datesFrom(from_); }
+
+ private:
+  std::uint32_t from_;
+  std::uint32_t to_;
+  std::vector<IndexValue>& values_;
+};
+
 }  // namespace
+
+ReadResult readIndexValuesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
+                                  std::vector<IndexValue>& values) {
+  IndexValuesBetween scan(from, to, values);
+  return scanLinesAfterHeader(reader, scan);
+}
 
 ReadResult readIndexDatesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
                                  std::vector<std::uint32_t>& dates) {

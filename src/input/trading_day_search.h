@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "input/day_index.h"
@@ -32,6 +33,15 @@ ReadResult findIndexDateOnOrAfter(LineReader& reader, std::uint32_t from,
 // for the largest index date reads them; repeated dates stay repeated.
 ReadResult readIndexDatesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
                                  std::vector<std::uint32_t>& dates);
+
+// The value of the first index line of each date from `from` to `to`, in the order of those
+// first lines (indexValueOf).
+struct IndexValue {
+  std::uint32_t date = 0;
+  std::string value;
+};
+ReadResult readIndexValuesBetween(LineReader& reader, std::uint32_t from, std::uint32_t to,
+                                  std::vector<IndexValue>& values);
 
 // The largest index date of the open file `file`, read in segments; it is found only among
 // dates of eight digits or more, and is resumable.

@@ -26,6 +26,39 @@ void appendCountAndAverage(std::string& out, const ChangeAverage& average) {
   appendAverage(out, average);
 }
 
+void appendChange(std::string& out, const std::optional<float>& change) {
+  if (change) out += shortestDecimal(*change);
+}
+
+// The columns of a horizon: empty throughout past the quote files.
+void appendHorizon(std::string& out, const HorizonFollowup& horizon) {
+  if (horizon.date == 0) {
+    out += ",,,,,,";
+    return;
+  }
+  out += ',';
+  appendCountAndAverage(out, horizon.marked);
+  out += ',';
+  appendCountAndAverage(out, horizon.unmarked);
+  out += ',';
+  appendChange(out, horizon.indexChange);
+  out += ',';
+  appendChange(out, horizon.spread);
+}
+
+void appendHeader(std::string& out, const Horizons& horizons) {
+  out += kFollowupHeader;
+  for (std::size_t h = 0; h < horizons.count; ++h) {
+    for (const char* column : kHorizonColumns) {
+      out += ",d";
+      out += std::to_string(horizons.days[h]);
+      out += '_';
+      out += column;
+    }
+  }
+  out += "\r\n";
+}
+
 }  // namespace
 
 std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& followup) {
@@ -35,9 +68,9 @@ std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& follo
   return lines;
 }
 
-std::string followupText(const std::vector<FollowupLine>& lines) {
-  std::string out = kFollowupHeader;
-  out += "\r\n";
+std::string followupText(const Horizons& horizons, const std::vector<FollowupLine>& lines) {
+  std::string out;
+  appendHeader(out, horizons);
   for (const FollowupLine& line : lines) {
     appendDate(out, line.date);
     out += ',';
@@ -56,6 +89,11 @@ std::string followupText(const std::vector<FollowupLine>& lines) {
     appendCountAndAverage(out, line.markedFollowup);
     out += ',';
     appendCountAndAverage(out, line.unmarkedFollowup);
+    out += ',';
+    appendCount(out, line.followupTradingDays);
+    out += ',';
+    appendChange(out, line.indexFollowup);
+    for (std::size_t h = 0; h < line.horizonCount; ++h) appendHorizon(out, line.horizons[h]);
     out += "\r\n";
   }
   return out;

@@ -313,21 +313,25 @@ void appendSeries(Frame& frame, const Series& series) {
 
 }  // namespace
 
-RangeChart rangeChartOf(const std::vector<FollowupLine>& lines) {
+RangeChart rangeChartOf(const Horizons& horizons, const std::vector<FollowupLine>& lines) {
   auto average = [](const ChangeAverage& a) {
     return a.count > 0 ? std::optional<float>(a.average) : std::nullopt;
   };
   RangeChart chart;
-  chart.followupSpan = "to the range's last day";
+  const unsigned first = horizons.count > 0 ? horizons.days[0] : 0;
+  chart.followupSpan = "over " + std::to_string(first) +
+                       (first == 1 ? " trading day" : " trading days");
   chart.days.reserve(lines.size());
   for (const FollowupLine& line : lines) {
     RangeChartDay day;
     day.date = line.date;
     day.marked = average(line.markedChange);
     day.others = average(line.unmarkedChange);
-    if (line.followupDate > line.date) {
-      day.markedFollowup = average(line.markedFollowup);
-      day.othersFollowup = average(line.unmarkedFollowup);
+    if (line.horizonCount > 0 && line.horizons[0].date != 0) {
+      const HorizonFollowup& horizon = line.horizons[0];
+      day.markedFollowup = average(horizon.marked);
+      day.othersFollowup = average(horizon.unmarked);
+      day.index = horizon.indexChange;
     }
     chart.days.push_back(day);
   }

@@ -18,9 +18,9 @@ struct RangeChartDay {
   std::uint32_t date = 0;
   std::optional<float> marked;          // the day's average change of its ranked stocks marked "J"
   std::optional<float> others;          // and of its other ranked stocks
-  std::optional<float> markedFollowup;  // how the same stocks did after the day, on average
+  std::optional<float> markedFollowup;  // how the same stocks did to the first horizon
   std::optional<float> othersFollowup;
-  std::optional<float> index;  // the index's change over the same days as the follow-up
+  std::optional<float> index;  // the index's change over the same days
 };
 
 struct RangeChart {
@@ -28,9 +28,9 @@ struct RangeChart {
   std::string followupSpan;  // how far the follow-up reaches, as the legend says it
 };
 
-// The chart of the follow-up file's lines: each day followed to the range's last day, none on
-// that day itself, where no time passed; no index.
-RangeChart rangeChartOf(const std::vector<FollowupLine>& lines);
+// The chart of the follow-up file's lines, each day followed to the first of `horizons` with the
+// index over the same days; none where the quote files end before that horizon.
+RangeChart rangeChartOf(const Horizons& horizons, const std::vector<FollowupLine>& lines);
 
 // The name of the chart beside the follow-up file `followupName`: ".svg" for its ".csv".
 std::string rangeChartName(const std::string& followupName);

@@ -13,6 +13,8 @@ bool* optionFlag(std::string_view argument, Arguments& arguments) {
   if (argument == "--csv") return &arguments.csv;
   if (argument == "--chart") return &arguments.chart;
   if (argument == "--quiet") return &arguments.quiet;
+  if (argument == "--picks") return &arguments.picks;
+  if (argument == "--horizons") return &arguments.horizonsGiven;
   return nullptr;
 }
 
@@ -78,6 +80,19 @@ void readRange(int argc, const char* const* argv, int first, Arguments& argument
   }
 }
 
+// The list after "--horizons", argv[at]; false when there is none or it is no list.
+bool readHorizonsAt(int argc, const char* const* argv, int at, Arguments& arguments) {
+  if (at >= argc) {
+    arguments.kind = Arguments::Kind::noHorizons;
+    return false;
+  }
+  arguments.horizonsProblem = readHorizons(argv[at], arguments.horizons);
+  if (arguments.horizonsProblem == HorizonsProblem::none) return true;
+  arguments.kind = Arguments::Kind::badHorizons;
+  arguments.horizonsText = argv[at];
+  return false;
+}
+
 }  // namespace
 
 Arguments readArguments(int argc, const char* const* argv) {
@@ -93,6 +108,9 @@ Arguments readArguments(int argc, const char* const* argv) {
     if (flag == nullptr) break;
     repeated = repeated || *flag;
     *flag = true;
+    if (flag == &arguments.horizonsGiven && !readHorizonsAt(argc, argv, ++next, arguments)) {
+      return arguments;
+    }
   }
   if (!repeated && next < argc && std::string_view(argv[next]) == "--from") {
     readRange(argc, argv, next + 1, arguments);
@@ -103,6 +121,10 @@ Arguments readArguments(int argc, const char* const* argv) {
     arguments.kind = Arguments::Kind::tooMany;
   } else if (next < argc) {
     arguments.date = argv[next];
+  }
+  if (arguments.kind == Arguments::Kind::screen && !arguments.range &&
+      (arguments.picks || arguments.horizonsGiven)) {
+    arguments.kind = Arguments::Kind::rangeOptionAlone;
   }
   return arguments;
 }

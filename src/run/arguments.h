@@ -1,15 +1,30 @@
 // The command line: "--help" (or "-h") or "--version" (or "-V") alone, or the options "--csv",
-// "--chart" and "--quiet" (first, in any order, each at most once) followed by at most one date
-// argument YYYYMMDD, or by "--from" and one or two dates of eight digits, the first and the last
-// day of a range.
+// "--chart", "--quiet", "--picks" and "--horizons LIST" (first, in any order, each at most once)
+// followed by at most one date argument YYYYMMDD, or by "--from" and one or two dates of eight
+// digits, the first and the last day of a range; "--picks" and "--horizons" go with "--from" only.
 #pragma once
+
+#include "eval/horizons.h"
 
 namespace stockscreen {
 
 struct Arguments {
   // noRangeDate: "--from" without a date; badRangeDate: one of its dates is not eight digits;
   // optionAfterDate: an option after the date or after the first date of "--from".
-  enum class Kind { screen, help, version, tooMany, noRangeDate, badRangeDate, optionAfterDate };
+  // noHorizons: "--horizons" last; badHorizons: its list is not one; rangeOptionAlone: "--picks"
+  // or "--horizons" without "--from".
+  enum class Kind {
+    screen,
+    help,
+    version,
+    tooMany,
+    noRangeDate,
+    badRangeDate,
+    optionAfterDate,
+    noHorizons,
+    badHorizons,
+    rangeOptionAlone,
+  };
   Kind kind = Kind::screen;
   bool csv = false;               // also write the CSV file of every stock
   bool chart = false;             // also write the chart of the groups
@@ -23,6 +38,13 @@ struct Arguments {
   bool quiet = false;
   // With optionAfterDate: the option that stands after a date.
   const char* lateOption = nullptr;
+  // A range's options: the picks file of its days' ranked stocks, the horizons its days are
+  // followed to, and with badHorizons the list as given and what is wrong with it.
+  bool picks = false;
+  bool horizonsGiven = false;
+  Horizons horizons;
+  const char* horizonsText = nullptr;
+  HorizonsProblem horizonsProblem = HorizonsProblem::none;
 };
 
 // Reads the process arguments. Anything after the options is read as the date, so a second

@@ -334,7 +334,8 @@ void keepDayForFollowup(Day& run) {
       run.followupDay.reset();
       run.followup->keep(std::move(kept));
     } else {
-      run.followup->keep(Followup::take(run.table, run.targetDate, run.referenceTradingDay.date));
+      run.followup->keep(run.followup->take(run.table, run.groups, run.ranked, run.targetDate,
+                                            run.referenceTradingDay.date));
     }
   } catch (const std::bad_alloc&) {
     run.followup->giveUp(run.targetDate);
@@ -360,7 +361,8 @@ void makeAheadOfTurn(Day& run) {
   releaseRows(*run.files);
   run.reportText = reportText(run.table, run.ranked);
   if (run.followup != nullptr) {
-    run.followupDay = Followup::take(run.table, run.targetDate, run.referenceTradingDay.date);
+    run.followupDay = run.followup->take(run.table, run.groups, run.ranked, run.targetDate,
+                                         run.referenceTradingDay.date);
   }
   std::vector<StockRow>().swap(run.table.stocks);
   run.codes = CodeIndex();

@@ -23,8 +23,10 @@
 #include "platform/platform.h"
 #include "report/file_ahead.h"
 #include "report/followup_file.h"
+#include "report/picks_file.h"
 #include "report/range_chart.h"
 #include "run/day.h"
+#include "run/horizon_days.h"
 #include "run/messages.h"
 #include "run/range_summary.h"
 #include "run/trading_dates.h"
@@ -181,7 +183,7 @@ bool makeFollowupFile(ReadingPool& pool, Followup& followup, const std::string& 
     file.prepare(name, [&pool, &followup, &lines] {
       followup.pairWithLastDay();
       lines = followupLines(pool, followup);
-      return followupText(lines);
+      return followupText(followup.horizons(), lines);
     });
     return file.result();
   } catch (const std::bad_alloc&) {
@@ -205,8 +207,8 @@ void writeFollowupFile(CrLfWriter& console, ReadingPool& pool, Followup& followu
 
 // With --chart, the chart of the follow-up file's lines beside it, announced and written as the
 // follow-up file is; without them (the follow-up file failed) it fails too.
-void writeRangeChart(CrLfWriter& console, ReadingPool& pool, const std::vector<FollowupLine>& lines,
-                     const std::string& followupName) {
+void writeRangeChart(CrLfWriter& console, ReadingPool& pool, const Horizons& horizons,
+                     const std::vector<FollowupLine>& lines, const std::string& followupName) {
   std::string name;
   try {
     name = rangeChartName(followupName);
@@ -218,10 +220,39 @@ void writeRangeChart(CrLfWriter& console, ReadingPool& pool, const std::vector<F
   console.flush();
   try {
     FileAhead file(pool);
-    file.prepare(name, [&lines] { return rangeChartSvg(rangeChartOf(lines)); });
+    file.prepare(name, [&horizons, &lines] { return rangeChartSvg(rangeChartOf(horizons, lines)); });
     if (!lines.empty() && file.result()) return;
   } catch (const std::bad_alloc&) {
   }
+  if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
+  message::cannotWrite(console, name);
+}
+
+// The follow-up of the range's days to their horizons, and their picks file started when it is
+// asked for; memory that runs out gives the follow-up up, and its files fail at the end.
+void startFollowup(const Arguments& arguments, const std::vector<std::uint32_t>& days,
+                   ReadingPool& pool, Followup& followup, std::optional<PicksFile>& picks) {
+  try {
+    if (arguments.picks) {
+      std::string name, path;
+      followupFileName(days.front(), days.back(), name);
+      picksFileName(name, path);
+      picks.emplace(pool).start(path, arguments.horizons);
+    }
+    followup.followTo(days, arguments.horizons, picks ? &*picks : nullptr);
+  } catch (const std::bad_alloc&) {
+    followup.letGo();
+  }
+}
+
+// The picks file, after the follow-up file's lines and like it: announced, then named whole
+// or not at all, an older one deleted first in any case.
+void writePicksFile(CrLfWriter& console, PicksFile& picks, const Followup& followup,
+                    const std::string& name) {
+  message::beingCreated(console, name);
+  console.flush();
+  if (followup.complete() && picks.finish(name)) return;
+  picks.discard();
   if (platform::entryExists(name.c_str())) (void)platform::deleteFile(name.c_str());
   message::cannotWrite(console, name);
 }
@@ -474,25 +505,34 @@ void screenRange(CrLfWriter& console, const Arguments& arguments) {
   std::uint32_t to = 0;
   QuoteFileIndexes indexes;
   if (!rangeDaysOf(console, pool, arguments, days, to, indexes)) return;
-  // The follow-up file's name, named after the days, and the summary need no memory once the
-  // days are screened.
-  std::string followupName;
+  // The names of the follow-up file and of the picks file, named after the days, and the summary
+  // need no memory once the days are screened.
+  std::string followupName, picksName;
   std::optional<RangeSummary> summary;
   try {
     followupName.reserve(kFollowupNameBytes);
+    picksName.reserve(kPicksNameBytes);
     summary.emplace(targetDateOfArgument(arguments.from), to, days.size());
   } catch (const std::bad_alloc&) {
     message::cannotAllocate(console);
     return;
   }
   Followup followup;
+  std::optional<PicksFile> picks;
+  startFollowup(arguments, days, pool, followup, picks);
   commitDaysInOrder(console, arguments, days, indexes, followup, pool, *summary);
   if (!followup.empty()) {
+    if (picks) picks->rangeDone();
+    followHorizonsPastTheDays(followup, indexes, pool);
     followupFileName(followup.firstDate(), followup.lastDate(), followupName);
     std::vector<FollowupLine> lines;
     writeFollowupFile(console, pool, followup, followupName, lines);
-    if (arguments.chart) writeRangeChart(console, pool, lines, followupName);
+    if (arguments.chart) writeRangeChart(console, pool, followup.horizons(), lines, followupName);
     reportOlderFollowupFiles(console, days, followupName);
+    if (picks) {
+      picksFileName(followupName, picksName);
+      writePicksFile(console, *picks, followup, picksName);
+    }
   }
   summary->print(console);
 }

@@ -12,6 +12,25 @@ namespace stockscreen {
 
 namespace {
 
+// "--horizons" without its list or with one that is none, "--picks" or "--horizons" without a
+// range.
+void printRangeOptionError(CrLfWriter& console, const Arguments& arguments) {
+  if (arguments.kind == Arguments::Kind::noHorizons) {
+    console.print("Error: --horizons needs trading days such as 5,20,60\n");
+  } else if (arguments.kind == Arguments::Kind::rangeOptionAlone) {
+    console.print("Error: --picks and --horizons are options of a range, with --from\n");
+  } else if (arguments.horizonsProblem == HorizonsProblem::notANumber) {
+    console.print("Error: --horizons %s: a horizon is a number of trading days from 1 to %u\n",
+                  arguments.horizonsText, kLongestHorizon);
+  } else if (arguments.horizonsProblem == HorizonsProblem::notIncreasing) {
+    console.print("Error: --horizons %s: each horizon must be longer than the one before\n",
+                  arguments.horizonsText);
+  } else {
+    console.print("Error: --horizons %s: at most %u horizons\n", arguments.horizonsText,
+                  static_cast<unsigned>(kMostHorizons));
+  }
+}
+
 // Prints what the command line asks for instead of a run, and returns true when it did:
 // "--help" or "--version" (or "-h", "-V") as the only argument prints the usage or the version;
 // too many arguments, or one such as "--hlp" that is no option, print their error, and so does
@@ -37,6 +56,11 @@ bool answeredWithoutScreening(CrLfWriter& console, const Arguments& arguments) {
       return true;
     case Arguments::Kind::optionAfterDate:
       console.print("Error: option %s must come before the date or --from\n", arguments.lateOption);
+      return true;
+    case Arguments::Kind::noHorizons:
+    case Arguments::Kind::badHorizons:
+    case Arguments::Kind::rangeOptionAlone:
+      printRangeOptionError(console, arguments);
       return true;
     case Arguments::Kind::screen:
       break;

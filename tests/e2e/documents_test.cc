@@ -2,7 +2,7 @@
 // against the program's real output on the example exchange: each example run (a block that
 // starts with "$ stockscreen ...") prints the block's lines, and every follow-up row, summary
 // line, report line and quote line shown is a line of the real follow-up file, console, report
-// or quote files.
+// or quote files (a follow-up row that ends in ",..." the first fields of one).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -65,6 +65,15 @@ std::set<std::string> setOfLines(const std::string& text) {
     lines.insert(line);
   }
   return lines;
+}
+
+// True when `shown` is one of `lines`, or ends in ",..." and is a line's first fields.
+bool isShownLineOf(const std::set<std::string>& lines, const std::string& shown) {
+  if (lines.count(shown) == 1) return true;
+  if (!shown.ends_with(",...")) return false;
+  const std::string start = shown.substr(0, shown.size() - 3);
+  auto line = lines.lower_bound(start);
+  return line != lines.end() && line->starts_with(start);
 }
 
 std::string withoutCr(std::string text) {
@@ -145,7 +154,7 @@ TEST_F(DocumentsTest, EveryShownLineIsTheExamplesOwn) {
     for (const std::string& text : shownTextsOf(linesOf(name))) {
       for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
         if (!std::regex_match(text, kinds[kind])) continue;
-        EXPECT_EQ(real[kind].count(text), 1u)
+        EXPECT_TRUE(isShownLineOf(real[kind], text))
             << name << ": a " << what[kind] << " of no run: " << text;
         ++shownOfKind[name + ": " + what[kind]];
       }

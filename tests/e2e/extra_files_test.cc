@@ -736,7 +736,7 @@ TEST_F(ExtraFilesTest, ARangesChartStandsBesideItsFollowupFile) {
     EXPECT_NE(svg.find("<title>" + std::string(day) + " marked: "), std::string::npos) << day;
   }
   EXPECT_NE(svg.find("<title>20260302 marked: -18.73%</title>"), std::string::npos);
-  EXPECT_NE(svg.find("<title>20260302 not marked, followed: -0.83%</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>20260302 not marked, followed: -1.45%</title>"), std::string::npos);
   expectWellFormedXml(dir.file(chart));
 
   const std::string none = run({"--chart", "--from", "20250101", "20250108"}).out;

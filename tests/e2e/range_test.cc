@@ -145,10 +145,19 @@ std::string followupName(const std::vector<std::string>& days) {
   return days.front() + "-" + days.back() + ".csv";
 }
 
+// The follow-up file's header with the default horizons, 5, 20 and 60 trading days.
 const std::string kFollowupHeader =
     "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
     "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
-    "unmarked_followed,unmarked_followup_percent\r\n";
+    "unmarked_followed,unmarked_followup_percent,followup_trading_days,index_followup_percent,"
+    "d5_marked_followed,d5_marked_percent,d5_unmarked_followed,d5_unmarked_percent,"
+    "d5_index_percent,d5_spread_percent,"
+    "d20_marked_followed,d20_marked_percent,d20_unmarked_followed,d20_unmarked_percent,"
+    "d20_index_percent,d20_spread_percent,"
+    "d60_marked_followed,d60_marked_percent,d60_unmarked_followed,d60_unmarked_percent,"
+    "d60_index_percent,d60_spread_percent\r\n";
+// The columns of the default horizons of a row whose horizons all lie past the quote files.
+const std::string kPastTheQuoteFiles(18, ',');
 
 TEST_F(RangeTest, AMonthOfTheExampleIsTheLoopOfItsDays) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
@@ -172,14 +181,17 @@ TEST_F(RangeTest, ARangeAcrossNewYearReadsBothYearsFiles) {
 }
 
 // A range of one day, its first date its last, is that day alone, followed to itself: every
-// ranked stock followed, by a change of 0.
+// ranked stock followed, by a change of 0. Its first horizon lies past the range, on 20261228 of
+// the quote file, where the index stands at 1043.72 against 1023.67: +1.958639 percent.
 TEST_F(RangeTest, ARangeOfOneDayIsThatDayAlone) {
   if (kOnWindows) GTEST_SKIP() << "the examples are copied by path; Windows compares them in CI";
   copyExamples();
   std::string followup =
       expectSameAsLoop({}, {"20261218", "20261218"}, {"20261218"}, "20261218-20261218.csv");
   EXPECT_EQ(followup, kFollowupHeader +
-                          "20261218,20251216,34,18,-15.434004,27.854443,20261218,18,0,16,0\r\n");
+                          "20261218,20251216,34,18,-15.434004,27.854443,20261218,18,0,16,0,0,,"
+                          "18,0.85417247,16,0.953493,1.958639,-0.09932053" +
+                          std::string(12, ',') + "\r\n");
 }
 
 TEST_F(RangeTest, CsvAndChartOfEveryDayAsAlone) {
@@ -261,10 +273,16 @@ TEST_F(RangeTest, AHostileExchangeAndItsFollowupFile) {
     // not on that day's reference trading day; (172.72728 + 100 + 50) / 3 = 107.57577.
     // 19980316: every change 0, nothing marked, E without quotes. 19980317: A +50, B -50
     // (marked), C and E skipped, D 0.
+    // The index stands at the same value on every day: its changes are 0.
     EXPECT_EQ(followup, kFollowupHeader +
-                            "19980305,19970301,5,1,-10,2.5,19980317,1,11.111111,3,107.57577\r\n"
-                            "19980316,19970316,4,0,,0,19980317,0,,3,0\r\n"
-                            "19980317,19970316,3,1,-50,25,19980317,1,0,2,0\r\n");
+                            "19980305,19970301,5,1,-10,2.5,19980317,1,11.111111,3,107.57577,2,0" +
+                            kPastTheQuoteFiles +
+                            "\r\n"
+                            "19980316,19970316,4,0,,0,19980317,0,,3,0,1,0" +
+                            kPastTheQuoteFiles +
+                            "\r\n"
+                            "19980317,19970316,3,1,-50,25,19980317,1,0,2,0,0," +
+                            kPastTheQuoteFiles + "\r\n");
   }
 }
 

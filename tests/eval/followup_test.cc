@@ -316,5 +316,88 @@ TEST(Followup, PairingWithTheLastDayFollowsEachListToTheLastDayKept) {
   }
 }
 
+// The picks a follow-up hands on, as the picks file would take them.
+class PickRecorder final : public PickSink {
+ public:
+  void take(PickedDay&& day) override {
+    PickReader reader(day);
+    for (std::size_t k = 0; k < reader.count(); ++k) {
+      const Pick& pick = reader.pick(k);
+      std::string text = std::to_string(pick.date) + " " + std::string(pick.code);
+      for (std::size_t h = 0; h < pick.horizonCount; ++h) {
+        text += " " + std::to_string(pick.horizons[h].date) + ":" +
+                std::string(pick.horizons[h].priceText);
+      }
+      picks.push_back(text);
+    }
+  }
+  std::vector<std::string> picks;
+};
+
+// A horizon that falls on a day kept is followed by code from that day's prices, whatever the
+// rows of the stock list it read, as the follow-up to the last day is; each pick is handed on
+// with its price text there once its horizons are followed, the last day's at the end, when its
+// horizon lies past the trading days.
+TEST(Followup, FollowsAHorizonByCodeOnTheDayItFallsOn) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, double>> next;
+    std::size_t followed;
+    float sum;  // of the followed changes, in the first day's row order
+    std::vector<std::string> picks;
+  } cases[] = {
+      {"the same list",
+       {{"A", 20}, {"B", 15}},
+       2,
+       100.0f + 50.0f,
+       {"19980302 A 19980303:20", "19980302 B 19980303:15"}},
+      {"swapped",
+       {{"B", 15}, {"A", 20}},
+       2,
+       100.0f + 50.0f,
+       {"19980302 A 19980303:20", "19980302 B 19980303:15"}},
+      {"A gone",
+       {{"C", 1}, {"B", 15}},
+       1,
+       50.0f,
+       {"19980302 A 19980303:", "19980302 B 19980303:15"}},
+      {"none of them", {{"C", 1}}, 0, 0.0f, {"19980302 A 19980303:", "19980302 B 19980303:"}},
+  };
+  for (const auto& c : cases) {
+    PickRecorder recorder;
+    Followup followup;
+    Horizons horizons;
+    horizons.days = {1};
+    horizons.count = 1;
+    followup.followTo({19980302, 19980303}, horizons, &recorder);
+    StockTable first = rankedStocks({{"A", 10}, {"B", 10}});
+    StockTable next = rankedStocks(c.next);
+    for (StockTable* table : {&first, &next}) {
+      for (StockRow& row : table->stocks) {
+        row.targetPrice = std::to_string(static_cast<long>(row.targetNumber));
+      }
+    }
+    followup.keep(followup.take(first, {}, {0, 1}, 19980302, 19970301));
+    std::vector<std::size_t> ranked(next.stocks.size());
+    for (std::size_t i = 0; i < ranked.size(); ++i) ranked[i] = i;
+    followup.keep(followup.take(next, {}, ranked, 19980303, 19970301));
+    EXPECT_EQ(recorder.picks, c.picks) << c.what;
+    followup.finishHorizons();
+    ASSERT_EQ(recorder.picks.size(), c.picks.size() + c.next.size()) << c.what;
+    EXPECT_EQ(recorder.picks.back(), "19980303 " + c.next.back().first + " 0:") << c.what;
+    followup.pairWithLastDay();
+    const FollowupLine line = followup.line(0);
+    ASSERT_EQ(line.horizonCount, 1u);
+    const HorizonFollowup& horizon = line.horizons[0];
+    EXPECT_EQ(horizon.date, 19980303u) << c.what;
+    EXPECT_EQ(horizon.unmarked.count, c.followed) << c.what;
+    EXPECT_EQ(horizon.unmarked.sum, c.sum) << c.what;
+    EXPECT_EQ(horizon.unmarked.count, line.unmarkedFollowup.count) << c.what;
+    EXPECT_EQ(horizon.marked.count, 0u) << c.what;
+    EXPECT_EQ(line.followupTradingDays, 1u);
+    EXPECT_EQ(followup.line(1).horizons[0].date, 0u) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen

@@ -24,7 +24,7 @@ platform::FileVersion versionOf(std::uint64_t file, std::uint64_t size = 100,
 // An index that tells itself apart by its one day.
 TradingDayIndex indexOfDay(std::uint32_t date) {
   TradingDayIndex index;
-  index.days.push_back({date, 0, true, 10});
+  index.days.push_back({date, 0, true, 10, ""});
   return index;
 }
 

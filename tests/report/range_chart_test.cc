@@ -17,41 +17,56 @@ ChangeAverage averageOf(std::size_t count, float average) {
   return a;
 }
 
+// A line of the follow-up file whose first horizon, a trading day after it (0 where the quote
+// files end first), follows its stocks to `markedFollowup` and `othersFollowup`, the index to
+// `index`. The follow-up to the range's last day is not the chart's.
 FollowupLine lineOf(std::uint32_t date, ChangeAverage marked, ChangeAverage others,
-                    std::uint32_t followupDate, ChangeAverage markedFollowup,
-                    ChangeAverage othersFollowup) {
+                    std::uint32_t horizonDate, ChangeAverage markedFollowup,
+                    ChangeAverage othersFollowup, std::optional<float> index = std::nullopt) {
   FollowupLine line;
   line.date = date;
   line.referenceDay = date - 10000;
   line.markedChange = marked;
   line.unmarkedChange = others;
-  line.followupDate = followupDate;
-  line.markedFollowup = markedFollowup;
-  line.unmarkedFollowup = othersFollowup;
+  line.followupDate = 20260306;
+  line.markedFollowup = averageOf(9, 99);
+  line.unmarkedFollowup = averageOf(9, 99);
+  line.horizonCount = 2;
+  line.horizons[0].date = horizonDate;
+  line.horizons[0].marked = markedFollowup;
+  line.horizons[0].unmarked = othersFollowup;
+  line.horizons[0].indexChange = index;
+  line.horizons[1].date = 20260306;
+  line.horizons[1].marked = averageOf(9, 98);
+  line.horizons[1].unmarked = averageOf(9, 98);
   return line;
 }
 
-// Each line's day: its averages where they have stocks, followed up to the last day but on the
-// last day itself, where no time passed.
+// Each line's day: its averages where they have stocks, followed to its first horizon with the
+// index over the same days, and nothing followed where the quote files end before the horizon.
 TEST(RangeChart, TakesEachDayOfTheFollowupFile) {
   const std::vector<FollowupLine> lines = {
-      lineOf(20260302, averageOf(3, -5), averageOf(2, 7.5f), 20260304, averageOf(3, 1),
-             averageOf(2, -1)),
+      lineOf(20260302, averageOf(3, -5), averageOf(2, 7.5f), 20260303, averageOf(3, 1),
+             averageOf(2, -1), 0.5f),
       lineOf(20260303, averageOf(0, 0), averageOf(4, 2), 20260304, averageOf(0, 0),
              averageOf(4, 0.25f)),
-      lineOf(20260304, averageOf(1, -2), averageOf(0, 0), 20260304, averageOf(1, 0),
-             averageOf(0, 0)),
+      lineOf(20260304, averageOf(1, -2), averageOf(0, 0), 0, averageOf(0, 0), averageOf(0, 0)),
   };
-  RangeChart chart = rangeChartOf(lines);
+  Horizons horizons;
+  horizons.days = {1, 3};
+  horizons.count = 2;
+  RangeChart chart = rangeChartOf(horizons, lines);
   ASSERT_EQ(chart.days.size(), 3u);
-  EXPECT_EQ(chart.followupSpan, "to the range's last day");
+  EXPECT_EQ(chart.followupSpan, "over 1 trading day");
+  horizons.days[0] = 5;
+  EXPECT_EQ(rangeChartOf(horizons, lines).followupSpan, "over 5 trading days");
   const struct {
     std::uint32_t date;
-    std::optional<float> marked, others, markedFollowup, othersFollowup;
+    std::optional<float> marked, others, markedFollowup, othersFollowup, index;
   } expected[] = {
-      {20260302, -5.0f, 7.5f, 1.0f, -1.0f},
-      {20260303, std::nullopt, 2.0f, std::nullopt, 0.25f},
-      {20260304, -2.0f, std::nullopt, std::nullopt, std::nullopt},
+      {20260302, -5.0f, 7.5f, 1.0f, -1.0f, 0.5f},
+      {20260303, std::nullopt, 2.0f, std::nullopt, 0.25f, std::nullopt},
+      {20260304, -2.0f, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
   };
   for (std::size_t k = 0; k < 3; ++k) {
     const RangeChartDay& day = chart.days[k];
@@ -60,7 +75,7 @@ TEST(RangeChart, TakesEachDayOfTheFollowupFile) {
     EXPECT_EQ(day.others, expected[k].others) << k;
     EXPECT_EQ(day.markedFollowup, expected[k].markedFollowup) << k;
     EXPECT_EQ(day.othersFollowup, expected[k].othersFollowup) << k;
-    EXPECT_FALSE(day.index.has_value()) << k;
+    EXPECT_EQ(day.index, expected[k].index) << k;
   }
   EXPECT_EQ(rangeChartName("20260302-20260304.csv"), "20260302-20260304.svg");
 }
@@ -131,7 +146,7 @@ TEST(RangeChart, DrawsEachLineThroughItsDaysWithAGapWhereOneHasNone) {
 // that its lines stay readable; a range without the index says so.
 TEST(RangeChart, ALongRangeShowsItsMonthsAndThinsItsMarks) {
   RangeChart chart;
-  chart.followupSpan = "to the range's last day";
+  chart.followupSpan = "over 1 trading day";
   std::uint32_t dates[] = {20260105, 20260202, 20260302};
   for (std::uint32_t month : dates) {
     for (std::uint32_t day = 0; day < 20; ++day) {

@@ -178,5 +178,121 @@ TEST(ArgumentsTest, ReadsQuietAmongTheOptionsAndNamesAnOptionAfterTheDate) {
   }
 }
 
+// "--picks" and "--horizons LIST" stand with the other options before "--from", each at most
+// once; a list is whole numbers of trading days from 1 to 1000 that increase, at most eight,
+// separated by single commas; without "--from" either is an error of its own.
+TEST(ArgumentsTest, ReadsThePicksAndTheHorizonsOfARange) {
+  const struct {
+    std::vector<std::string> args;
+    Kind kind;
+    bool picks;
+    std::vector<unsigned> horizons;  // read, or with badHorizons none
+    HorizonsProblem problem;
+  } cases[] = {
+      {{"--from", "19980301"}, Kind::screen, false, {5, 20, 60}, HorizonsProblem::none},
+      {{"--picks", "--from", "19980301"}, Kind::screen, true, {5, 20, 60}, HorizonsProblem::none},
+      {{"--horizons", "1,5,20", "--csv", "--picks", "--from", "19980301"},
+       Kind::screen,
+       true,
+       {1, 5, 20},
+       HorizonsProblem::none},
+      {{"--csv", "--horizons", "7", "--from", "19980301", "19980302"},
+       Kind::screen,
+       false,
+       {7},
+       HorizonsProblem::none},
+      {{"--horizons", "1,2,3,4,5,6,7,1000", "--from", "19980301"},
+       Kind::screen,
+       false,
+       {1, 2, 3, 4, 5, 6, 7, 1000},
+       HorizonsProblem::none},
+      {{"--horizons"}, Kind::noHorizons, false, {}, HorizonsProblem::none},
+      {{"--horizons", "0", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "1001", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "1,,5", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "5,", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "+5", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "5 ,20", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notANumber},
+      {{"--horizons", "5,5", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notIncreasing},
+      {{"--horizons", "20,5", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::notIncreasing},
+      {{"--horizons", "1,2,3,4,5,6,7,8,9", "--from", "19980301"},
+       Kind::badHorizons,
+       false,
+       {},
+       HorizonsProblem::tooMany},
+      {{"--picks"}, Kind::rangeOptionAlone, true, {}, HorizonsProblem::none},
+      {{"--horizons", "5", "19980301"}, Kind::rangeOptionAlone, false, {}, HorizonsProblem::none},
+      {{"--picks", "--picks", "--from", "19980301"},
+       Kind::tooMany,
+       true,
+       {},
+       HorizonsProblem::none},
+      {{"--horizons", "5", "--horizons", "6", "--from", "19980301"},
+       Kind::tooMany,
+       false,
+       {},
+       HorizonsProblem::none},
+      {{"--from", "19980301", "--picks"}, Kind::optionAfterDate, false, {}, HorizonsProblem::none},
+  };
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& arg : c.args) args += "[" + arg + "]";
+    Arguments read = readFrom(c.args);
+    EXPECT_EQ(read.kind, c.kind) << args;
+    EXPECT_EQ(read.horizonsProblem, c.problem) << args;
+    if (read.kind == Kind::badHorizons) {
+      EXPECT_EQ(std::string(read.horizonsText), c.args[1]) << args;
+    }
+    if (read.kind != Kind::screen) continue;
+    EXPECT_EQ(read.picks, c.picks) << args;
+    std::vector<unsigned> horizons(
+        read.horizons.days.begin(),
+        read.horizons.days.begin() + static_cast<std::ptrdiff_t>(read.horizons.count));
+    EXPECT_EQ(horizons, c.horizons) << args;
+  }
+}
+
 }  // namespace
 }  // namespace stockscreen
