@@ -319,8 +319,8 @@ RangeChart rangeChartOf(const Horizons& horizons, const std::vector<FollowupLine
   };
   RangeChart chart;
   const unsigned first = horizons.count > 0 ? horizons.days[0] : 0;
-  chart.followupSpan = "over " + std::to_string(first) +
-                       (first == 1 ? " trading day" : " trading days");
+  chart.followupSpan =
+      "over " + std::to_string(first) + (first == 1 ? " trading day" : " trading days");
   chart.days.reserve(lines.size());
   for (const FollowupLine& line : lines) {
     RangeChartDay day;

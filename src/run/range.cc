@@ -220,7 +220,8 @@ void writeRangeChart(CrLfWriter& console, ReadingPool& pool, const Horizons& hor
   console.flush();
   try {
     FileAhead file(pool);
-    file.prepare(name, [&horizons, &lines] { return rangeChartSvg(rangeChartOf(horizons, lines)); });
+    file.prepare(name,
+                 [&horizons, &lines] { return rangeChartSvg(rangeChartOf(horizons, lines)); });
     if (!lines.empty() && file.result()) return;
   } catch (const std::bad_alloc&) {
   }

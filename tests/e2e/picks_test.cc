@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "console_messages.h"
 #include "e2e/exchange.h"
 #include "e2e/run_binary.h"
-#include "console_messages.h"
 
 namespace stockscreen::testing {
 namespace {
@@ -151,8 +151,7 @@ TEST_F(PicksTest, TheHorizonsAndThePicksOfASmallExchange) {
 TEST_F(PicksTest, WithoutPicksNoPicksFile) {
   writeExchange();
   const std::string out = run({"--horizons", "1,3", "--from", "19980302", "19980304"}).out;
-  const std::string tail =
-      console("File " + kFollowupFile + " is being created\n" + kRangeSummary);
+  const std::string tail = console("File " + kFollowupFile + " is being created\n" + kRangeSummary);
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_EQ(read(kFollowupFile), kFollowupText);
   EXPECT_FALSE(exists(kPicksFile));

@@ -22,8 +22,9 @@ ChangeAverage averageOf(std::size_t count, float average) {
 
 // A line of the follow-up file's first columns, followed for `tradingDays` trading days.
 FollowupLine lineOf(std::uint32_t date, std::uint32_t referenceDay, ChangeAverage marked,
-                    ChangeAverage unmarked, std::uint32_t followupDate, ChangeAverage markedFollowup,
-                    ChangeAverage unmarkedFollowup, std::uint32_t tradingDays = 0) {
+                    ChangeAverage unmarked, std::uint32_t followupDate,
+                    ChangeAverage markedFollowup, ChangeAverage unmarkedFollowup,
+                    std::uint32_t tradingDays = 0) {
   FollowupLine line;
   line.date = date;
   line.referenceDay = referenceDay;
