@@ -26,10 +26,9 @@ struct ReferenceMatch {
   std::vector<StockStatus> statuses;
   std::vector<std::size_t> skipped;
 
-  // True when the match is of the day `date` of the quote file version `quoteFile`, over the
-  // stock list `stockList`.
-  bool isOf(std::uint32_t date, const platform::FileVersion& quoteFile,
-            const void* stockList) const;
+  // True when the match is of the day `day` of the quote file version `file`, over the stock
+  // list `list`.
+  bool isOf(std::uint32_t day, const platform::FileVersion& file, const void* list) const;
 };
 
 // The match that matchReferencePrices() made of `table`, which gave it `skipped`, kept for

@@ -235,10 +235,10 @@ void startFollowup(const Arguments& arguments, const std::vector<std::uint32_t>&
                    ReadingPool& pool, Followup& followup, std::optional<PicksFile>& picks) {
   try {
     if (arguments.picks) {
-      std::string name, path;
-      followupFileName(days.front(), days.back(), name);
-      picksFileName(name, path);
-      picks.emplace(pool).start(path, arguments.horizons);
+      std::string followupName, picksName;
+      followupFileName(days.front(), days.back(), followupName);
+      picksFileName(followupName, picksName);
+      picks.emplace(pool).start(picksName, arguments.horizons);
     }
     followup.followTo(days, arguments.horizons, picks ? &*picks : nullptr);
   } catch (const std::bad_alloc&) {

@@ -120,6 +120,8 @@ bool LineReader::findLineStartAfter(std::uint64_t offset, std::uint64_t& start, 
   }
 }
 
+// Not const although it could be: a read moves the file's offset, which is the reader's state.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 std::ptrdiff_t LineReader::read(char* to, std::size_t size) {
   std::uint64_t at = offsetOf(to);
   if (at >= limit_) return 0;

@@ -228,7 +228,7 @@ TEST_F(PicksTest, FailedWritesLeaveThePicksFileWholeOrAbsent) {
   const std::map<std::string, std::string> inputs = files();
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(kPicksFile, "old\n");
   };
@@ -237,7 +237,8 @@ TEST_F(PicksTest, FailedWritesLeaveThePicksFileWholeOrAbsent) {
     SCOPED_TRACE(kind);
     startOver();
     ReachableFaults faults({"FAULT_KIND=" + kind});
-    const auto [whole, summary] = splitRangeSummary(run(kRange, faults.counting()).out);
+    const std::pair<std::string, std::string> whole =
+        splitRangeSummary(run(kRange, faults.counting()).out);
     const unsigned long calls = faults.reached();
     ASSERT_GT(calls, 1u);
     faults.failEach(calls, [&](unsigned long at, const RunOptions& failing) {
@@ -246,7 +247,7 @@ TEST_F(PicksTest, FailedWritesLeaveThePicksFileWholeOrAbsent) {
       const std::string out = run(kRange, failing).out;
       // The last call is the picks file's own.
       if (at == calls) {
-        EXPECT_EQ(out, whole + failed + summary);
+        EXPECT_EQ(out, whole.first + failed + whole.second);
       }
       expectPicksFileWholeOrAbsent(out);
     });
@@ -265,7 +266,7 @@ TEST_F(PicksTest, MemoryRunningOutAnywhereLeavesThePicksFileWholeOrAbsent) {
   const std::map<std::string, std::string> inputs = files();
   auto startOver = [&] {
     for (const auto& entry : files()) {
-      if (inputs.count(entry.first) == 0) std::remove(dir.file(entry.first).c_str());
+      if (!inputs.contains(entry.first)) std::remove(dir.file(entry.first).c_str());
     }
     write(kPicksFile, "old\n");
   };

@@ -274,7 +274,7 @@ class RangeUnderLimitsTest : public RunTest {
                                 const Loop& loop, const Loop& whole) {
     std::vector<std::string> args = options;
     args.insert(args.end(), {"--from", days.front(), days.back()});
-    const std::string whole_out = run(args, limited).out;
+    std::string whole_out = run(args, limited).out;
     const auto [out, summary] = splitRangeSummary(whole_out);
     const std::map<std::string, std::string> files = takeOutputs(dir);
     const std::string followupLines = expectFollowupFile(files, whole, options);
@@ -330,14 +330,14 @@ class RangeUnderLimitsTest : public RunTest {
     }
     if (reported.empty()) return "";
     std::string lines = console("File " + name + " is being created\n");
-    if (files.count(name) == 0) {
+    if (!files.contains(name)) {
       lines += console("Error: cannot write file " + name + "\n");
     } else {
       EXPECT_TRUE(reported != days || files.at(name) == wholeFollowup) << name;
     }
     if (!chart) return lines;
     lines += console("File " + chartName + " is being created\n");
-    if (files.count(chartName) == 0) {
+    if (!files.contains(chartName)) {
       return lines + console("Error: cannot write file " + chartName + "\n");
     }
     const std::string& svg = files.at(chartName);

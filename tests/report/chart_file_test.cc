@@ -474,12 +474,14 @@ TEST(ChartFile, LabelsTheWorstMarkedCodesAndSaysHowMany) {
 // and its five best, each label in the colour of its stock's mark.
 TEST(ChartFile, LabelsTheStocksBeyondTheAxisTheWorstMarkedAndTheBest) {
   std::vector<StockRow> bulk;
-  for (int i = -10; i <= 10; ++i) bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', i, 'N'));
+  for (int i = -10; i <= 10; ++i)
+    bulk.push_back(ranked("B" + std::to_string(i), "x", 'A', static_cast<float>(i), 'N'));
   std::vector<StockRow> beyond = bulk;
   beyond.push_back(ranked("FAR", "x", 'A', 4900, 'N'));
   beyond.push_back(ranked("DOWN", "x", 'A', -99, 'J'));
   std::vector<StockRow> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back(ranked("G" + std::to_string(i), "x", 'A', i, 'N'));
+  for (int i = 1; i <= 12; ++i)
+    twelve.push_back(ranked("G" + std::to_string(i), "x", 'A', static_cast<float>(i), 'N'));
   twelve.push_back(ranked("LOW", "x", 'A', -5, 'J'));
   const struct {
     const char* what;
