@@ -402,6 +402,15 @@ struct RangeShared {
   Latest<ReferenceMatch> references;
 };
 
+// The range's pool: the machine's, but where memory is limited the run's thread alone. Which
+// allocation fails under a limit then never depends on what other threads hold at that moment,
+// and a range ends the same way on every try.
+ReadingPool::Budget rangePoolBudget() {
+  ReadingPool::Budget budget = ReadingPool::ofMachine();
+  if (platform::memoryIsLimited()) budget.threads = 1;
+  return budget;
+}
+
 // Makes `day` the day `k` of the range, which may take the range's latest reference match.
 void makeDayOfRange(Day& day, RangeShared& range, std::size_t k) {
   makeRangeDay(day, range.arguments, range.days[k], range.indexes, range.keptStocks,
@@ -501,7 +510,7 @@ void commitDaysInOrder(CrLfWriter& console, const Arguments& arguments,
 void screenRange(CrLfWriter& console, const Arguments& arguments) {
   if (!checkReadableAgain(console, fileNamesFor(0).stockList)) return;
   platform::reuseFreedMemory();
-  ReadingPool pool(ReadingPool::ofMachine());
+  ReadingPool pool(rangePoolBudget());
   std::vector<std::uint32_t> days;
   std::uint32_t to = 0;
   QuoteFileIndexes indexes;
