@@ -121,20 +121,30 @@ void appendRow(std::string& out, std::string_view days, std::size_t rank, const 
 
 }  // namespace
 
-namespace detail {
-
 void appendCsvField(std::string& out, std::string_view field) {
   std::size_t start = out.size();
   out.resize(start + 2 * field.size() + 3);
   out.resize(static_cast<std::size_t>(putField(out.data() + start, field) - out.data()));
 }
 
-}  // namespace detail
-
 std::string shortestDecimal(float value) {
   char text[64];
   auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
+}
+
+void appendHeaderWithHorizons(std::string& out, std::string_view header, const Horizons& horizons,
+                              std::span<const char* const> columns) {
+  out += header;
+  for (std::size_t h = 0; h < horizons.count; ++h) {
+    for (const char* column : columns) {
+      out += ",d";
+      out += std::to_string(horizons.days[h]);
+      out += '_';
+      out += column;
+    }
+  }
+  out += "\r\n";
 }
 
 std::string csvText(const StockTable& table, const std::vector<std::size_t>& ranked,

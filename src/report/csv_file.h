@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "eval/horizons.h"
 #include "eval/performance.h"
 #include "eval/stock_table.h"
 
@@ -30,13 +32,14 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
 // change or an average as the CSV file and the follow-up file write it.
 std::string shortestDecimal(float value);
 
-namespace detail {
+// Appends the header line of a range's file, with its CR LF: `header`, then for each of
+// `horizons`, N trading days, each of `columns` with "dN_" before it.
+void appendHeaderWithHorizons(std::string& out, std::string_view header, const Horizons& horizons,
+                              std::span<const char* const> columns);
 
-// For the tests only, a field as a cell: without its line end, behind a formula guard, in quotes
-// with its quotes doubled when it holds a comma, a quote, CR or LF, or begins or ends with a
-// blank.
+// Appends a field as a cell: without its line end, behind a formula guard, in quotes with its
+// quotes doubled when it holds a comma, a quote, CR or LF, or begins or ends with a blank. The
+// CSV file's and the picks file's texts are written so.
 void appendCsvField(std::string& out, std::string_view field);
-
-}  // namespace detail
 
 }  // namespace stockscreen

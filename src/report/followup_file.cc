@@ -46,19 +46,6 @@ void appendHorizon(std::string& out, const HorizonFollowup& horizon) {
   appendChange(out, horizon.spread);
 }
 
-void appendHeader(std::string& out, const Horizons& horizons) {
-  out += kFollowupHeader;
-  for (std::size_t h = 0; h < horizons.count; ++h) {
-    for (const char* column : kHorizonColumns) {
-      out += ",d";
-      out += std::to_string(horizons.days[h]);
-      out += '_';
-      out += column;
-    }
-  }
-  out += "\r\n";
-}
-
 }  // namespace
 
 std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& followup) {
@@ -70,7 +57,7 @@ std::vector<FollowupLine> followupLines(ReadingPool& pool, const Followup& follo
 
 std::string followupText(const Horizons& horizons, const std::vector<FollowupLine>& lines) {
   std::string out;
-  appendHeader(out, horizons);
+  appendHeaderWithHorizons(out, kFollowupHeader, horizons, kHorizonColumns);
   for (const FollowupLine& line : lines) {
     appendDate(out, line.date);
     out += ',';

@@ -31,25 +31,10 @@ void appendShortest(std::string& out, float value) {
 }
 
 void appendByte(std::string& out, char byte) {
-  if (byte != 0) detail::appendCsvField(out, std::string_view(&byte, 1));
-}
-
-void appendHeader(std::string& out, const Horizons& horizons) {
-  out += kPicksHeader;
-  for (std::size_t h = 0; h < horizons.count; ++h) {
-    for (const char* column : kPickHorizonColumns) {
-      out += ",d";
-      out += std::to_string(horizons.days[h]);
-      out += '_';
-      out += column;
-    }
-  }
-  out += "\r\n";
+  if (byte != 0) appendCsvField(out, std::string_view(&byte, 1));
 }
 
 }  // namespace
-
-namespace detail {
 
 void appendPickCells(std::string& out, const Pick& pick) {
   appendCsvField(out, pick.code);
@@ -87,8 +72,6 @@ void appendPickRow(std::string& out, const Pick& pick, std::string_view cells) {
   out += "\r\n";
 }
 
-}  // namespace detail
-
 void picksFileName(const std::string& followupName, std::string& name) {
   name = followupName;
   name.insert(name.size() - 4, "-picks");
@@ -98,7 +81,7 @@ PicksFile::~PicksFile() { discard(); }
 
 void PicksFile::start(const std::string& path, const Horizons& horizons) {
   std::string header;
-  appendHeader(header, horizons);
+  appendHeaderWithHorizons(header, kPicksHeader, horizons, kPickHorizonColumns);
   created_ = platform::createNewFile(path.c_str(), file_);
   failed_ = !created_;
   if (created_) write(header);
@@ -115,7 +98,7 @@ void PicksFile::makeCells(const std::shared_ptr<const ListTexts>& list) {
     pick.name = fieldText(list->names[row]);
     pick.rankClass = list->classes[row];
     pick.groupLetter = list->groupLetters[row];
-    detail::appendPickCells(*cells, pick);
+    appendPickCells(*cells, pick);
   }
   starts->push_back(cells->size());
   cellsList_ = list;
@@ -130,9 +113,8 @@ void PicksFile::DayRows::make() noexcept {
     for (std::size_t k = 0; k < picks.count(); ++k) {
       const std::size_t row = day.rows[day.rankOrder[k]];
       const std::size_t start = (*cellStarts)[row];
-      detail::appendPickRow(
-          text, picks.pick(k),
-          std::string_view(cells->data() + start, (*cellStarts)[row + 1] - start));
+      appendPickRow(text, picks.pick(k),
+                    std::string_view(cells->data() + start, (*cellStarts)[row + 1] - start));
     }
   } catch (const std::bad_alloc&) {
     failed = true;

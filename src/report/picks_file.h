@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "eval/followup.h"
 #include "eval/horizons.h"
@@ -102,13 +103,9 @@ class PicksFile final : public PickSink {
   std::shared_ptr<const std::vector<std::size_t>> cellStarts_;
 };
 
-namespace detail {
-
-// For the tests only: the row of a pick, with its CR LF, the code, name, class and group cells
-// as `cells` (appendPickCells), or else made here.
+// Appends the row of a pick, with its CR LF: the code, name, class and group cells as `cells`
+// (made once for a stock by appendPickCells, the same on every day), or else made here.
 void appendPickRow(std::string& out, const Pick& pick, std::string_view cells = {});
 void appendPickCells(std::string& out, const Pick& pick);
-
-}  // namespace detail
 
 }  // namespace stockscreen

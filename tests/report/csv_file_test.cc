@@ -37,7 +37,7 @@ TEST(CsvFile, QuotesFieldsWithSeparatorsQuotesLineEndsOrOuterBlanks) {
   };
   for (const auto& c : cases) {
     std::string out = "x";
-    detail::appendCsvField(out, c.field);
+    appendCsvField(out, c.field);
     EXPECT_EQ(out, "x" + c.written) << c.field;
   }
 }
@@ -78,7 +78,7 @@ TEST(CsvFile, GuardsFormulasAndDropsTheLineEndOfTexts) {
   };
   for (const auto& c : cases) {
     std::string out = "x";
-    detail::appendCsvField(out, c.field);
+    appendCsvField(out, c.field);
     EXPECT_EQ(out, "x" + c.written) << c.field;
   }
 }

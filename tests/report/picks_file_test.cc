@@ -24,7 +24,7 @@ TEST(PicksFile, PutsEachTextOfAPickInACellAsTheCsvFileDoes) {
   pick.horizons[1] = {19980304, "", std::nullopt};
   pick.horizons[2] = {0, "", std::nullopt};
   std::string row;
-  detail::appendPickRow(row, pick);
+  appendPickRow(row, pick);
   EXPECT_EQ(row,
             "19980302,'=A1,\"Alpha, \"\"the\"\" first\",'+,,J,-12.5,,19980303,'@SUM(1),,"
             "19980304,,,,,\r\n");
@@ -34,7 +34,7 @@ TEST(PicksFile, PutsEachTextOfAPickInACellAsTheCsvFileDoes) {
   pick.horizons[0] = {19980303, "-0.5", 3.3333333f};
   pick.horizonCount = 1;
   row.clear();
-  detail::appendPickRow(row, pick);
+  appendPickRow(row, pick);
   EXPECT_EQ(row, "19980302,-5,\" Beta\",'+,,J,-12.5,0.1,19980303,-0.5,3.3333333\r\n");
 }
 
