@@ -266,6 +266,23 @@ bool quartilesOf(std::vector<float> changes, Quartiles& quartiles) {
 using chart_layout::kLeastChange;
 using chart_layout::niceStep;
 
+namespace {
+
+// The axis from `low` to `high` at most, 0 within: ends at multiples of a nice step of about an
+// eighth of its span, the low one not below -100 percent.
+ChartAxis axisAround(double low, double high) {
+  low = std::clamp(low, kLeastChange, 0.0);
+  high = std::max(high, 0.0);
+  if (high - low < 1) high = low + 1;
+  ChartAxis axis;
+  axis.step = niceStep((high - low) / 8);
+  axis.low = std::max(std::floor(low / axis.step) * axis.step, kLeastChange);
+  axis.high = std::ceil(high / axis.step) * axis.step;
+  return axis;
+}
+
+}  // namespace
+
 ChartAxis chartAxis(std::vector<float> changes) {
   double low = 0, high = 0;
   if (!changes.empty()) {
@@ -284,14 +301,17 @@ ChartAxis chartAxis(std::vector<float> changes) {
       high = std::max<double>(high, change);
     }
   }
-  low = std::clamp(low, kLeastChange, 0.0);
-  high = std::max(high, 0.0);
-  if (high - low < 1) high = low + 1;
-  ChartAxis axis;
-  axis.step = niceStep((high - low) / 8);
-  axis.low = std::max(std::floor(low / axis.step) * axis.step, kLeastChange);
-  axis.high = std::ceil(high / axis.step) * axis.step;
-  return axis;
+  return axisAround(low, high);
+}
+
+ChartAxis chartAxisOfAll(const std::vector<float>& values) {
+  double low = 0, high = 0;
+  for (float value : values) {
+    if (!std::isfinite(value)) continue;
+    low = std::min<double>(low, value);
+    high = std::max<double>(high, value);
+  }
+  return axisAround(low, high);
 }
 
 }  // namespace stockscreen

@@ -24,6 +24,10 @@ struct ChartAxis {
 // percent beyond the quartiles), and group averages beyond it, are drawn at its ends.
 ChartAxis chartAxis(std::vector<float> changes);
 
+// The axis that holds every one of `values` and 0, from -100 percent at the lowest: the range's
+// chart, whose few lines each matter whole.
+ChartAxis chartAxisOfAll(const std::vector<float>& values);
+
 namespace chart_layout {
 
 // The page: the group names at the left, the plot beside them, the bands below the title.

@@ -1,5 +1,5 @@
 // The range's chart draws its days at equal steps, its values on the daily chart's kind of
-// percent axis (its bulk and 0, extremes at its ends), a line per value with a gap where a day
+// percent axis (holding every value and 0), a line per value with a gap where a day
 // has none, and marks on its days, on every one of a short range and thinned on a long one.
 #include "report/range_chart.h"
 
@@ -156,8 +156,7 @@ void appendTitle(Frame& frame) {
       "stocks did "sv;
   out += frame.chart.followupSpan;
   out +=
-      ", dashed, beside the index over the same days. A value beyond the axis stands at its "
-      "end.</text>\n"sv;
+      ", dashed, beside the index over the same days.</text>\n"sv;
 }
 
 // A legend entry: a piece of the series' line with its mark, and its text.
@@ -349,7 +348,7 @@ std::string rangeChartSvg(const RangeChart& chart) {
       if (const std::optional<float>& value = day.*series.value) values.push_back(*value);
     }
   }
-  Frame frame{chart, chartAxis(std::move(values)), 0, {}};
+  Frame frame{chart, chartAxisOfAll(values), 0, {}};
   frame.step = (kRight - kLeft) / static_cast<double>(std::max<std::size_t>(chart.days.size(), 1));
   std::string& out = frame.out;
   out.reserve(16384 + 600 * chart.days.size());
