@@ -155,8 +155,7 @@ void appendTitle(Frame& frame) {
       "to the day, solid,</text>\n<text x=\"20\" y=\"61\" font-size=\"12\">and how the same "
       "stocks did "sv;
   out += frame.chart.followupSpan;
-  out +=
-      ", dashed, beside the index over the same days.</text>\n"sv;
+  out += ", dashed, beside the index over the same days.</text>\n"sv;
 }
 
 // A legend entry: a piece of the series' line with its mark, and its text.
