@@ -62,6 +62,27 @@ TEST(ChartFile, TheAxisHoldsTheBulkAndZeroAndClipsTheExtremesAndFallsNoLowerThan
   }
 }
 
+// The range's chart holds each of its few values whole: its axis clips none but below -100.
+TEST(ChartFile, TheAxisOfAllHoldsEveryValueAndZero) {
+  const struct {
+    const char* what;
+    std::vector<float> values;
+    ChartAxis axis;
+  } cases[] = {
+      {"no value", {}, {0, 1, 0.2}},
+      {"the day's changes far from their follow-up", {-15.5f, 37.5f, 0.5f, -1, 2, 0.3f},
+       {-20, 40, 10}},
+      {"an extreme stays", {0, 1, 2, 3, 5000}, {0, 5000, 1000}},
+      {"below -100 is clipped", {-400, 10}, {-100, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    ChartAxis axis = chartAxisOfAll(c.values);
+    EXPECT_DOUBLE_EQ(axis.low, c.axis.low) << c.what;
+    EXPECT_DOUBLE_EQ(axis.high, c.axis.high) << c.what;
+    EXPECT_DOUBLE_EQ(axis.step, c.axis.step) << c.what;
+  }
+}
+
 StockRow ranked(const std::string& code, const std::string& name, char group, float change,
                 char mark) {
   StockRow row;
