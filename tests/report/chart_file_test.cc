@@ -70,7 +70,8 @@ TEST(ChartFile, TheAxisOfAllHoldsEveryValueAndZero) {
     ChartAxis axis;
   } cases[] = {
       {"no value", {}, {0, 1, 0.2}},
-      {"the day's changes far from their follow-up", {-15.5f, 37.5f, 0.5f, -1, 2, 0.3f},
+      {"the day's changes far from their follow-up",
+       {-15.5f, 37.5f, 0.5f, -1, 2, 0.3f},
        {-20, 40, 10}},
       {"an extreme stays", {0, 1, 2, 3, 5000}, {0, 5000, 1000}},
       {"below -100 is clipped", {-400, 10}, {-100, 20, 20}},
