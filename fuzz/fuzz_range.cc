@@ -39,10 +39,13 @@ using Files = std::map<std::string, std::string>;
 // A range of more days than this is passed over: the loop runs each of them on its own.
 constexpr std::size_t kMostDays = 16;
 
+// The follow-up file's first columns, then those of each horizon N with "dN_" before each.
 const char kFollowupHeader[] =
     "target_date,reference_trading_day,ranked,marked,marked_change_percent,"
     "unmarked_change_percent,followup_date,marked_followed,marked_followup_percent,"
-    "unmarked_followed,unmarked_followup_percent";
+    "unmarked_followed,unmarked_followup_percent,followup_trading_days,index_followup_percent";
+const char* const kHorizonColumns[] = {"marked_followed",  "marked_percent", "unmarked_followed",
+                                       "unmarked_percent", "index_percent",  "spread_percent"};
 
 std::string eightDigits(std::uint32_t date) {
   char text[16];
@@ -156,13 +159,18 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 void checkFollowup(const std::string& text, const std::vector<std::uint32_t>& reported,
                    const Files& inputs) {
   std::vector<std::string> lines = split(text, "\r\n");
-  check(lines.size() == reported.size() + 2 && lines.front() == kFollowupHeader &&
-            lines.back().empty(),
+  // The header's columns, then those of the default horizons of 5, 20 and 60 trading days.
+  std::string header = kFollowupHeader;
+  for (const char* horizon : {"5", "20", "60"}) {
+    for (const char* column : kHorizonColumns) header += std::string(",d") + horizon + "_" + column;
+  }
+  const std::size_t columns = split(header, ",").size();
+  check(lines.size() == reported.size() + 2 && lines.front() == header && lines.back().empty(),
         "the follow-up file's rows");
   for (std::size_t k = 0; k < reported.size(); ++k) {
     std::vector<std::string> fields = split(lines[k + 1], ",");
     std::optional<std::uint32_t> reference = referenceTradingDay(inputs, reported[k]);
-    check(fields.size() == 11 && fields[0] == eightDigits(reported[k]) && reference &&
+    check(fields.size() == columns && fields[0] == eightDigits(reported[k]) && reference &&
               fields[1] == eightDigits(*reference) && fields[6] == eightDigits(reported.back()),
           "a row of the follow-up file");
   }
