@@ -128,9 +128,25 @@ void appendCsvField(std::string& out, std::string_view field) {
 }
 
 std::string shortestDecimal(float value) {
+  std::string text;
+  appendShortestDecimal(text, value);
+  return text;
+}
+
+void appendShortestDecimal(std::string& out, float value) {
   char text[64];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void appendEightDigitDate(std::string& out, std::uint32_t date) {
+  if (date > 99999999u) {
+    char text[kFormatBufferBytes];
+    out.append(text, formatText(text, sizeof text, "%08u", date));
+    return;
+  }
+  char digits[8];
+  for (int i = 7; i >= 0; --i, date /= 10) digits[i] = static_cast<char>('0' + date % 10);
+  out.append(digits, sizeof digits);
 }
 
 void appendHeaderWithHorizons(std::string& out, std::string_view header, const Horizons& horizons,

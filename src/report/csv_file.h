@@ -31,6 +31,11 @@ std::string csvText(const StockTable& table, const std::vector<std::size_t>& ran
 // The shortest decimal that reads back as the same float ("inf", "-inf" and "nan" beyond): a
 // change or an average as the CSV file and the follow-up file write it.
 std::string shortestDecimal(float value);
+// The same appended to `out`, without a string of its own: for files of many such cells.
+void appendShortestDecimal(std::string& out, float value);
+
+// Appends a date as "%08u" does, as the range's files write their dates.
+void appendEightDigitDate(std::string& out, std::uint32_t date);
 
 // Appends the header line of a range's file, with its CR LF: `header`, then for each of
 // `horizons`, N trading days, each of `columns` with "dN_" before it.

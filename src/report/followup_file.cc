@@ -2,21 +2,15 @@
 #include "report/followup_file.h"
 
 #include "report/csv_file.h"
-#include "text/format.h"
 
 namespace stockscreen {
 
 namespace {
 
-void appendDate(std::string& out, std::uint32_t date) {
-  char text[kFormatBufferBytes];
-  out.append(text, formatText(text, sizeof text, "%08u", date));
-}
-
 void appendCount(std::string& out, std::size_t count) { out += std::to_string(count); }
 
 void appendAverage(std::string& out, const ChangeAverage& average) {
-  if (average.defined()) out += shortestDecimal(average.average);
+  if (average.defined()) appendShortestDecimal(out, average.average);
 }
 
 // The count of an average and the average.
@@ -27,7 +21,7 @@ void appendCountAndAverage(std::string& out, const ChangeAverage& average) {
 }
 
 void appendChange(std::string& out, const std::optional<float>& change) {
-  if (change) out += shortestDecimal(*change);
+  if (change) appendShortestDecimal(out, *change);
 }
 
 // The columns of a horizon: empty throughout past the quote files.
@@ -59,9 +53,9 @@ std::string followupText(const Horizons& horizons, const std::vector<FollowupLin
   std::string out;
   appendHeaderWithHorizons(out, kFollowupHeader, horizons, kHorizonColumns);
   for (const FollowupLine& line : lines) {
-    appendDate(out, line.date);
+    appendEightDigitDate(out, line.date);
     out += ',';
-    appendDate(out, line.referenceDay);
+    appendEightDigitDate(out, line.referenceDay);
     out += ',';
     appendCount(out, line.markedChange.count + line.unmarkedChange.count);
     out += ',';
@@ -71,7 +65,7 @@ std::string followupText(const Horizons& horizons, const std::vector<FollowupLin
     out += ',';
     appendAverage(out, line.unmarkedChange);
     out += ',';
-    appendDate(out, line.followupDate);
+    appendEightDigitDate(out, line.followupDate);
     out += ',';
     appendCountAndAverage(out, line.markedFollowup);
     out += ',';

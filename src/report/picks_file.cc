@@ -2,33 +2,13 @@
 // thread of the pool, and written to the new file in the days' order.
 #include "report/picks_file.h"
 
-#include <charconv>
 #include <new>
 
 #include "report/csv_file.h"
-#include "text/format.h"
 
 namespace stockscreen {
 
 namespace {
-
-// "%08u" of a date of eight digits at most, as the follow-up file's.
-void appendDate(std::string& out, std::uint32_t date) {
-  if (date > 99999999u) {
-    char text[kFormatBufferBytes];
-    out.append(text, formatText(text, sizeof text, "%08u", date));
-    return;
-  }
-  char digits[8];
-  for (int i = 7; i >= 0; --i, date /= 10) digits[i] = static_cast<char>('0' + date % 10);
-  out.append(digits, sizeof digits);
-}
-
-// The shortest decimal that reads back as the same float, as shortestDecimal().
-void appendShortest(std::string& out, float value) {
-  char text[64];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
 
 void appendByte(std::string& out, char byte) {
   if (byte != 0) appendCsvField(out, std::string_view(&byte, 1));
@@ -47,7 +27,7 @@ void appendPickCells(std::string& out, const Pick& pick) {
 }
 
 void appendPickRow(std::string& out, const Pick& pick, std::string_view cells) {
-  appendDate(out, pick.date);
+  appendEightDigitDate(out, pick.date);
   out += ',';
   if (cells.data() == nullptr) {
     appendPickCells(out, pick);
@@ -57,17 +37,17 @@ void appendPickRow(std::string& out, const Pick& pick, std::string_view cells) {
   out += ',';
   out += pick.mark;
   out += ',';
-  appendShortest(out, pick.change);
+  appendShortestDecimal(out, pick.change);
   out += ',';
-  if (pick.groupAverage) appendShortest(out, *pick.groupAverage);
+  if (pick.groupAverage) appendShortestDecimal(out, *pick.groupAverage);
   for (std::size_t h = 0; h < pick.horizonCount; ++h) {
     const Pick::AtHorizon& at = pick.horizons[h];
     out += ',';
-    if (at.date != 0) appendDate(out, at.date);
+    if (at.date != 0) appendEightDigitDate(out, at.date);
     out += ',';
     appendCsvField(out, at.priceText);
     out += ',';
-    if (at.change) appendShortest(out, *at.change);
+    if (at.change) appendShortestDecimal(out, *at.change);
   }
   out += "\r\n";
 }
