@@ -43,18 +43,10 @@ class PipeWriter {
     while (!stop_) {
       int fd = ::open(path_.c_str(), O_WRONLY);  // waits for a reading to open the pipe
       if (fd < 0) return;
-      // A fresh pipe takes the name before a byte goes out: a reading that stops early and opens
-      // the name again, however soon, gets the next offer from the start, never the end of this
-      // one, whose writer may not have closed it yet.
-      renew();
       if (!stop_) writeAll(fd);
       ::close(fd);
-    }
-  }
-  void renew() {
-    const std::string fresh = path_ + ".next";
-    if (::mkfifo(fresh.c_str(), 0644) != 0 || ::rename(fresh.c_str(), path_.c_str()) != 0) {
-      std::remove(fresh.c_str());
+      // The reading that took these bytes sees their end before the next one is offered.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
   void writeAll(int fd) {
